@@ -1,0 +1,203 @@
+// DAF reader: real files of both byte orders and old-style ID words, and small
+// damaged fixtures made from them (truncated, wrong ID word, garbage).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "spice/daf.h"
+#include "support/paths.h"
+
+namespace {
+
+std::vector<unsigned char> slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Overwrites bytes of `b` from `offset` with the characters of `text`.
+void patch(std::vector<unsigned char>& b, size_t offset, const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) b.at(offset + i) = static_cast<unsigned char>(text[i]);
+}
+
+std::string writeTemp(const std::string& name, const std::vector<unsigned char>& bytes) {
+  const std::string path = ::testing::TempDir() + "/" + name;
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+struct RealFile {
+  const char* rel;
+  const char* idWord;
+  const char* kind;
+  bool big;
+  int nd, ni;
+  size_t segments;
+};
+
+const RealFile kRealFiles[] = {
+    {"data/kernels/cassini/13056_13057ra.bc", "DAF/CK", "CK", true, 2, 6, 1},
+    {"data/kernels/cassini/130220AP_SE_13043_13073.bsp", "DAF/SPK", "SPK", true, 2, 6, 22},
+    {"data/kernels/cassini/130212AP_SK_13043_13058.bsp", "DAF/SPK", "SPK", true, 2, 6, 4},
+    {"data/kernels/generic/de405s_littleendian.bsp", "NAIF/DAF", "SPK", false, 2, 6, 0},
+    {"data/kernels/generic/de405s_bigendian.bsp", "NAIF/DAF", "SPK", true, 2, 6, 0},
+    {"data/kernels/near_eros/near_2000056_v01_0_sliced_-93000.bc", "DAF/CK", "CK", false, 2, 6, 0},
+};
+
+TEST(DafReader, ReadsRealFilesOfBothByteOrders) {
+  MT_REQUIRE_SHARED();
+  for (const RealFile& rf : kRealFiles) {
+    SCOPED_TRACE(rf.rel);
+    spice::DafError err;
+    auto f = spice::DafFile::open(mt_test::sharedPath(rf.rel), &err);
+    ASSERT_TRUE(f) << err.shortMsg << " " << err.longMsg;
+    EXPECT_EQ(f->idWord(), rf.idWord);
+    EXPECT_EQ(f->kind(), rf.kind);
+    EXPECT_EQ(f->bigEndian(), rf.big);
+    EXPECT_EQ(f->nd(), rf.nd);
+    EXPECT_EQ(f->ni(), rf.ni);
+    if (rf.segments) {
+      EXPECT_EQ(f->segments().size(), rf.segments);
+    }
+    ASSERT_FALSE(f->segments().empty());
+    for (const auto& s : f->segments()) {
+      ASSERT_TRUE(f->words(s.begin, s.end));
+      // Epoch bounds of a segment are ordered.
+      EXPECT_LE(s.dc[0], s.dc[1]);
+    }
+  }
+}
+
+TEST(DafReader, CkSummaryOfCassini) {
+  MT_REQUIRE_SHARED();
+  auto f = spice::DafFile::open(mt_test::sharedPath("data/kernels/cassini/13056_13057ra.bc"), nullptr);
+  ASSERT_TRUE(f);
+  const auto& s = f->segments().at(0);
+  EXPECT_EQ(s.ic[0], -82000);  // instrument
+  EXPECT_EQ(s.ic[1], 1);       // J2000
+  EXPECT_EQ(s.ic[2], 3);       // type
+  EXPECT_EQ(s.ic[3], 1);       // angular velocity present
+  EXPECT_EQ(s.dc[0], 267832537952.0);
+  EXPECT_EQ(s.dc[1], 267876773792.0);
+  EXPECT_EQ(s.name, "TELEMETRY CASSINI S/C ATTITUDE");
+}
+
+TEST(DafReader, BothByteOrdersGiveTheSameNumbers) {
+  MT_REQUIRE_SHARED();
+  auto a = spice::DafFile::open(mt_test::sharedPath("data/kernels/generic/de405s_littleendian.bsp"), nullptr);
+  auto b = spice::DafFile::open(mt_test::sharedPath("data/kernels/generic/de405s_bigendian.bsp"), nullptr);
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->segments().size(), b->segments().size());
+  for (size_t i = 0; i < a->segments().size(); ++i) {
+    const auto& sa = a->segments()[i];
+    const auto& sb = b->segments()[i];
+    EXPECT_EQ(sa.dc, sb.dc);
+    EXPECT_EQ(sa.ic, sb.ic);
+    EXPECT_EQ(sa.name, sb.name);
+    const double* wa = a->words(sa.begin, sa.end);
+    const double* wb = b->words(sb.begin, sb.end);
+    ASSERT_TRUE(wa && wb);
+    for (int k = 0; k <= sa.end - sa.begin; ++k) ASSERT_EQ(wa[k], wb[k]) << "segment " << i << " word " << k;
+  }
+}
+
+TEST(DafReader, WordsOutsideTheFileAreRefused) {
+  MT_REQUIRE_SHARED();
+  auto f = spice::DafFile::open(mt_test::sharedPath("data/kernels/cassini/13056_13057ra.bc"), nullptr);
+  ASSERT_TRUE(f);
+  double x[2];
+  EXPECT_EQ(f->words(0, 1), nullptr);
+  EXPECT_EQ(f->words(5, 4), nullptr);
+  EXPECT_EQ(f->words(1, f->wordCount() + 1), nullptr);
+  EXPECT_FALSE(f->read(f->wordCount(), f->wordCount() + 1, x));
+  EXPECT_TRUE(f->read(f->wordCount() - 1, f->wordCount(), x));
+}
+
+// Damaged copies of a real CK: each must be refused with its message, never crash.
+TEST(DafReader, DamagedFilesAreRefused) {
+  MT_REQUIRE_SHARED();
+  const auto good = slurp(mt_test::sharedPath("data/kernels/near_eros/near_2000056_v01_0_sliced_-93000.bc"));
+  ASSERT_GT(good.size(), 4096u);
+
+  struct Case {
+    const char* name;
+    std::vector<unsigned char> bytes;
+    const char* shortMsg;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"empty", {}, "SPICE(FILEREADFAILED)"});
+  cases.push_back({"half_record", std::vector<unsigned char>(good.begin(), good.begin() + 500), "SPICE(FILEREADFAILED)"});
+  cases.push_back({"file_record_only", std::vector<unsigned char>(good.begin(), good.begin() + 1024), "SPICE(BADDAFSUMMARY)"});
+  cases.push_back({"truncated_in_data", std::vector<unsigned char>(good.begin(), good.end() - 3000), "SPICE(DAFBADADDRESS)"});
+  {
+    auto b = good;
+    patch(b, 0, "DAX/CK  ");
+    cases.push_back({"wrong_id_word", b, "SPICE(NOTADAFFILE)"});
+  }
+  {
+    auto b = good;
+    patch(b, 88, "XYZ-IEEE");
+    // ND/NI of a little-endian file still tell its order.
+    cases.push_back({"unknown_format_word_detected", b, ""});
+    b[8] = 0xff;
+    b[11] = 0xff;
+    cases.push_back({"unknown_format_word_bad_nd", b, "SPICE(UNKNOWNBFF)"});
+  }
+  {
+    auto b = good;
+    b[8] = 200;  // ND
+    cases.push_back({"nd_out_of_range", b, "SPICE(INVALIDND)"});
+  }
+  {
+    auto b = good;
+    b[706] = '\n';  // "\r" changed as a text-mode transfer would
+    cases.push_back({"ftp_damaged", b, "SPICE(FTPXFERERROR)"});
+  }
+  {
+    auto b = good;
+    // FWARD points at itself through the summary record's NEXT.
+    const int fward = b[76] | (b[77] << 8);
+    const double self = fward;
+    std::memcpy(b.data() + (fward - 1) * 1024, &self, 8);
+    cases.push_back({"summary_cycle", b, "SPICE(BADDAFSUMMARY)"});
+    auto c = good;
+    const double many = 1000;
+    std::memcpy(c.data() + (fward - 1) * 1024 + 16, &many, 8);
+    cases.push_back({"summary_count_too_big", c, "SPICE(BADDAFSUMMARY)"});
+  }
+  std::mt19937 rng(7);
+  std::vector<unsigned char> garbage(8192);
+  for (auto& g : garbage) g = static_cast<unsigned char>(rng());
+  cases.push_back({"garbage", garbage, "SPICE(NOTADAFFILE)"});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = writeTemp(std::string("daf_") + c.name + ".bc", c.bytes);
+    spice::DafError err;
+    auto f = spice::DafFile::open(path, &err);
+    if (*c.shortMsg == 0) {
+      EXPECT_TRUE(f) << err.shortMsg;
+      continue;
+    }
+    EXPECT_FALSE(f);
+    EXPECT_EQ(err.shortMsg, c.shortMsg) << err.longMsg;
+    EXPECT_NE(err.longMsg.find(path), std::string::npos) << err.longMsg;
+    // The in-memory path gives the same verdict.
+    spice::DafError err2;
+    EXPECT_FALSE(spice::DafFile::fromBytes(path, c.bytes, &err2));
+    EXPECT_EQ(err2.shortMsg, c.shortMsg);
+    std::remove(path.c_str());
+  }
+}
+
+TEST(DafReader, MissingFile) {
+  spice::DafError err;
+  EXPECT_FALSE(spice::DafFile::open("/nonexistent/dir/file.bc", &err));
+  EXPECT_EQ(err.shortMsg, "SPICE(FILEOPENFAILED)");
+}
+
+}  // namespace
