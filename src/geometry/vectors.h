@@ -1,0 +1,90 @@
+// The three-component vector of the whole program, its spherical counterpart
+// and the free functions every module uses for geometry.
+//
+// Single precision throughout unless a function says otherwise. Angles given
+// to or returned by these functions are in degrees, except angleV_rad. Every
+// degree/radian conversion uses pi = 3.141592, so a quarter turn is 1.570796
+// rad and acos(0) comes back as about 90.00002 degrees.
+//
+// None of these functions reports an error: degenerate input propagates as
+// IEEE values (a zero vector gives NaN where a length divides).
+#pragma once
+
+// A point or direction in km in the body-fixed frame, or an r, g, b colour in
+// [0, 1].
+struct vect {
+  float x;
+  float y;
+  float z;  // the body's rotation axis for shape coordinates
+};
+
+// Spherical coordinates: degrees and distance from the origin.
+struct sphVect {
+  float lat;  // -90 to 90, positive towards +z
+  float lon;  // 0 to 360, from +x towards +y
+  float r;
+};
+
+// Result of testIntersection: point is meaningful only when hit is 1.
+struct rayHit {
+  int hit;
+  vect point;
+};
+
+// ---- One-line operations ---------------------------------------------------
+vect vectDefine(float x, float y, float z);
+vect vectAdd(vect a, vect b);
+vect vectSubtract(vect a, vect b);
+vect vectMult(vect a, float s);
+vect vectDiv(vect a, float s);
+// sqrt((x x + y y) + z z)
+float norm(vect a);
+// (a.x b.x + a.y b.y) + a.z b.z
+float dot(vect a, vect b);
+vect cross(vect a, vect b);
+// a / norm(a); a zero vector gives NaN components.
+vect normalize(vect a);
+// Exact float comparison of each component (NaN never equal, +0 == -0).
+bool vectEqual(vect a, vect b);
+// M times the column vector a; M is [row][column].
+vect rotateVec(vect a, const float M[3][3]);
+// Prints "label: [x, y, z] (norm)" on standard output.
+void vectPrint(const char* label, vect a);
+
+// ---- Rotations, angles, spherical coordinates ------------------------------
+// Rotates a about axis (used as given: pass a unit vector) by angle degrees,
+// right-hand rule.
+vect rotateVecAxis(vect a, vect axis, float angle);
+// Angle between a and b in degrees / radians. The cosine is clamped to
+// [-1, 1], so parallel vectors give 0 and antiparallel 180 (pi); a zero-length
+// argument gives NaN.
+float angleV(vect a, vect b);
+float angleV_rad(vect a, vect b);
+// Latitude, longitude in [0, 360) and radius of a. On the z axis lon = 0 and
+// lat is about +-90.00002; at the origin lat is NaN.
+sphVect vect2sph(vect a);
+vect sph2vect(sphVect s);
+
+// ---- Triangles -------------------------------------------------------------
+// 1 when (px, py) lies in the 2-D triangle, edges and corners included; a
+// degenerate triangle contains nothing.
+int isPointInTriangle2D(float x1, float y1, float x2, float y2, float x3, float y3, float px,
+                        float py);
+
+// The ray (origin, direction) against the facet p1, p2, p3 (file order) whose
+// normal is given. No hit when the first vertex lies behind the ray's origin
+// (point is then not computed), when the ray does not meet the facet's front
+// side (the side the file-order winding faces: reversed order means no hit),
+// when the ray is parallel to the plane, for a degenerate facet, and unless
+// the point of the plane lies strictly inside the triangle (edges excluded).
+// Neither the normal nor the direction needs unit length.
+rayHit testIntersection(vect origin, vect direction, vect p1, vect p2, vect p3, vect normal);
+
+// The piece of the plane through c with normal n inside the triangle: a new
+// array of two vects (release with delete[]). Both ends (0, 0, 0) when the
+// plane does not cross the triangle; callers treat equal ends as no cut.
+vect* trianglePlaneIntersection(vect p1, vect p2, vect p3, vect c, vect n);
+
+// Maps q from the frame spanned at a by b - a and c - a onto the frame t0,
+// t1, t2; exact only when b - a and c - a are orthonormal.
+vect vectTransform(vect a, vect b, vect c, vect t0, vect t1, vect t2, vect q);
