@@ -1,0 +1,150 @@
+#include "spice/errors.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "spice/version.h"
+
+namespace spice {
+
+// ---- State -----------------------------------------------------------------
+namespace {
+struct ErrorState {
+  bool failed = false;
+  std::string shortMsg;
+  std::string longMsg;
+  ErrorAction action = ErrorAction::Default;
+  std::string device = "SCREEN";
+  int parts = PartShort | PartLong | PartExplain | PartTraceback | PartDefault;
+  const char* call = nullptr;  // the C call in progress
+};
+ErrorState& state() {
+  static ErrorState s;
+  return s;
+}
+
+const std::string kRule(80, '=');
+
+// Greedy word wrap at 80 columns, as the toolkit writes long messages.
+std::string wrap80(const std::string& text) {
+  std::string out, line;
+  size_t i = 0;
+  const size_t n = text.size();
+  while (i < n) {
+    while (i < n && text[i] == ' ') ++i;
+    size_t j = i;
+    while (j < n && text[j] != ' ') ++j;
+    if (j == i) break;
+    std::string word = text.substr(i, j - i);
+    i = j;
+    while (word.size() > 80) {  // a word longer than the line is cut
+      if (!line.empty()) { out += line + "\n"; line.clear(); }
+      out += word.substr(0, 80) + "\n";
+      word.erase(0, 80);
+    }
+    if (line.empty()) line = word;
+    else if (line.size() + 1 + word.size() <= 80) line += " " + word;
+    else { out += line + "\n"; line = word; }
+  }
+  if (!line.empty()) out += line + "\n";
+  return out;
+}
+
+void writeReport(const std::string& text) {
+  ErrorState& s = state();
+  if (s.device == "NULL") return;
+  if (s.device == "SCREEN") {
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+    return;
+  }
+  if (FILE* f = std::fopen(s.device.c_str(), "a")) {
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+  }
+}
+}  // namespace
+
+// ---- Signalling ------------------------------------------------------------
+std::string formatErrorReport(const std::string& shortMsg, const std::string& longMsg,
+                              const std::string& trace, int parts) {
+  std::string t = " \n" + kRule + "\n \n";
+  t += std::string("Toolkit version: ") + kToolkitVersion + "\n \n";
+  if (parts & (PartShort | PartExplain)) {
+    std::string head;
+    if (parts & PartShort) head = shortMsg + " --";
+    std::string ex = (parts & PartExplain) ? explainShortMessage(shortMsg) : "";
+    if (!ex.empty()) head += (head.empty() ? "" : " ") + ex;
+    if (!head.empty()) t += head + "\n \n";
+  }
+  if ((parts & PartLong) && !longMsg.empty()) t += wrap80(longMsg) + " \n";
+  if ((parts & PartTraceback) && !trace.empty()) {
+    t += "A traceback follows.  The name of the highest level module is first.\n";
+    t += trace + "\n \n";
+  }
+  t += kRule + "\n";
+  return t;
+}
+
+void setError(const std::string& shortMsg, const std::string& longMsg, const std::string& trace) {
+  ErrorState& s = state();
+  if (s.action == ErrorAction::Ignore) return;
+  if (s.failed && s.action == ErrorAction::Return) return;
+  s.failed = true;
+  s.shortMsg = shortMsg;
+  s.longMsg = longMsg;
+  std::string full = s.call ? s.call : "";
+  if (!trace.empty()) full += (full.empty() ? "" : " --> ") + trace;
+  writeReport(formatErrorReport(shortMsg, longMsg, full, s.parts));
+  if (s.action == ErrorAction::Default || s.action == ErrorAction::Abort) std::exit(1);
+}
+
+bool failed() { return state().failed; }
+
+void resetError() {
+  ErrorState& s = state();
+  s.failed = false;
+  s.shortMsg.clear();
+  s.longMsg.clear();
+}
+
+bool returnNow() { return state().failed && state().action == ErrorAction::Return; }
+
+ErrorAction errorAction() { return state().action; }
+void setErrorAction(ErrorAction a) { state().action = a; }
+const std::string& shortMessage() { return state().shortMsg; }
+const std::string& longMessage() { return state().longMsg; }
+
+std::string explainShortMessage(const std::string& m) {
+  struct Entry { const char* shortMsg; const char* text; };
+  static const Entry kTable[] = {
+      {"SPICE(INVALIDTIMEFORMAT)", "Specification of Time String Format Was Not Recognized"},
+      {"SPICE(ZERORADIUS)", "Invalid Radius--Equatorial or Polar Radius is Zero"},
+  };
+  for (const Entry& e : kTable)
+    if (m == e.shortMsg) return e.text;
+  return "";
+}
+
+const std::string& errorDevice() { return state().device; }
+void setErrorDevice(const std::string& dev) { state().device = dev; }
+int errorParts() { return state().parts; }
+void setErrorParts(int parts) { state().parts = parts; }
+
+// ---- Call scope --------------------------------------------------------------
+CallScope::CallScope(const char* name) : outer_(state().call == nullptr) {
+  if (outer_) state().call = name;
+}
+CallScope::~CallScope() {
+  if (outer_) state().call = nullptr;
+}
+
+void copyOut(const std::string& s, int len, char* out) {
+  if (!out || len < 1) return;
+  size_t n = s.size() < size_t(len - 1) ? s.size() : size_t(len - 1);
+  std::memcpy(out, s.data(), n);
+  out[n] = '\0';
+}
+
+}  // namespace spice
