@@ -9,6 +9,8 @@ PACKAGES=(
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   xvfb xauth xfonts-base xfonts-75dpi xdotool x11-utils
   libgtest-dev libbenchmark-dev
+  python3 fitsverify libcfitsio-dev libtinyobjloader-dev libembree-dev
+  groff poppler-utils xdg-utils
 )
 
 missing=()

@@ -1,0 +1,46 @@
+#include "dialog_watcher.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Window.H>
+
+namespace mt_test {
+
+namespace {
+
+std::string* g_seen = nullptr;
+
+void collectLabels(Fl_Widget* w, std::string& out) {
+  if (w->label() && *w->label()) {
+    if (!out.empty()) out += "|";
+    out += w->label();
+  }
+  if (Fl_Group* g = w->as_group())
+    for (int i = 0; i < g->children(); ++i) collectLabels(g->child(i), out);
+}
+
+void closeShown(void*) {
+  Fl_Window* w = Fl::first_window();
+  if (w && w->shown()) {
+    std::string labels;
+    collectLabels(w, labels);
+    if (!g_seen->empty()) *g_seen += "||";
+    *g_seen += labels;
+    w->hide();
+  }
+  Fl::repeat_timeout(0.05, closeShown);
+}
+
+}  // namespace
+
+std::string closeDialogsDuring(const std::function<void()>& f) {
+  std::string seen;
+  g_seen = &seen;
+  Fl::add_timeout(0.05, closeShown);
+  f();
+  Fl::remove_timeout(closeShown);
+  g_seen = nullptr;
+  return seen;
+}
+
+}  // namespace mt_test

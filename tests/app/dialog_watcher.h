@@ -1,0 +1,15 @@
+// Runs code that opens a modal FLTK dialog (fl_alert, fl_message) under
+// Xvfb, reads the texts of the dialog's widgets and closes it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace mt_test {
+
+// Calls f; while it runs, every window that shows up is read (the labels of
+// its widgets, joined with '|') and hidden. Returns what was read, dialogs in
+// the order they appeared, separated by "||".
+std::string closeDialogsDuring(const std::function<void()>& f);
+
+}  // namespace mt_test
