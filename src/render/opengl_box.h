@@ -1,0 +1,52 @@
+// The 3-D view: one OpenGL widget redrawn without pause, whose every redraw
+// runs the frame (a flat map of the active object, or the scene in the free
+// view or through the current spacecraft camera, then the overlays).
+#pragma once
+
+#include <FL/Fl_Gl_Window.H>
+
+#include "geometry/vectors.h"
+
+class OpenGL_Box : public Fl_Gl_Window {
+ public:
+  // RGB, double buffer, alpha and depth; Courier 8; registers IdleCallback.
+  OpenGL_Box(int x, int y, int w, int h, const char* label = nullptr);
+  ~OpenGL_Box() override;
+  // One-time GL set-up (first frame).
+  void initGL();
+  // The frame.
+  void draw() override;
+  // Mouse and keyboard (the application's input handling, see viewInputHook).
+  int handle(int event) override;
+};
+
+// The toolkit's idle callback: advances the spin when it is on, then asks for
+// a redraw. A null argument does nothing.
+void IdleCallback(void* widget);
+
+// Back to the free view: axes, pan, camera angles, object poses, spin undone,
+// zoom 1, no time set.
+void resetFrame();
+
+// The world point (active object's frame) under window pixel (x, y), y from
+// the bottom edge, with the matrices the last frame left. A background pixel
+// unprojects to the far plane.
+vect screen2OGL(int x, int y);
+
+// ---- Hooks into the layers and parts drawn by others -------------------------
+// Every hook may stay null; the frame then skips that step.
+struct viewHooks {
+  int (*handle)(OpenGL_Box* box, int event) = nullptr;  // view input
+  void (*drawMap)(int mapType) = nullptr;               // flat map views
+  void (*consoleDraw)() = nullptr;                      // console overlay
+  bool (*consoleActive)() = nullptr;
+  void (*updateShadows)() = nullptr;                    // Sun shadow pass of the colouring
+  void (*updateCoverage)() = nullptr;                   // coverage count after a frame
+  void (*takeScreenshot)(const char* name, int width, int height) = nullptr;
+  void (*spiceInit)(const char* time) = nullptr;        // scene at a time (movie)
+  const char* (*markerLabel)(int k) = nullptr;          // text of marker k
+  // Called at the very end of every frame, before the buffers are swapped:
+  // the place where pixels of the finished frame can be read back.
+  void (*frameEnd)(OpenGL_Box* box) = nullptr;
+};
+extern viewHooks _viewHooks;
