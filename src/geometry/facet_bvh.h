@@ -1,0 +1,72 @@
+// A bounding volume hierarchy over the facets of a shape, for ray queries
+// that must give exactly what a scan of every facet with testIntersection
+// gives: the facet whose hit point is nearest to the ray's origin, an equal
+// distance keeping the lower facet index.
+//
+// How exactness is kept:
+// - Each candidate facet is tested with testIntersection itself, on copies of
+//   the same vertex and normal values, and its distance is the same float
+//   norm(point - origin); the winner is the smallest (distance, index) pair,
+//   which is the scan's "strictly nearer replaces" rule.
+// - testIntersection accepts a point of the facet's plane that lies inside
+//   the facet, at any ray parameter (points behind the ray's origin count
+//   when the first vertex is not behind it). Each facet is bounded by its own
+//   corners together with the cut of its plane by the cone from the frame
+//   origin (0, 0, 0) through it (the two agree when the normal fits the
+//   corners), so the bound also holds for an inside test made about the
+//   frame origin. The whole line of the ray is tested against the boxes, and
+//   every box is widened by a margin that covers the rounding of the hit
+//   point, scaled per facet by how far a rounding error off the plane can
+//   move a point inside that cone.
+// - Facets whose cut is unbounded or whose scale is extreme (planes through
+//   or nearly through the frame origin) are kept apart and tested for every
+//   ray; facets with a NaN normal or vertex never hit and are left out.
+//
+// Degenerate input: an empty shape gives an empty hierarchy (no hit);
+// facets with vertex indices out of range are left out.
+#pragma once
+
+#include <vector>
+
+#include "geometry/vectors.h"
+
+class FacetBvh {
+ public:
+  // Builds the hierarchy. Facet f has the vertices vertices[indices[3f]],
+  // vertices[indices[3f + 1]], vertices[indices[3f + 2]] (in that order, as
+  // testIntersection takes them) and the normal normals[f]. The values are
+  // copied; the arrays may change afterwards without affecting the queries.
+  void build(const vect* vertices, int nbVertices, const int* indices, const vect* normals,
+             int nbFacets);
+
+  // The facet the ray meets nearest to origin (see above), or -1 when none;
+  // *distance (when not null) receives norm(point - origin) of that hit.
+  // Safe to call from several threads at once.
+  int nearestHit(vect origin, vect direction, float* distance) const;
+
+  int facetCount() const { return nbFacets_; }
+  // Facets tested for every ray (see above).
+  int alwaysTestedCount() const { return (int)always_.size(); }
+
+ private:
+  struct Node {
+    float lo[3], hi[3];
+    float scale;  // largest margin scale of the facets below
+    int first;    // leaf: first slot; inner: index of the second child
+    int count;    // leaf: number of slots; inner: 0 (first child follows)
+  };
+  struct Tri {
+    vect p1, p2, p3, normal;
+    int facet;
+  };
+
+  struct Item;
+  int buildNode(std::vector<Item>& items, int begin, int end);
+  void testTri(const Tri& t, vect origin, vect direction, int* best, float* bestDist) const;
+
+  std::vector<Node> nodes_;
+  std::vector<Tri> tris_;    // in leaf order
+  std::vector<Tri> always_;  // tested for every ray
+  float extent_ = 0;         // largest absolute coordinate of the bounded points
+  int nbFacets_ = 0;
+};
