@@ -1,0 +1,215 @@
+// Observation sequences: the file, its checks and the rendering loop.
+#include "scene/sequence.h"
+
+#include <FL/Fl_Native_File_Chooser.H>
+#include <FL/fl_ask.H>
+#include <cjson/cJSON.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "geometry/helpers.h"
+
+namespace {
+void defaultAlert(const char* message) { fl_alert("%s", message); }
+
+void report(const char* text) {
+  fprintf(stderr, "%s\n", text);
+  if (_sequenceHooks.alert) _sequenceHooks.alert(text);
+}
+}  // namespace
+
+observationSequence _obsSequence = {0, nullptr};
+sequenceHooks _sequenceHooks = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                nullptr, nullptr, nullptr, nullptr, defaultAlert};
+
+// ---- Reading ------------------------------------------------------------------
+namespace {
+
+// Item `key` of obj as a string: 1 present and a string, 0 absent, -1 another type.
+int stringItem(const cJSON* obj, const char* key, const char** value) {
+  const cJSON* item = cJSON_GetObjectItem(obj, key);
+  if (!item) return 0;
+  if (!cJSON_IsString(item) || !item->valuestring) return -1;
+  *value = item->valuestring;
+  return 1;
+}
+
+void copyText(char dst[256], const char* src) { snprintf(dst, 256, "%s", src); }
+
+}  // namespace
+
+bool readSequenceFile(const char* path, observationSequence* out, char* error, size_t errorSize) {
+  FILE* f = fopen(path, "rb");
+  if (!f) {
+    snprintf(error, errorSize, "Cannot open the sequence file %s", path);
+    return false;
+  }
+  fclose(f);
+  char* text = bufferFromFile(path);
+  if (!text) {
+    printf("File is empty\n");
+    snprintf(error, errorSize, "The sequence file %s is empty", path);
+    return false;
+  }
+  cJSON* root = cJSON_Parse(text);
+  free(text);
+  if (!root) {
+    snprintf(error, errorSize, "The sequence file %s is not valid JSON", path);
+    return false;
+  }
+  // A root without "sequence" is an empty sequence; one of another type is
+  // an error.
+  const cJSON* list = cJSON_GetObjectItem(root, "sequence");
+  if (list && !cJSON_IsArray(list)) {
+    snprintf(error, errorSize, "The sequence file %s has a \"sequence\" item that is not an array", path);
+    cJSON_Delete(root);
+    return false;
+  }
+  const int count = list ? cJSON_GetArraySize(list) : 0;
+  sequenceEntry* entries =
+      count > 0 ? (sequenceEntry*)calloc((size_t)count, sizeof(sequenceEntry)) : nullptr;
+  if (count > 0 && !entries) {
+    snprintf(error, errorSize, "Not enough memory for the sequence %s", path);
+    cJSON_Delete(root);
+    return false;
+  }
+  int i = 0;
+  bool ok = true;
+  for (const cJSON* el = list ? list->child : nullptr; el && i < count; el = el->next, i++) {
+    const char *camera = nullptr, *time = nullptr, *texture = "";
+    if (!cJSON_IsObject(el)) {
+      snprintf(error, errorSize, "%s: sequence element %i is not an object", path, i);
+      ok = false;
+      break;
+    }
+    if (stringItem(el, "camera", &camera) != 1 || stringItem(el, "time", &time) != 1) {
+      snprintf(error, errorSize, "%s: sequence element %i needs the texts \"camera\" and \"time\"",
+               path, i);
+      ok = false;
+      break;
+    }
+    if (stringItem(el, "texture", &texture) < 0) {
+      snprintf(error, errorSize, "%s: \"texture\" of sequence element %i is not a text", path, i);
+      ok = false;
+      break;
+    }
+    copyText(entries[i].camera, camera);
+    copyText(entries[i].time, time);
+    copyText(entries[i].texture, texture);
+  }
+  cJSON_Delete(root);
+  if (!ok) {
+    free(entries);
+    return false;
+  }
+
+  printf("%i images in sequence\n\n", count);
+  for (int j = 0; j < count; j++) {
+    printf("Image %i:\n", j);
+    printf("   Camera = %s\n", entries[j].camera);
+    printf("   Time = %s\n", entries[j].time);
+    if (entries[j].texture[0]) printf("   Texture = %s\n", entries[j].texture);
+    printf("\n");
+  }
+  out->count = count;
+  out->entries = entries;
+  return true;
+}
+
+observationSequence loadSequence(const char* path) {
+  observationSequence seq = {0, nullptr};
+  char error[512];
+  if (!readSequenceFile(path, &seq, error, sizeof error)) report(error);
+  return seq;
+}
+
+void freeSequence(observationSequence* seq) {
+  free(seq->entries);
+  seq->entries = nullptr;
+  seq->count = 0;
+}
+
+bool sequenceFrameName(int j, const char* camera, const char* timeText, char name[256]) {
+  int n = snprintf(name, 256, "screenshots/%04i_%s_%s", j, camera, timeText);
+  return n >= 0 && n < 256;
+}
+
+// ---- Checks and rendering -----------------------------------------------------------
+bool checkSequence(const observationSequence& seq, char* error, size_t errorSize) {
+  int images = 0;
+  for (int j = 0; j < seq.count; j++) {
+    const sequenceEntry& e = seq.entries[j];
+    if (_sequenceHooks.findCamera && _sequenceHooks.findCamera(e.camera) < 0) {
+      snprintf(error, errorSize, "Sequence entry %i: no loaded camera is named \"%s\"", j, e.camera);
+      return false;
+    }
+    if (e.texture[0]) images++;
+  }
+  if (images > 0) {
+    int free = _sequenceHooks.freeImageSlots ? _sequenceHooks.freeImageSlots() : 0;
+    if (images > free) {
+      snprintf(error, errorSize,
+               "The sequence drapes %i images but only %i image slots are free; nothing was "
+               "rendered",
+               images, free);
+      return false;
+    }
+  }
+  return true;
+}
+
+void renderSequence() {
+  printf("render sequence\n");
+  if (_sequenceHooks.cameraView) _sequenceHooks.cameraView();
+  for (int j = 0; j < _obsSequence.count; j++) {
+    const sequenceEntry& e = _obsSequence.entries[j];
+    if (_sequenceHooks.findCamera && _sequenceHooks.useCamera) {
+      int c = _sequenceHooks.findCamera(e.camera);
+      if (c >= 0) _sequenceHooks.useCamera(c);
+    }
+    if (_sequenceHooks.setTime) _sequenceHooks.setTime(e.time);
+    if (e.texture[0] && _sequenceHooks.drapeImage) {
+      char why[256] = "";
+      if (!_sequenceHooks.drapeImage(e.texture, why, sizeof why)) {
+        char text[600];
+        snprintf(text, sizeof text, "Sequence entry %i: the image %s is left out: %s", j,
+                 e.texture, why);
+        report(text);
+      }
+    }
+    if (_sequenceHooks.check) _sequenceHooks.check();
+    char timeText[64] = "";
+    if (_sequenceHooks.frameTime) _sequenceHooks.frameTime(e.time, timeText, sizeof timeText);
+    const char* camera =
+        _sequenceHooks.currentCameraName ? _sequenceHooks.currentCameraName() : e.camera;
+    char name[256];
+    if (!sequenceFrameName(j, camera, timeText, name)) {
+      printf(">>  Frame %04i skipped: its name is too long\n", j);
+      continue;
+    }
+    printf(">>  Frame %04i -> %s.png\n", j, name);
+    if (_sequenceHooks.screenshot) _sequenceHooks.screenshot(name);
+  }
+  fflush(stdout);
+}
+
+void cb_loadSequence(Fl_Widget*, void*) {
+  Fl_Native_File_Chooser chooser;
+  chooser.title("Select sequence file (XML)");
+  chooser.type(Fl_Native_File_Chooser::BROWSE_FILE);
+  if (chooser.show() != 0 || !chooser.filename() || !chooser.filename()[0]) return;
+  observationSequence seq = {0, nullptr};
+  char error[512];
+  if (!readSequenceFile(chooser.filename(), &seq, error, sizeof error) ||
+      !checkSequence(seq, error, sizeof error)) {
+    freeSequence(&seq);
+    report(error);
+    return;
+  }
+  freeSequence(&_obsSequence);
+  _obsSequence = seq;
+  renderSequence();
+}

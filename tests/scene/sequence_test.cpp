@@ -1,0 +1,200 @@
+// Observation sequences: reading and checking the file, and the rendering
+// loop through its hooks (cameras, time, images and screenshots recorded).
+#include "scene/sequence.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string tempFile(const std::string& text) {
+  char pattern[] = "/tmp/mt_sequence_XXXXXX";
+  int fd = mkstemp(pattern);
+  if (fd >= 0) close(fd);
+  std::ofstream(pattern, std::ios::binary) << text;
+  return pattern;
+}
+
+// A pretend program: two cameras, a few image slots, recorded calls.
+struct world {
+  std::vector<std::string> cameras = {"NAVCAM", "OSIRIS NAC"};
+  int current = 0, freeSlots = 3;
+  std::vector<std::string> log, alerts, frames;
+};
+world* w;
+
+int findCamera(const char* name) {
+  for (size_t i = 0; i < w->cameras.size(); i++)
+    if (w->cameras[i] == name) return (int)i;
+  return -1;
+}
+void useCamera(int i) { w->current = i; }
+void setTime(const char* t) { w->log.push_back(std::string("time ") + t); }
+int freeImageSlots() { return w->freeSlots; }
+bool drapeImage(const char* path, char* why, size_t n) {
+  if (std::string(path) == "broken.png") {
+    snprintf(why, n, "unknown image format");
+    return false;
+  }
+  w->freeSlots--;
+  w->log.push_back(std::string("drape ") + path);
+  return true;
+}
+bool frameTime(const char* t, char* out, size_t n) {
+  // The test's times are ISO already: 2014-08-06T10:00:00 -> 2014-08-06_10-00-00
+  std::string s(t);
+  s = s.substr(0, 19);
+  s[10] = '_';
+  s[13] = '-';
+  s[16] = '-';
+  snprintf(out, n, "%s", s.c_str());
+  return true;
+}
+void check() { w->log.push_back("check"); }
+void screenshot(const char* name) { w->frames.push_back(name); }
+void cameraView() { w->log.push_back("camera view"); }
+const char* currentCameraName() { return w->cameras[(size_t)w->current].c_str(); }
+void alert(const char* m) { w->alerts.push_back(m); }
+
+struct hooked {
+  sequenceHooks saved = _sequenceHooks;
+  world state;
+  hooked() {
+    w = &state;
+    _sequenceHooks = {findCamera, useCamera, setTime, freeImageSlots, drapeImage, frameTime,
+                      check,      screenshot, cameraView, currentCameraName, alert};
+  }
+  ~hooked() {
+    _sequenceHooks = saved;
+    freeSequence(&_obsSequence);
+  }
+};
+
+const char* kThree = R"({"sequence": [
+  {"camera": "NAVCAM", "time": "2014-08-06T10:00:00"},
+  {"CAMERA": "OSIRIS NAC", "Time": "2014-08-06T11:30:00", "texture": "", "note": 1},
+  {"camera": "NAVCAM", "time": "2014-08-06T12:00:05"}]})";
+
+TEST(Sequence, ReadsEntries) {
+  observationSequence seq{0, nullptr};
+  char error[512];
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(readSequenceFile(tempFile(kThree).c_str(), &seq, error, sizeof error)) << error;
+  std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(seq.count, 3);
+  EXPECT_STREQ(seq.entries[1].camera, "OSIRIS NAC");
+  EXPECT_STREQ(seq.entries[1].time, "2014-08-06T11:30:00");
+  EXPECT_STREQ(seq.entries[1].texture, "");
+  EXPECT_EQ(out.find("3 images in sequence\n\nImage 0:\n   Camera = NAVCAM\n   Time = 2014-08-06T10:00:00\n\n"), 0u) << out;
+  freeSequence(&seq);
+
+  // Long texts are cut to 255 characters.
+  std::string longName(400, 'x');
+  ASSERT_TRUE(readSequenceFile(tempFile("{\"sequence\":[{\"camera\":\"" + longName + "\",\"time\":\"t\"}]}").c_str(),
+                               &seq, error, sizeof error));
+  EXPECT_EQ(strlen(seq.entries[0].camera), 255u);
+  freeSequence(&seq);
+}
+
+TEST(Sequence, BadFilesAreRefused) {
+  struct row {
+    const char* text;  // null: no such file
+    const char* why;
+  } rows[] = {
+      {nullptr, "Cannot open"},
+      {"", "empty"},
+      {"{\"sequence\": [", "not valid JSON"},
+      {"{\"sequence\": 5}", "not an array"},
+      {"{\"sequence\": [3]}", "not an object"},
+      {"{\"sequence\": [{\"time\": \"2014-01-01\"}]}", "\"camera\" and \"time\""},
+      {"{\"sequence\": [{\"camera\": \"NAVCAM\"}]}", "\"camera\" and \"time\""},
+      {"{\"sequence\": [{\"camera\": 7, \"time\": \"2014-01-01\"}]}", "\"camera\" and \"time\""},
+      {"{\"sequence\": [{\"camera\": \"NAVCAM\", \"time\": \"t\", \"texture\": 1}]}", "texture"},
+  };
+  for (const row& r : rows) {
+    observationSequence seq{42, nullptr};
+    char error[512] = "";
+    std::string path = r.text ? tempFile(r.text) : "/no/such/sequence.json";
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(readSequenceFile(path.c_str(), &seq, error, sizeof error)) << (r.text ? r.text : "");
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string(error).find(r.why), std::string::npos) << error;
+    EXPECT_EQ(seq.count, 42);  // untouched
+  }
+  // No "sequence" item: no entry, not an error.
+  observationSequence seq{42, nullptr};
+  char error[512];
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(readSequenceFile(tempFile("{\"other\": 1}").c_str(), &seq, error, sizeof error));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "0 images in sequence\n\n");
+  EXPECT_EQ(seq.count, 0);
+}
+
+TEST(Sequence, ThreeEntriesGiveThreeFrames) {
+  hooked h;
+  char error[512];
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(readSequenceFile(tempFile(kThree).c_str(), &_obsSequence, error, sizeof error));
+  ASSERT_TRUE(checkSequence(_obsSequence, error, sizeof error)) << error;
+  renderSequence();
+  std::string out = testing::internal::GetCapturedStdout();
+  std::vector<std::string> expected = {"screenshots/0000_NAVCAM_2014-08-06_10-00-00",
+                                       "screenshots/0001_OSIRIS NAC_2014-08-06_11-30-00",
+                                       "screenshots/0002_NAVCAM_2014-08-06_12-00-05"};
+  EXPECT_EQ(h.state.frames, expected);
+  EXPECT_NE(out.find(">>  Frame 0001 -> screenshots/0001_OSIRIS NAC_2014-08-06_11-30-00.png\n"), std::string::npos);
+  EXPECT_EQ(h.state.log.front(), "camera view");
+  EXPECT_EQ(h.state.freeSlots, 3);  // the empty "texture" drapes nothing
+  EXPECT_TRUE(h.state.alerts.empty());
+}
+
+TEST(Sequence, ImagesUseSlotsAndTooManyAreRefused) {
+  hooked h;
+  const std::string two = R"({"sequence": [
+    {"camera": "NAVCAM", "time": "2014-08-06T10:00:00", "texture": "a.png"},
+    {"camera": "NAVCAM", "time": "2014-08-06T10:00:00", "texture": "broken.png"},
+    {"camera": "NAVCAM", "time": "2014-08-06T11:00:00", "texture": "b.png"}]})";
+  observationSequence seq{0, nullptr};
+  char error[512];
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(readSequenceFile(tempFile(two).c_str(), &seq, error, sizeof error));
+  h.state.freeSlots = 2;
+  EXPECT_FALSE(checkSequence(seq, error, sizeof error));
+  EXPECT_NE(std::string(error).find("3 images but only 2"), std::string::npos) << error;
+  h.state.freeSlots = 3;
+  ASSERT_TRUE(checkSequence(seq, error, sizeof error));
+  _obsSequence = seq;
+  renderSequence();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(h.state.freeSlots, 1);
+  ASSERT_EQ(h.state.alerts.size(), 1u);  // the unreadable image, reported; its frame still written
+  EXPECT_NE(h.state.alerts[0].find("broken.png"), std::string::npos);
+  EXPECT_EQ(h.state.frames.size(), 3u);
+}
+
+TEST(Sequence, UnknownCameraIsRefused) {
+  hooked h;
+  observationSequence seq{0, nullptr};
+  char error[512];
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(readSequenceFile(tempFile(R"({"sequence":[{"camera":"HRI","time":"2005-07-04"}]})").c_str(), &seq,
+                               error, sizeof error));
+  testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(checkSequence(seq, error, sizeof error));
+  EXPECT_NE(std::string(error).find("\"HRI\""), std::string::npos);
+  freeSequence(&seq);
+}
+
+TEST(Sequence, FrameNamesMustFit) {
+  char name[256];
+  ASSERT_TRUE(sequenceFrameName(7, "NAVCAM", "2014-08-06_10-00-00", name));
+  EXPECT_STREQ(name, "screenshots/0007_NAVCAM_2014-08-06_10-00-00");
+  EXPECT_FALSE(sequenceFrameName(7, std::string(250, 'c').c_str(), "t", name));
+}
+
+}  // namespace
