@@ -1,6 +1,4 @@
 // morlaTessix: entry point. Start-up lives in the app library.
-int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  return 0;
-}
+#include "app/startup.h"
+
+int main(int argc, char** argv) { return startMorlaTessix(argc, argv); }

@@ -1,0 +1,110 @@
+#include "app/config_file.h"
+
+#include <cerrno>
+#include <cjson/cJSON.h>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "app/app_globals.h"
+
+namespace {
+
+const char kDefaultContent[] =
+    "{\n"
+    "    \"_comments\": \"configuration file for morlaTessix, do not edit\",\n"
+    "    \"mission\": \"missions/Rosetta_67P/Rosetta_67P.json\"\n"
+    "}";
+
+void copyError(char* error, size_t errorSize, int code) {
+  if (error && errorSize > 0) std::snprintf(error, errorSize, "%s", std::strerror(code));
+}
+
+}  // namespace
+
+const char* defaultConfigContent() { return kDefaultContent; }
+
+bool formatMissionConfig(const char* missionPath, char* out, size_t size) {
+  int n = std::snprintf(out, size,
+                        "{\n"
+                        "    \"_comments\": \"configuration file for morlaTessix, do not edit\",\n"
+                        "    \"mission\": \"%s\"\n"
+                        "}\n",
+                        missionPath);
+  if (n < 0 || static_cast<size_t>(n) >= size) {
+    if (size > 0) out[0] = '\0';
+    return false;
+  }
+  return true;
+}
+
+bool writeConfigFile(const char* path, const char* content, char* error, size_t errorSize) {
+  FILE* f = std::fopen(path, "w");
+  if (f == nullptr) {
+    copyError(error, errorSize, errno);
+    return false;
+  }
+  size_t len = std::strlen(content);
+  bool ok = std::fwrite(content, 1, len, f) == len;
+  int code = errno;
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    code = errno;
+  }
+  if (!ok) copyError(error, errorSize, code);
+  return ok;
+}
+
+ConfigStatus unreadConfigStatus(const char* path) {
+  struct stat st;
+  if (stat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) return ConfigStatus::Empty;
+  return ConfigStatus::Unreadable;
+}
+
+bool pathIsTaken(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0;
+}
+
+ConfigStatus parseConfigText(const char* text, cJSON** document, cJSON** mission) {
+  *document = nullptr;
+  *mission = nullptr;
+  if (text == nullptr || text[0] == '\0') return ConfigStatus::Empty;
+  cJSON* doc = cJSON_Parse(text);
+  if (doc == nullptr) return ConfigStatus::NotJson;
+  cJSON* item = cJSON_GetObjectItem(doc, "mission");
+  if (!cJSON_IsString(item) || item->valuestring == nullptr) {
+    cJSON_Delete(doc);
+    return ConfigStatus::NoMission;
+  }
+  if (std::strlen(item->valuestring) >= static_cast<size_t>(kMissionPathSize)) {
+    cJSON_Delete(doc);
+    return ConfigStatus::PathTooLong;
+  }
+  *document = doc;
+  *mission = item;
+  return ConfigStatus::Ok;
+}
+
+const char* configProblemMessage(ConfigStatus status) {
+  switch (status) {
+    case ConfigStatus::Ok:
+      return "";
+    case ConfigStatus::Empty:
+      return "The configuration file \"morlaTessixConfig.json\" is empty.\n"
+             "Delete it and morlaTessix will generate a new one.";
+    case ConfigStatus::Unreadable:
+      return "The configuration file \"morlaTessixConfig.json\" cannot be read.\n"
+             "Check that it is a readable file.";
+    case ConfigStatus::NotJson:
+      return "The configuration file \"morlaTessixConfig.json\" is not valid JSON.\n"
+             "Delete it and morlaTessix will generate a new one.";
+    case ConfigStatus::NoMission:
+      return "The configuration file \"morlaTessixConfig.json\" has no \"mission\" text.\n"
+             "Delete it and morlaTessix will generate a new one.";
+    case ConfigStatus::PathTooLong:
+      return "The mission path in \"morlaTessixConfig.json\" is longer than 255 characters.\n"
+             "Choose a mission package with a shorter path.";
+  }
+  return "";
+}

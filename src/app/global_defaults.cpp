@@ -1,0 +1,15 @@
+#include "app/global_defaults.h"
+
+#include <cstring>
+
+#include "app/app_globals.h"
+#include "app/pending_calls.h"
+
+void setGlobalDefaults() {
+  _missionPackage = nullptr;
+  _zoomFactor = 0.1f;
+  _measureArea = false;
+  _isGravityLoaded = false;
+  // The scene's and the view's globals, and the free-view camera.
+  pending::setSubsystemDefaults();
+}

@@ -1,0 +1,143 @@
+#include "app/startup.h"
+
+#include <FL/Enumerations.H>
+#include <FL/Fl.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <cjson/cJSON.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "app/app_globals.h"
+#include "app/config_file.h"
+#include "app/exits.h"
+#include "app/global_defaults.h"
+#include "app/mission_discovery.h"
+#include "app/pending_calls.h"
+#include "app/user_messages.h"
+#include "geometry/helpers.h"
+#include "platform/debug_console.h"
+#include "platform/window_icon.h"
+
+namespace {
+
+// ---- Window and menu bar ----------------------------------------------------
+
+void buildMainWindow(const char* title) {
+  int x = (Fl::w() - 800) / 2;
+  int y = (Fl::h() - 820) / 2;
+  _morlaTessixWindow = new Fl_Double_Window(x, y, 800, 820, title);
+
+  _mb = new Fl_Menu_Bar(0, 0, 800, 20);
+  _mb->textfont(0);
+  _mb->textsize(14);
+  pending::addStaticMenuRows(_mb);
+
+  std::memset(_missionPaths, 0, sizeof _missionPaths);
+  std::printf("Searching for available missions\n");
+  addMissionMenuItems(_mb, "missions");
+  std::printf("Finished creating menus.\n\n");
+
+  Fl_Widget* view = pending::createView(0, 20, 800, 800);
+  view->box(FL_UP_BOX);
+  _morlaTessixWindow->resizable(view);
+  _morlaTessixWindow->end();
+
+  setWindowIcon(_morlaTessixWindow);
+  _morlaTessixWindow->callback(cb_window_callback);
+}
+
+// ---- Configuration file -------------------------------------------------------
+
+// Creates the configuration file with its default content when nothing is at
+// its path. A file that is there but cannot be read is left alone (reading it
+// reports it). When the file cannot be written, start-up goes on with the
+// default content; returns that content then, null otherwise.
+const char* createMissingConfig() {
+  if (file_exists(kConfigFileName) || pathIsTaken(kConfigFileName)) return nullptr;
+  char error[128] = "";
+  if (writeConfigFile(kConfigFileName, defaultConfigContent(), error, sizeof error)) {
+    showMessage(
+        "morlaTessix could not find the required file \"morlaTessixConfig.json\".\n"
+        "and generated one for you.");
+    return nullptr;
+  }
+  std::printf("Could not create %s: %s\n", kConfigFileName, error);
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "morlaTessix could not find the required file \"morlaTessixConfig.json\"\n"
+                "and could not create one in the working directory: %s.\n"
+                "It goes on with the default mission.",
+                error);
+  showAlert(text);
+  return defaultConfigContent();
+}
+
+// Reads the configuration (the file, or `fallback` when the file could not be
+// created) into _missionPackage. False, after the message, when it gives no
+// usable mission path.
+bool readConfig(const char* fallback) {
+  std::printf("Loading configuration\n");
+  char* buffer = fallback ? strdup(fallback) : bufferFromFile("./morlaTessixConfig.json");
+  ConfigStatus status;
+  if (buffer) {
+    std::printf("Success\n");
+    cJSON* document = nullptr;
+    status = parseConfigText(buffer, &document, &_missionPackage);
+    if (status == ConfigStatus::Ok) std::printf("mission: %s\n", _missionPackage->valuestring);
+  } else {
+    status = unreadConfigStatus(kConfigFileName);
+    if (status == ConfigStatus::Empty) std::printf("File is empty\n");
+  }
+  std::free(buffer);
+  if (status == ConfigStatus::Ok) return true;
+  std::printf("%s\n", configProblemMessage(status));
+  showAlert(configProblemMessage(status));
+  return false;
+}
+
+// True when `path` is a regular file that can be opened for reading.
+bool isReadableFile(const char* path) {
+  struct stat st;
+  return file_exists(path) && stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+int startMorlaTessix(int argc, char** argv) {
+  if (isDebugArgument(argc, argv)) openDebugConsole();
+  setGlobalDefaults();
+  std::printf("Compiled with SPICE version %s\n", pending::toolkitVersion());
+
+  static char title[256];
+  std::snprintf(title, sizeof title, "%s", kWindowTitle);
+  buildMainWindow(title);
+
+  const char* fallback = createMissingConfig();
+  if (!readConfig(fallback)) return 1;
+
+  const char* missionPath = _missionPackage->valuestring;
+  if (!isReadableFile(missionPath)) {
+    std::printf("No mission file. Many functionalities will not be available.\n");
+    showMessage("No mission file. Please check your installation.\n");
+    return 1;
+  }
+  std::printf("Configuration file morlaTessixConfig.json found.\n\n");
+  pending::loadMissionPackage(missionPath);
+  pending::chooseFirstCamera();
+  pending::setSceneAfterLoad();
+  pending::consoleInit();
+
+  pending::resetFrameRate();
+  Fl::add_timeout(0.25, cb_resetFrameCount, nullptr);
+  pending::allocateTextureFiles();
+
+  Fl::check();
+  pending::updateColors();
+
+  _morlaTessixWindow->show();
+  pending::requestTextureNames();
+  return Fl::run();
+}

@@ -1,0 +1,20 @@
+// Start-up of the program: from the command line to the event loop.
+#pragma once
+
+// The window title, also used to find the window from outside.
+constexpr const char* kWindowTitle = "morlaTessix 4.1.1";
+
+// Runs the whole start-up, in this order: debug console ("debug" as first
+// argument), global defaults, toolkit version line, main window centred on
+// the screen with its menu bar, mission discovery into "File/Missions", the
+// 3-D view, the window icon and close callback, the configuration file
+// (created with its default content when missing, then read), the mission
+// package it names, first camera, console, frame-rate timer, texture names,
+// first colouring; then shows the window and runs the event loop.
+//
+// Returns the process exit status: 1 when the configuration file cannot be
+// used (empty, unreadable, not JSON, no "mission" text, path too long) or the
+// package it names cannot be opened, each with a message on standard output
+// and in a message box, the window never shown; otherwise what the event
+// loop returns (normally never: the exits end the process).
+int startMorlaTessix(int argc, char** argv);
