@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/pending_calls.h"
+#include "render/render_globals.h"
 
 void cb_quit(Fl_Widget*, void*) {
   pending::releaseBeforeExit();
@@ -17,6 +18,7 @@ void cb_window_callback(Fl_Widget*, void*) {
 }
 
 void cb_resetFrameCount(void* data) {
-  pending::frameRateTick();
+  _fps = static_cast<int>(_frameCount * 4.0);
+  _frameCount = 0;
   Fl::repeat_timeout(0.25, cb_resetFrameCount, data);
 }

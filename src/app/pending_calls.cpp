@@ -29,8 +29,6 @@ void loadMissionPackage(const char*) {}
 void chooseFirstCamera() {}
 void setSceneAfterLoad() {}
 void consoleInit() {}
-void resetFrameRate() {}
-void frameRateTick() {}
 void allocateTextureFiles() {}
 void requestTextureNames() {}
 void updateColors() {}

@@ -10,7 +10,7 @@ class Fl_Widget;
 
 namespace pending {
 
-// Defaults of the scene's and the view's globals, and the free-view camera.
+// Defaults of the scene's globals, and the free-view camera.
 void setSubsystemDefaults();
 // tkvrsn_c("TOOLKIT").
 const char* toolkitVersion();
@@ -30,9 +30,6 @@ void chooseFirstCamera();
 void setSceneAfterLoad();
 // console_init().
 void consoleInit();
-// The frame-rate counters: zeroed, and the timer's tick.
-void resetFrameRate();
-void frameRateTick();
 // The 100 draped-image file name buffers; the texture names are requested
 // once the view's GL context exists.
 void allocateTextureFiles();

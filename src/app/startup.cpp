@@ -20,6 +20,7 @@
 #include "geometry/helpers.h"
 #include "platform/debug_console.h"
 #include "platform/window_icon.h"
+#include "render/render_globals.h"
 
 namespace {
 
@@ -130,7 +131,8 @@ int startMorlaTessix(int argc, char** argv) {
   pending::setSceneAfterLoad();
   pending::consoleInit();
 
-  pending::resetFrameRate();
+  _frameCount = 0;
+  _fps = 0;
   Fl::add_timeout(0.25, cb_resetFrameCount, nullptr);
   pending::allocateTextureFiles();
 

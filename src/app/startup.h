@@ -1,8 +1,10 @@
 // Start-up of the program: from the command line to the event loop.
 #pragma once
 
+#include "app/version.h"
+
 // The window title, also used to find the window from outside.
-constexpr const char* kWindowTitle = "morlaTessix 4.1.1";
+constexpr const char* kWindowTitle = "morlaTessix " MT_VERSION;
 
 // Runs the whole start-up, in this order: debug console ("debug" as first
 // argument), global defaults, toolkit version line, main window centred on

@@ -1,0 +1,220 @@
+// The real program started under its own X server, as a user would: the
+// configuration file, the missions menu and the start-up failures.
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "support/program_fixture.h"
+
+namespace {
+
+using mt_test::ProgramFixture;
+
+const char kDefaultConfig[] =
+    "{\n"
+    "    \"_comments\": \"configuration file for morlaTessix, do not edit\",\n"
+    "    \"mission\": \"missions/Rosetta_67P/Rosetta_67P.json\"\n"
+    "}";
+
+const char kGeneratedMessage[] =
+    "morlaTessix could not find the required file \"morlaTessixConfig.json\".\n"
+    "and generated one for you.";
+const char kNoMissionLine[] = "No mission file. Many functionalities will not be available.\n";
+const char kNoMissionBox[] = "No mission file. Please check your installation.\n";
+
+std::string chosenConfig(const std::string& path) {
+  return "{\n    \"_comments\": \"configuration file for morlaTessix, do not edit\",\n"
+         "    \"mission\": \"" + path + "\"\n}\n";
+}
+
+using StartupEndToEnd = ProgramFixture;
+
+// ---- First start ----------------------------------------------------------------
+
+TEST_F(StartupEndToEnd, FirstStartCreatesTheDefaultConfigurationAndShowsTheCentredWindow) {
+  writeMissionPackage("missions/Rosetta_67P/Rosetta_67P.json", "Rosetta");
+  startProgram();
+
+  unsigned long box = waitForDialog();
+  ASSERT_NE(box, 0u);
+  EXPECT_NE(programStderr().find(kGeneratedMessage), std::string::npos) << programStderr();
+  EXPECT_EQ(readFile("morlaTessixConfig.json"), kDefaultConfig);
+  pressKeys(box, {"Return"});
+
+  unsigned long window = waitForMainWindow();
+  ASSERT_NE(window, 0u);
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(windowGeometry(window, &x, &y, &w, &h));
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 820);
+  EXPECT_EQ(x, (1024 - 800) / 2);
+  EXPECT_EQ(y, (1024 - 820) / 2);
+
+  pressKeys(window, {"Escape"});  // "File/Exit"
+  EXPECT_EQ(waitForExit(), 0);
+
+  // The start-up trace, in its order.
+  std::string out = programStdout();
+  std::vector<std::string> trace = {
+      "Compiled with SPICE version ",
+      "Searching for available missions\n",
+      "Mission: Rosetta (missions/Rosetta_67P/Rosetta_67P.json)\n",
+      "Finished creating menus.\n\n",
+      "Loading configuration\nSuccess\nmission: missions/Rosetta_67P/Rosetta_67P.json\n",
+      "Configuration file morlaTessixConfig.json found.\n\n",
+  };
+  size_t at = 0;
+  for (const std::string& line : trace) {
+    size_t found = out.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
+    at = found + line.size();
+  }
+  // Exit leaves the configuration as it was.
+  EXPECT_EQ(readFile("morlaTessixConfig.json"), kDefaultConfig);
+}
+
+// ---- Missing mission package -----------------------------------------------------
+
+TEST_F(StartupEndToEnd, FirstStartWithoutPackageEndsWithStatusOneAndBothMessages) {
+  startProgram();
+  unsigned long generated = waitForDialog();
+  ASSERT_NE(generated, 0u);
+  pressKeys(generated, {"Return"});
+
+  unsigned long box = waitForDialog();
+  ASSERT_NE(box, 0u);
+  EXPECT_NE(programStderr().find(kNoMissionBox), std::string::npos) << programStderr();
+  // The window is never shown on this path.
+  for (unsigned long id : visibleWindows()) EXPECT_TRUE(windowName(id).empty());
+  pressKeys(box, {"Return"});
+
+  EXPECT_EQ(waitForExit(), 1);
+  EXPECT_NE(programStdout().find(kNoMissionLine), std::string::npos) << programStdout();
+  EXPECT_EQ(readFile("morlaTessixConfig.json"), kDefaultConfig);
+}
+
+TEST_F(StartupEndToEnd, ConfigurationNamingAMissingPackageEndsWithStatusOne) {
+  writeMissionPackage("missions/a/a.json", "A");
+  writeConfig("missions/a/gone.json");
+  startProgram();
+  unsigned long box = waitForDialog();
+  ASSERT_NE(box, 0u);
+  pressKeys(box, {"Return"});
+  EXPECT_EQ(waitForExit(), 1);
+  EXPECT_NE(programStdout().find(kNoMissionLine), std::string::npos) << programStdout();
+  EXPECT_NE(programStderr().find(kNoMissionBox), std::string::npos) << programStderr();
+  EXPECT_EQ(programStderr().find("generated one for you"), std::string::npos);
+}
+
+// ---- The missions menu -------------------------------------------------------------
+
+TEST_F(StartupEndToEnd, MissionsMenuListsThePackagesAndAChoiceRewritesTheConfiguration) {
+  writeMissionPackage("missions/alpha/a.json", "Alpha");
+  writeFile("missions/alpha/b.JSON", "{\"mission\": \"Upper case extension\"}");
+  writeFile("missions/alpha/c.json.bak", "{\"mission\": \"Backup\"}");
+  writeFile("missions/alpha/d.json", "{\"mission\": 5}");
+  writeFile("missions/alpha/e.json", "{\"name\": \"No mission member\"}");
+  writeFile("missions/alpha/f.json", "{\"mission\": ");
+  writeMissionPackage("missions/beta/z.json", "Zeta");
+  writeMissionPackage("missions/beta/deeper/x.json", "Too deep");
+  writeMissionPackage("missions/_hidden/h.json", "Hidden");
+  writeFile("missions/top.json", "{\"mission\": \"Top level file\"}");
+  writeMissionPackage("missions/gamma/g.json", "Gamma");
+  writeConfig("missions/gamma/g.json");
+
+  startProgram();
+  unsigned long window = waitForMainWindow();
+  ASSERT_NE(window, 0u);
+
+  // Three items, sub-directories and files in name order.
+  const std::vector<std::string> paths = {"missions/alpha/a.json", "missions/beta/z.json",
+                                          "missions/gamma/g.json"};
+  std::string out = programStdout();
+  EXPECT_NE(out.find("Searching for available missions\n"
+                     "Mission: Alpha (missions/alpha/a.json)\n"
+                     "Mission: Zeta (missions/beta/z.json)\n"
+                     "Mission: Gamma (missions/gamma/g.json)\n"
+                     "Finished creating menus.\n"),
+            std::string::npos)
+      << out;
+
+  for (int index : {1, 0, 2}) {
+    SCOPED_TRACE("menu item " + std::to_string(index));
+    chooseMissionItem(window, index);
+    EXPECT_TRUE(waitForFileContent("morlaTessixConfig.json", chosenConfig(paths[index])))
+        << readFile("morlaTessixConfig.json");
+  }
+  pressKeys(window, {"Escape"});
+  EXPECT_EQ(waitForExit(), 0);
+}
+
+// ---- Configuration files that cannot be used -----------------------------------------
+
+struct BadConfig {
+  const char* name;
+  const char* content;  // null: a directory stands at the file's path
+  const char* message;  // on standard output and in the alert
+};
+
+class BadConfiguration : public ProgramFixture,
+                         public ::testing::WithParamInterface<BadConfig> {};
+
+TEST_P(BadConfiguration, EndsWithStatusOneAndAClearMessageLeavingTheFileAlone) {
+  const BadConfig& c = GetParam();
+  writeMissionPackage("missions/Rosetta_67P/Rosetta_67P.json", "Rosetta");
+  if (c.content) {
+    writeFile("morlaTessixConfig.json", c.content);
+  } else {
+    makeDir("morlaTessixConfig.json");
+  }
+  startProgram();
+  unsigned long box = waitForDialog();
+  ASSERT_NE(box, 0u);
+  for (unsigned long id : visibleWindows()) EXPECT_TRUE(windowName(id).empty());
+  pressKeys(box, {"Return"});
+  EXPECT_EQ(waitForExit(), 1);
+  EXPECT_NE(programStdout().find(c.message), std::string::npos) << programStdout();
+  EXPECT_NE(programStderr().find(c.message), std::string::npos) << programStderr();
+  if (c.content) EXPECT_EQ(readFile("morlaTessixConfig.json"), c.content);
+}
+
+const std::string kLongPath = "missions/" + std::string(300, 'p') + ".json";
+const std::string kLongPathConfig = "{\"mission\": \"" + kLongPath + "\"}";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadConfiguration,
+    ::testing::Values(
+        BadConfig{"Empty", "", "\"morlaTessixConfig.json\" is empty."},
+        BadConfig{"NotJson", "{\"mission\": \"missions/x.json\"", "is not valid JSON."},
+        BadConfig{"MissionIsANumber", "{\"mission\": 67}", "has no \"mission\" text."},
+        BadConfig{"NoMissionMember", "{\"_comments\": \"x\"}", "has no \"mission\" text."},
+        BadConfig{"NotAnObject", "[\"missions/x.json\"]", "has no \"mission\" text."},
+        BadConfig{"MissionPathTooLong", kLongPathConfig.c_str(), "longer than 255 characters"},
+        BadConfig{"Directory", nullptr, "\"morlaTessixConfig.json\" cannot be read."}),
+    [](const ::testing::TestParamInfo<BadConfig>& info) { return std::string(info.param.name); });
+
+TEST_F(StartupEndToEnd, ConfigurationThatCannotBeWrittenIsReportedAndStartUpGoesOn) {
+  // A link into a directory that does not exist: nothing can be created there.
+  ASSERT_EQ(symlink("no/such/dir/config.json", workPath("morlaTessixConfig.json").c_str()), 0);
+  startProgram();
+  unsigned long alert = waitForDialog();
+  ASSERT_NE(alert, 0u);
+  EXPECT_NE(programStderr().find("could not create one in the working directory"),
+            std::string::npos)
+      << programStderr();
+  pressKeys(alert, {"Return"});
+  // Start-up goes on with the default mission, which is not installed here.
+  unsigned long box = waitForDialog();
+  ASSERT_NE(box, 0u);
+  pressKeys(box, {"Return"});
+  EXPECT_EQ(waitForExit(), 1);
+  std::string out = programStdout();
+  EXPECT_NE(out.find("Could not create morlaTessixConfig.json: No such file or directory"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("mission: missions/Rosetta_67P/Rosetta_67P.json\n"), std::string::npos);
+  EXPECT_NE(out.find(kNoMissionLine), std::string::npos);
+}
+
+}  // namespace

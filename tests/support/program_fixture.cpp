@@ -1,0 +1,254 @@
+#include "support/program_fixture.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace mt_test {
+
+namespace {
+
+// An octahedron of radius 1 km, facets turned outwards.
+const char kOctahedron[] =
+    "v 1 0 0\nv -1 0 0\nv 0 1 0\nv 0 -1 0\nv 0 0 1\nv 0 0 -1\n"
+    "f 1 3 5\nf 3 2 5\nf 2 4 5\nf 4 1 5\n"
+    "f 3 1 6\nf 2 3 6\nf 4 2 6\nf 1 4 6\n";
+
+}  // namespace
+
+void ProgramFixture::SetUp() {
+  temp_ = std::make_unique<tempDir>("e2e");
+  ASSERT_FALSE(temp_->path().empty()) << "cannot create a temporary directory";
+  ASSERT_TRUE(temp_->makeDir("work"));
+  workDir_ = *temp_ / "work";
+
+  x_ = std::make_unique<xServer>();
+  std::string error;
+  ASSERT_TRUE(x_->start(&error)) << error;
+  // The root window is listed by searches; it is left out of every answer.
+  toolResult root = runTool({"xwininfo", "-root"}, x_->clientEnvironment(), kWait);
+  const char* id = std::strstr(root.out.c_str(), "Window id: ");
+  ASSERT_NE(id, nullptr) << "xwininfo gave no root window";
+  rootWindow_ = std::strtoul(id + std::strlen("Window id: "), nullptr, 0);
+}
+
+void ProgramFixture::TearDown() {
+  program_.kill();
+  x_.reset();
+  temp_.reset();
+}
+
+// ---- The working directory --------------------------------------------------
+
+void ProgramFixture::makeDir(const std::string& rel) {
+  ASSERT_TRUE(temp_->makeDir("work/" + rel)) << "cannot create " << rel;
+}
+
+void ProgramFixture::writeFile(const std::string& rel, const std::string& content) {
+  ASSERT_TRUE(temp_->write("work/" + rel, content)) << "cannot write " << rel;
+}
+
+std::string ProgramFixture::readFile(const std::string& rel) {
+  bool ok = false;
+  std::string text = readWholeFile(workPath(rel), &ok);
+  EXPECT_TRUE(ok) << "cannot read " << rel;
+  return text;
+}
+
+bool ProgramFixture::fileExists(const std::string& rel) const {
+  struct stat st;
+  return stat(workPath(rel).c_str(), &st) == 0;
+}
+
+void ProgramFixture::writeMissionPackage(const std::string& rel, const std::string& missionName) {
+  std::string dir = fs::path(rel).parent_path().string();
+  std::string shape = (dir.empty() ? "" : dir + "/") + "octahedron.obj";
+  writeFile(shape, kOctahedron);
+  std::ostringstream json;
+  json << "{\n"
+       << "  \"mission\": \"" << missionName << "\",\n"
+       << "  \"objects\": [ { \"shape\": \"" << shape
+       << "\", \"SPICE_name\": \"TEST_BODY\", \"SPICE_fixedFrame\": \"TEST_FIXED\" } ],\n"
+       << "  \"spacecraft\": {\n"
+       << "    \"SPICE_spacecraftName\": \"TEST_SC\",\n"
+       << "    \"SPICE_spacecraftFrame\": \"TEST_SC_FRAME\",\n"
+       << "    \"SPICE_metaKernel\": \"" << (dir.empty() ? "" : dir + "/") << "no_kernel.tm\",\n"
+       << "    \"instruments\": [ { \"SPICE_name\": \"TEST_CAM\", \"displayName\": \"Camera\",\n"
+       << "      \"imWidth\": 512, \"imHeight\": 512, \"IFOV\": 0.0001,\n"
+       << "      \"camBoresight\": [0, 0, 1], \"camUp\": [0, 1, 0], \"camRight\": [1, 0, 0] } ]\n"
+       << "  },\n"
+       << "  \"defaultTime\": \"2016-01-01T00:00:00\",\n"
+       << "  \"defaultMovieStartTime\": \"2016-01-01T00:00:00\",\n"
+       << "  \"defaultMovieEndTime\": \"2016-01-02T00:00:00\",\n"
+       << "  \"defaultMovieStep\": 3600\n"
+       << "}\n";
+  writeFile(rel, json.str());
+}
+
+void ProgramFixture::writeConfig(const std::string& missionPath) {
+  writeFile("morlaTessixConfig.json",
+            "{\n    \"_comments\": \"configuration file for morlaTessix, do not edit\",\n"
+            "    \"mission\": \"" + missionPath + "\"\n}\n");
+}
+
+bool ProgramFixture::waitForFileContent(const std::string& rel, const std::string& content,
+                                        double timeout) {
+  double end = monotonicSeconds() + timeout;
+  do {
+    bool ok = false;
+    if (readWholeFile(workPath(rel), &ok) == content && ok) return true;
+    sleepSeconds(0.05);
+  } while (monotonicSeconds() < end);
+  return false;
+}
+
+// ---- The program --------------------------------------------------------------
+
+void ProgramFixture::startProgram(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {programPath()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::string error;
+  ASSERT_TRUE(program_.start(argv, x_->clientEnvironment(), workDir_, *temp_ / "stdout.txt",
+                             *temp_ / "stderr.txt", &error))
+      << error;
+}
+
+int ProgramFixture::waitForExit(double timeout) {
+  int status = -1;
+  if (program_.wait(timeout, &status)) return status;
+  ADD_FAILURE() << "the program did not end within " << timeout << " s; killed.\nstdout:\n"
+                << programStdout() << "\nstderr:\n" << programStderr();
+  program_.kill();
+  return -1;
+}
+
+std::string ProgramFixture::programStdout() {
+  return readWholeFile(*temp_ / "stdout.txt");
+}
+
+std::string ProgramFixture::programStderr() {
+  return readWholeFile(*temp_ / "stderr.txt");
+}
+
+// ---- Windows and input ----------------------------------------------------------
+
+toolResult ProgramFixture::xdotool(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {"xdotool"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return runTool(argv, x_->clientEnvironment(), kWait);
+}
+
+std::vector<unsigned long> ProgramFixture::visibleWindows() {
+  std::vector<unsigned long> ids;
+  std::istringstream lines(xdotool({"search", "--onlyvisible", "--name", ""}).out);
+  unsigned long id;
+  while (lines >> id)
+    if (id != rootWindow_) ids.push_back(id);
+  return ids;
+}
+
+std::string ProgramFixture::windowName(unsigned long window) {
+  std::string name = xdotool({"getwindowname", std::to_string(window)}).out;
+  if (!name.empty() && name.back() == '\n') name.pop_back();
+  return name;
+}
+
+bool ProgramFixture::windowGeometry(unsigned long window, int* x, int* y, int* w, int* h) {
+  toolResult r = xdotool({"getwindowgeometry", "--shell", std::to_string(window)});
+  if (r.status != 0) return false;
+  std::istringstream lines(r.out);
+  std::string line;
+  int found = 0;
+  while (std::getline(lines, line)) {
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string key = line.substr(0, eq);
+    int value = std::atoi(line.c_str() + eq + 1);
+    if (key == "X") *x = value, ++found;
+    if (key == "Y") *y = value, ++found;
+    if (key == "WIDTH") *w = value, ++found;
+    if (key == "HEIGHT") *h = value, ++found;
+  }
+  return found == 4;
+}
+
+unsigned long ProgramFixture::waitForMainWindow(double timeout) {
+  double end = monotonicSeconds() + timeout;
+  while (monotonicSeconds() < end) {
+    toolResult r = xdotool({"search", "--onlyvisible", "--name", "^morlaTessix [0-9.]+$"});
+    unsigned long id = std::strtoul(r.out.c_str(), nullptr, 10);
+    if (id != 0) return id;
+    if (!program_.running()) break;
+    sleepSeconds(0.05);
+  }
+  ADD_FAILURE() << "the main window did not show up\nstdout:\n"
+                << programStdout() << "\nstderr:\n" << programStderr();
+  return 0;
+}
+
+unsigned long ProgramFixture::waitForDialog(double timeout) {
+  double end = monotonicSeconds() + timeout;
+  while (monotonicSeconds() < end) {
+    for (unsigned long id : visibleWindows()) {
+      // Message boxes are the untitled top-level windows; the main window has
+      // a title and no menu is open here.
+      if (windowName(id).empty()) return id;
+    }
+    if (!program_.running()) break;
+    sleepSeconds(0.05);
+  }
+  ADD_FAILURE() << "no message box showed up\nstdout:\n"
+                << programStdout() << "\nstderr:\n" << programStderr();
+  return 0;
+}
+
+void ProgramFixture::pressKeys(unsigned long window, const std::vector<std::string>& keys) {
+  // No window manager: focus is given directly to the window.
+  xdotool({"windowfocus", "--sync", std::to_string(window)});
+  for (const std::string& key : keys) {
+    xdotool({"key", "--delay", "50", key});
+  }
+}
+
+void ProgramFixture::click(unsigned long window, int x, int y) {
+  // No --sync: it waits for a motion that never comes when the pointer is
+  // already there. The server handles the move before the click anyway.
+  xdotool({"mousemove", "--window", std::to_string(window), std::to_string(x),
+           std::to_string(y)});
+  xdotool({"click", "1"});
+}
+
+bool ProgramFixture::waitForUntitledWindows(size_t count, double timeout) {
+  double end = monotonicSeconds() + timeout;
+  do {
+    size_t untitled = 0;
+    for (unsigned long id : visibleWindows())
+      if (windowName(id).empty()) ++untitled;
+    if (untitled >= count) return true;
+    sleepSeconds(0.05);
+  } while (monotonicSeconds() < end);
+  return false;
+}
+
+void ProgramFixture::chooseMissionItem(unsigned long mainWindow, int index) {
+  // "File" is the first title of the menu bar; its first row is "Missions".
+  // Each menu level is a window of its own: wait for it before the next key.
+  xdotool({"windowfocus", "--sync", std::to_string(mainWindow)});
+  click(mainWindow, 15, 10);
+  ASSERT_TRUE(waitForUntitledWindows(2)) << "the File menu did not open";
+  xdotool({"key", "Down"});
+  xdotool({"key", "Right"});
+  ASSERT_TRUE(waitForUntitledWindows(3)) << "the Missions submenu did not open";
+  for (int i = 0; i < index; ++i) xdotool({"key", "Down"});
+  xdotool({"key", "Return"});
+}
+
+}  // namespace mt_test

@@ -1,0 +1,94 @@
+// End-to-end test fixture: starts the built program as a user would, in a
+// fresh temporary working directory with its own missions/ tree, on a private
+// X server (no window manager), and drives it with xdotool.
+//
+// Every wait is bounded: a program that does not show what is awaited, or
+// does not end, fails the test and is killed; nothing here can hang CI.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+#include "support/temp_dir.h"
+#include "support/x_server.h"
+
+namespace mt_test {
+
+class ProgramFixture : public ::testing::Test {
+ protected:
+  // Bound of every wait, seconds: generous for a loaded CI machine.
+  static constexpr double kWait = 30.0;
+
+  void SetUp() override;     // temporary directory, empty working directory, X server
+  void TearDown() override;  // program killed, X server stopped, directory removed
+
+  // ---- The working directory -------------------------------------------------
+  const std::string& workDir() const { return workDir_; }
+  std::string workPath(const std::string& rel) const { return workDir_ + "/" + rel; }
+  // Writes `content` byte for byte at workDir/rel, creating the directories.
+  void writeFile(const std::string& rel, const std::string& content);
+  void makeDir(const std::string& rel);
+  // The whole file; "" with a test failure when it cannot be read.
+  std::string readFile(const std::string& rel);
+  bool fileExists(const std::string& rel) const;
+  // Waits until workDir/rel holds exactly `content`; false (no failure
+  // recorded) when the bound passes first.
+  bool waitForFileContent(const std::string& rel, const std::string& content,
+                          double timeout = kWait);
+  // A complete mission package at workDir/rel named `missionName`: one object
+  // whose shape (an octahedron of radius 1 km, OBJ) is written beside it, a
+  // spacecraft with one camera, default times, and a meta-kernel path that
+  // does not exist (the program goes on without kernels).
+  void writeMissionPackage(const std::string& rel, const std::string& missionName);
+  // The configuration file naming `missionPath`.
+  void writeConfig(const std::string& missionPath);
+
+  // ---- The program ------------------------------------------------------------
+  // Starts the program in the working directory with the given arguments.
+  void startProgram(const std::vector<std::string>& args = {"debug"});
+  // Waits for the program's end and gives its exit status; on timeout the
+  // test fails, the program is killed and -1 comes back.
+  int waitForExit(double timeout = kWait);
+  bool programRunning() { return program_.running(); }
+  std::string programStdout();
+  std::string programStderr();
+
+  // ---- Windows and input ---------------------------------------------------
+  // Top-level visible windows of the private display (root left out).
+  std::vector<unsigned long> visibleWindows();
+  std::string windowName(unsigned long window);
+  // Position and size of a window on the screen; false when it is gone.
+  bool windowGeometry(unsigned long window, int* x, int* y, int* w, int* h);
+  // The main window ("morlaTessix <version>"), once visible; 0 with a test
+  // failure when it does not show up in time or the program ends first.
+  unsigned long waitForMainWindow(double timeout = kWait);
+  // A visible window without a title (a message box of the toolkit) other than
+  // menus; 0 with a test failure when none shows up in time or the program
+  // ends first.
+  unsigned long waitForDialog(double timeout = kWait);
+  // Gives `window` the keyboard focus and presses `keys` (xdotool key names).
+  void pressKeys(unsigned long window, const std::vector<std::string>& keys);
+  // Clicks the left button at (x, y) inside `window`.
+  void click(unsigned long window, int x, int y);
+  // Picks "File/Missions" item `index` (0-based, in menu order) of the main
+  // window's menu bar with the keyboard.
+  void chooseMissionItem(unsigned long mainWindow, int index);
+  // Waits until at least `count` untitled windows (menus, message boxes) are
+  // visible; false when the bound passes first.
+  bool waitForUntitledWindows(size_t count, double timeout = kWait);
+  // Runs xdotool on the private display.
+  toolResult xdotool(const std::vector<std::string>& args);
+
+ private:
+  std::unique_ptr<tempDir> temp_;
+  std::string workDir_;
+  std::unique_ptr<xServer> x_;
+  childProcess program_;
+  unsigned long rootWindow_ = 0;
+};
+
+}  // namespace mt_test
