@@ -2,6 +2,7 @@
 // configuration file, the missions menu and the start-up failures.
 #include <unistd.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,8 @@ struct BadConfig {
   const char* content;  // null: a directory stands at the file's path
   const char* message;  // on standard output and in the alert
 };
+
+void PrintTo(const BadConfig& c, std::ostream* os) { *os << c.name; }
 
 class BadConfiguration : public ProgramFixture,
                          public ::testing::WithParamInterface<BadConfig> {};
