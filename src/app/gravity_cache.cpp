@@ -1,0 +1,323 @@
+// Gravity cache file, slope file and the prompts before a computation.
+#include "app/gravity_cache.h"
+
+#include <FL/Fl.H>
+#include <FL/fl_ask.H>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "geometry/gravity.h"
+#include "geometry/shapes.h"
+#include "render/colors.h"
+#include "render/render_globals.h"
+
+// ---- Dialogs --------------------------------------------------------------
+namespace {
+
+int defaultChoice(const char* message) {
+  return fl_choice("%s", "Cancel", "Calculate gravity", nullptr, message);
+}
+const char* defaultInput(const char* label, const char* defaultText) {
+  return fl_input("%s", defaultText, label);
+}
+void defaultAlert(const char* message) { fl_alert("%s", message); }
+void defaultCheck() { Fl::check(); }
+
+void alertf(const char* format, const char* a, const char* b = "") {
+  char text[1024];
+  snprintf(text, sizeof text, format, a, b);
+  fprintf(stderr, "%s\n", text);
+  if (_gravityDialogs.alert) _gravityDialogs.alert(text);
+}
+
+}  // namespace
+
+gravityDialogs _gravityDialogs = {defaultChoice, defaultInput, defaultAlert};
+void (*_gravityCheckHook)() = defaultCheck;
+
+// ---- File names and the prompt ----------------------------------------------
+bool gravityFileNames(bool missionLoaded, const char* missionPath, const char* shapeName,
+                      char gravityName[256], char slopeName[256]) {
+  int a, b;
+  if (missionLoaded) {
+    a = snprintf(gravityName, 256, "%s/data/gravity_%s.dat", missionPath, shapeName);
+    b = snprintf(slopeName, 256, "%s/data/slopes_%s.dat", missionPath, shapeName);
+  } else {
+    a = snprintf(gravityName, 256, "gravity_current_shape.txt");
+    b = snprintf(slopeName, 256, "slopes_current_shape.txt");
+  }
+  if (a < 0 || a >= 256 || b < 0 || b >= 256) {
+    gravityName[0] = slopeName[0] = '\0';
+    return false;
+  }
+  return true;
+}
+
+float gravityTimeEstimate(int nbFacets) {
+  double q = (double)nbFacets / 50000.0;
+  return (float)(30.0 * q * q);
+}
+
+std::string gravityPromptMessage(const char* gravityName, int nbFacets) {
+  float t = gravityTimeEstimate(nbFacets);
+  const char* format =
+      "morlaTessix could not find the relevant gravity file (%s) and will generate a new one using "
+      "the model by A. Cheng et al (2013).\n You will be prompted for a density value, and the "
+      "rotation period of your object.\n\n This can be quite a lengthy process, as computation "
+      "time increases with the square of the number of facets.\n As a rough estimate, here are "
+      "some values for various shape resolutions:\n \t-  10k facets : ~1.5 s\n \t-  50k facets : "
+      "~30 s\n \t- 200k facets : ~480 s = 8 min\n \t- 500k facets : ~3000 s = 50 min\n\n "
+      "Estimated time for the current shape ~ %.2f s = %.2f min\n\n It is recommended that you "
+      "set the <debug> tag to 'true' in morlaTessixConfig.xml to track the computation "
+      "progress\n";
+  int size = snprintf(nullptr, 0, format, gravityName, t, t / 60);
+  std::string text((size_t)size + 1, '\0');
+  snprintf(&text[0], text.size(), format, gravityName, t, t / 60);
+  text.resize((size_t)size);
+  return text;
+}
+
+// ---- The gravity file ---------------------------------------------------------
+namespace {
+
+// One number of a gravity line: a finite float followed by a blank or the end.
+bool readNumber(const char*& p, float* out) {
+  char* end;
+  errno = 0;
+  float v = strtof(p, &end);
+  if (end == p || !std::isfinite(v)) return false;
+  p = end;
+  *out = v;
+  return true;
+}
+
+// Reads one line into buf (at most size - 1 characters and the NUL). 0 at the
+// end of the file, -1 for a longer line, 1 otherwise. The line end ("\n" or
+// "\r\n") is removed.
+int readLine(FILE* f, char* buf, int size) {
+  if (!fgets(buf, size, f)) return 0;
+  size_t len = strlen(buf);
+  if (len > 0 && buf[len - 1] == '\n') {
+    buf[--len] = '\0';
+  } else if (!feof(f)) {
+    return -1;
+  }
+  if (len > 0 && buf[len - 1] == '\r') buf[--len] = '\0';
+  return 1;
+}
+
+bool blankLine(const char* s) {
+  while (*s == ' ' || *s == '\t') s++;
+  return *s == '\0';
+}
+
+}  // namespace
+
+gravityFileStatus readGravityFile(const char* path, int nbFacets, vect* dirs, float* mags,
+                                  char* why, size_t whySize) {
+  FILE* f = fopen(path, "r");
+  if (!f) return gravityFileMissing;
+  char line[257];
+  gravityFileStatus status = gravityFileRead;
+  int i = 0;
+  for (; i < nbFacets; i++) {
+    int got = readLine(f, line, sizeof line);
+    if (got == 0) {
+      snprintf(why, whySize, "it has %i lines for %i facets", i, nbFacets);
+      status = gravityFileRejected;
+      break;
+    }
+    if (got < 0) {
+      snprintf(why, whySize, "line %i is longer than 255 characters", i + 1);
+      status = gravityFileRejected;
+      break;
+    }
+    if (line[0] == 'n') {
+      if (i == 0) {
+        snprintf(why, whySize, "line 1 holds no value");
+        status = gravityFileRejected;
+        break;
+      }
+      printf("Unphysical gravity value at line #%i\n", i);
+      dirs[i] = dirs[i - 1];
+      mags[i] = mags[i - 1];
+      continue;
+    }
+    const char* p = line;
+    float v[4];
+    bool ok = true;
+    for (int j = 0; j < 4 && ok; j++) ok = readNumber(p, &v[j]);
+    if (!ok || !blankLine(p)) {
+      snprintf(why, whySize, "line %i is not four finite numbers", i + 1);
+      status = gravityFileRejected;
+      break;
+    }
+    dirs[i] = vectDefine(v[0], v[1], v[2]);
+    mags[i] = v[3];
+  }
+  if (status == gravityFileRead) {
+    // Anything but blank lines after the last facet: made for another shape.
+    int extra = 0;
+    int got;
+    while ((got = readLine(f, line, sizeof line)) != 0)
+      if (got < 0 || !blankLine(line)) extra++;
+    if (extra > 0) {
+      snprintf(why, whySize, "it has more lines than the shape's %i facets", nbFacets);
+      status = gravityFileRejected;
+    }
+  }
+  fclose(f);
+  return status;
+}
+
+namespace {
+
+// Creates the folder that holds path when it does not exist (one level).
+void makeParentFolder(const char* path) {
+  const char* slash = strrchr(path, '/');
+  if (!slash || slash == path) return;
+  std::string dir(path, (size_t)(slash - path));
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0) mkdir(dir.c_str(), 0777);
+}
+
+}  // namespace
+
+bool writeGravityFile(const char* path, int nbFacets, const vect* dirs, const float* mags) {
+  makeParentFolder(path);
+  FILE* f = fopen(path, "w");
+  if (!f) return false;
+  for (int i = 0; i < nbFacets; i++) {
+    vect d = dirs[i];
+    // A facet without a value (degenerate) is written as one NaN line, which
+    // the reader replaces by the facet before it.
+    if (std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z) && std::isfinite(mags[i]))
+      fprintf(f, "%.9g %.9g %.9g %.9g\n", d.x, d.y, d.z, mags[i]);
+    else
+      fprintf(f, "nan nan nan nan\n");
+  }
+  bool ok = !ferror(f);
+  ok = fclose(f) == 0 && ok;
+  return ok;
+}
+
+bool writeSlopeFile(const char* path, int nbFacets, const float* slopes) {
+  makeParentFolder(path);
+  FILE* f = fopen(path, "w");
+  if (!f) return false;
+  for (int i = 0; i < nbFacets; i++) fprintf(f, "%.2f\n", slopes[i]);
+  bool ok = !ferror(f);
+  ok = fclose(f) == 0 && ok;
+  return ok;
+}
+
+void computeSlopes(int nbFacets, const vect* dirs, const vect* normals, float* slopes, float* lo,
+                   float* hi) {
+  for (int i = 0; i < nbFacets; i++) {
+    float s = angleV(vectMult(dirs[i], -1.0f), normals[i]);
+    slopes[i] = s;
+    if (s > *hi) *hi = s;
+    if (*lo > s) *lo = s;
+  }
+}
+
+bool askGravityNumber(const char* label, const char* defaultText, float* value) {
+  for (;;) {
+    const char* text = _gravityDialogs.input ? _gravityDialogs.input(label, defaultText) : nullptr;
+    if (!text) return false;
+    float v = (float)strtod(text, nullptr);
+    if (v != 0.0f && std::isfinite(v)) {
+      *value = v;
+      return true;
+    }
+  }
+}
+
+// ---- One object's pass ----------------------------------------------------------
+namespace {
+
+// An array of the shape, allocated when null (uninitialised heap memory).
+template <typename T>
+T* shapeArray(T* current, int n) {
+  if (current) return current;
+  return (T*)malloc(sizeof(T) * (size_t)(n > 0 ? n : 1));
+}
+
+}  // namespace
+
+bool loadShapeGravity(shapeModel* shape, const char* gravityName, const char* slopeName) {
+  const int n = shape->nbFacets > 0 ? shape->nbFacets : 0;
+  // Work in scratch arrays: the shape keeps its values until the pass succeeds.
+  std::vector<vect> dirs((size_t)n);
+  std::vector<float> mags((size_t)n), slopes((size_t)n);
+  float minGrav = 100.0f, maxGrav = 0.0f, minSlope = 360.0f, maxSlope = 0.0f;
+
+  char why[256] = "";
+  gravityFileStatus status = readGravityFile(gravityName, n, dirs.data(), mags.data(), why, sizeof why);
+  if (status == gravityFileRejected)
+    alertf("The gravity file %s cannot be used: %s.\nThe gravity will be computed again.",
+           gravityName, why);
+  if (status == gravityFileRead) {
+    for (int i = 0; i < n; i++) {
+      if (mags[i] > maxGrav) maxGrav = mags[i];
+      if (minGrav > mags[i]) minGrav = mags[i];
+    }
+  } else {
+    std::string prompt = gravityPromptMessage(gravityName, n);
+    if (!_gravityDialogs.choice || _gravityDialogs.choice(prompt.c_str()) != 1) return false;
+    float density, period;
+    if (!askGravityNumber("Enter a density in kg.m^-3", "535", &density)) return false;
+    if (!askGravityNumber("Enter the rotation period in hours", "12.4", &period)) return false;
+
+    _showProgressBar = true;
+    _progressBar.backColor = setColor3f(0.3f, 0.3f, 0.3f);
+    _progressBar.foreColor = setColor3f(1.0f, 1.0f, 0.0f);
+    _progressBar.progress = 0.0f;
+    _progressBar.progress2 = 0.0f;
+    if (_gravityCheckHook) _gravityCheckHook();
+    shapeModel work = *shape;
+    work.gravArray = dirs.data();
+    work.gravMagArray = mags.data();
+    gravityCheng(&work, density, period, &_progressBar.progress, _gravityCheckHook);
+    _showProgressBar = false;
+
+    for (int i = 0; i < n; i++) {
+      if (mags[i] > maxGrav) maxGrav = mags[i];
+      if (minGrav > mags[i]) minGrav = mags[i];
+    }
+    if (!writeGravityFile(gravityName, n, dirs.data(), mags.data()))
+      alertf("Cannot write the gravity file %s%s; the gravity is kept for this session only.",
+             gravityName);
+  }
+
+  computeSlopes(n, dirs.data(), shape->normArray, slopes.data(), &minSlope, &maxSlope);
+  if (!writeSlopeFile(slopeName, n, slopes.data()))
+    alertf("Cannot write the slope file %s%s.", slopeName);
+
+  // Commit into the shape's arrays (allocated once per shape, then reused).
+  shape->gravArray = shapeArray(shape->gravArray, n);
+  shape->gravMagArray = shapeArray(shape->gravMagArray, n);
+  shape->slopeArray = shapeArray(shape->slopeArray, n);
+  if (n > 0) {
+    memcpy(shape->gravArray, dirs.data(), sizeof(vect) * (size_t)n);
+    memcpy(shape->gravMagArray, mags.data(), sizeof(float) * (size_t)n);
+    memcpy(shape->slopeArray, slopes.data(), sizeof(float) * (size_t)n);
+  }
+  shape->minGrav = minGrav;
+  shape->maxGrav = maxGrav;
+  shape->minSlope = minSlope;
+  shape->maxSlope = maxSlope;
+  printf("minGrav: %f, maxGrav: %f\n", minGrav, maxGrav);
+  printf("minSlope: %f, maxSlope: %f\n", minSlope, maxSlope);
+  return true;
+}
+
+bool isGravityLoaded(const shapeModel& shape) {
+  return shape.gravArray && shape.gravMagArray && shape.slopeArray;
+}

@@ -1,0 +1,92 @@
+// The surface gravity of the mission objects, kept in a cache file per shape,
+// and the slopes derived from it.
+//
+// loadGravity gives every mission object its gravity (read from its gravity
+// file, or computed after asking the user and then written there) and its
+// slopes (always recomputed, written to the slope file). The dialogs go
+// through _gravityDialogs so that tests can answer them.
+//
+// Files (text, one line per facet, in facet order):
+//   gravity "%.9g %.9g %.9g %.9g\n": unit direction x, y, z and magnitude m/s^2
+//   slopes  "%.2f\n": degrees
+// Names: "<mission directory>/data/gravity_<shape file>.dat" and
+// ".../data/slopes_<shape file>.dat", or "gravity_current_shape.txt" and
+// "slopes_current_shape.txt" in the working directory without a mission.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "geometry/vectors.h"
+
+struct shapeModel;
+
+// ---- Dialogs (replaceable) ------------------------------------------------
+struct gravityDialogs {
+  // The question before a computation: 1 "Calculate gravity", 0 "Cancel".
+  int (*choice)(const char* message);
+  // A value prompt: the typed text, or null when the user cancelled.
+  const char* (*input)(const char* label, const char* defaultText);
+  // A problem the user must see.
+  void (*alert)(const char* message);
+};
+// Defaults: fl_choice, fl_input, fl_alert.
+extern gravityDialogs _gravityDialogs;
+
+// Called while the computation runs so the toolkit can redraw and answer
+// events; default Fl::check.
+extern void (*_gravityCheckHook)();
+
+// ---- Pieces of the load ---------------------------------------------------
+// Builds the two file names. False (and an empty name) when a name would not
+// fit in 256 characters.
+bool gravityFileNames(bool missionLoaded, const char* missionPath, const char* shapeName,
+                      char gravityName[256], char slopeName[256]);
+
+// The estimate shown before a computation: 30 * (nbFacets / 50000)^2 s.
+float gravityTimeEstimate(int nbFacets);
+// The question shown before a computation, naming the file and the estimate.
+std::string gravityPromptMessage(const char* gravityName, int nbFacets);
+
+enum gravityFileStatus { gravityFileMissing, gravityFileRead, gravityFileRejected };
+
+// Reads a gravity file for nbFacets facets into dirs and mags. A line that
+// begins with 'n' (a NaN as text) takes the values of the facet before it,
+// with the trace "Unphysical gravity value at line #%i\n".
+// Rejected (why says which line and what): a first line beginning with 'n', a
+// line that is not exactly four numbers, a NaN or infinite number, a line
+// longer than 255 characters, fewer or more lines than facets. The outputs
+// are undefined after a rejection; callers read into scratch arrays.
+gravityFileStatus readGravityFile(const char* path, int nbFacets, vect* dirs, float* mags,
+                                  char* why, size_t whySize);
+
+// Writes the gravity / slope file, creating its folder when missing. False
+// when the file cannot be written.
+bool writeGravityFile(const char* path, int nbFacets, const vect* dirs, const float* mags);
+bool writeSlopeFile(const char* path, int nbFacets, const float* slopes);
+
+// Slope of each facet: angleV(-dir, normal), degrees; widens [lo, hi].
+void computeSlopes(int nbFacets, const vect* dirs, const vect* normals, float* slopes, float* lo,
+                   float* hi);
+
+// Asks for a number until it is neither 0 nor unreadable nor infinite/NaN.
+// False when the user cancels.
+bool askGravityNumber(const char* label, const char* defaultText, float* value);
+
+// One object's pass: reads or computes (after the prompts) its gravity, then
+// its slopes, and stores arrays and ranges in shape. Returns false when the
+// user cancelled (shape unchanged). Until it succeeds the shape keeps its
+// previous arrays and ranges.
+bool loadShapeGravity(shapeModel* shape, const char* gravityName, const char* slopeName);
+
+// ---- The operation of the menus and the console -----------------------------
+// Gravity and slopes for every mission object, in index order. Refused with a
+// message while a gravity computation runs. Stops at the first object whose
+// prompt is cancelled (objects before it keep their new gravity).
+void loadGravity();
+
+// True when the shape has gravity directions, magnitudes and slopes. The
+// state belongs to the shape: a newly loaded mission has none until asked.
+bool isGravityLoaded(const shapeModel& shape);
+// True when every mission object's shape has its gravity.
+bool isMissionGravityLoaded();

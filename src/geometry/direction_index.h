@@ -1,0 +1,57 @@
+// Facets of a shape binned by their direction seen from the body's centre
+// (the frame's origin), so that a question about one direction tests a few
+// facets instead of all of them, and still answers exactly as the test of
+// every facet would.
+//
+//  - firstFacetHit(d): the smallest facet index for which
+//    centreRayHit(d, p1, p2, p3, normal) is 1.
+//  - facetsWithin(d, radius): every facet whose centre c satisfies
+//    angleV(c, d) <= radius (degrees), in index order.
+//
+// Binning: a latitude/longitude grid. A facet is filed under every cell that
+// the cone from the origin through its corners can reach (a cap around its
+// centre direction, widened by a margin far above float rounding); facets
+// whose corners span a wide angle, or that have no direction, are tested for
+// every query. Candidates are then tested with the very functions the plain
+// loops use, so the answers are identical.
+#pragma once
+
+#include <vector>
+
+#include "geometry/vectors.h"
+
+struct shapeModel;
+
+// The ray from the frame's origin along d against the facet p1, p2, p3 (file
+// order) with the given normal: 1 when the ray passes strictly inside the
+// facet (edges excluded) and the facet faces away from the origin, as the
+// outer surface of a body does seen from its centre; 0 when p1 lies behind
+// the origin, for a ray parallel to the facet or a degenerate facet.
+int centreRayHit(vect d, vect p1, vect p2, vect p3, vect normal);
+
+class facetDirectionIndex {
+ public:
+  // Indexes the facets of shape as they are now (the index does not follow
+  // later rotations). The shape's arrays must outlive the index.
+  explicit facetDirectionIndex(const shapeModel& shape);
+
+  // -1 when no facet is hit.
+  int firstFacetHit(vect direction) const;
+  // Appends to out (cleared first).
+  void facetsWithin(vect direction, float radius, std::vector<int>& out) const;
+
+ private:
+  struct grid {
+    std::vector<int> start;  // nLat * nLon + 1 offsets into items
+    std::vector<int> items;  // facet indices, ascending within a cell
+  };
+  int cellOf(double lat, double lon) const;
+  // Cells of the cap around (lat, lon) of angular radius rho (degrees).
+  void capCells(double lat, double lon, double rho, std::vector<int>& cells) const;
+
+  const shapeModel* shape_;
+  int nLat_, nLon_;
+  grid corners_;             // facets by the cells their cone reaches
+  std::vector<int> always_;  // facets tested for every ray
+  grid centres_;             // facets by the cell of their centre direction
+};

@@ -1,0 +1,320 @@
+// Gravity cache and slope files, and the prompts before a computation,
+// answered by scripted dialogs.
+#include "app/gravity_cache.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "geometry/gravity.h"
+#include "geometry/shapes.h"
+#include "render/render_globals.h"
+#include "support/test_shapes.h"
+
+namespace {
+
+using mt_test::testShape;
+
+// A fresh temporary folder per test.
+std::string tempDir() {
+  char pattern[] = "/tmp/mt_gravity_XXXXXX";
+  const char* d = mkdtemp(pattern);
+  return d ? d : "/tmp";
+}
+
+std::string readAll(const std::string& path) {
+  std::ifstream f(path);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void writeText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+// Scripted dialogs: the answers to give and what was asked.
+struct script {
+  int choiceAnswer = 1;
+  std::vector<const char*> inputs;  // null = cancel
+  size_t next = 0;
+  int choices = 0, alerts = 0;
+  std::vector<std::string> labels, defaults;
+  std::string lastChoice, lastAlert;
+};
+script* current;
+
+int scriptedChoice(const char* message) {
+  current->choices++;
+  current->lastChoice = message;
+  return current->choiceAnswer;
+}
+const char* scriptedInput(const char* label, const char* deflt) {
+  current->labels.push_back(label);
+  current->defaults.push_back(deflt);
+  if (current->next >= current->inputs.size()) return nullptr;
+  return current->inputs[current->next++];
+}
+void scriptedAlert(const char* message) {
+  current->alerts++;
+  current->lastAlert = message;
+}
+
+struct scriptedDialogs {
+  gravityDialogs saved = _gravityDialogs;
+  void (*savedCheck)() = _gravityCheckHook;
+  script s;
+  scriptedDialogs() {
+    current = &s;
+    _gravityDialogs = {scriptedChoice, scriptedInput, scriptedAlert};
+    _gravityCheckHook = nullptr;
+  }
+  ~scriptedDialogs() {
+    _gravityDialogs = saved;
+    _gravityCheckHook = savedCheck;
+  }
+};
+
+// A shape record with no gravity arrays yet, as a shape load leaves it.
+testShape bareShape(int levels = 1) {
+  testShape s = mt_test::icosphere(levels, 1.0f);
+  s.shape.gravArray = nullptr;
+  s.shape.gravMagArray = nullptr;
+  s.shape.slopeArray = nullptr;
+  s.shape.minGrav = 100.0f;
+  s.shape.maxGrav = 0.0f;
+  return s;
+}
+
+void releaseGravity(shapeModel& s) {
+  free(s.gravArray);
+  free(s.gravMagArray);
+  free(s.slopeArray);
+  s.gravArray = nullptr;
+  s.gravMagArray = nullptr;
+  s.slopeArray = nullptr;
+}
+
+TEST(GravityCache, FileNames) {
+  char g[256], s[256];
+  ASSERT_TRUE(gravityFileNames(true, "missions/rosetta", "67P.obj", g, s));
+  EXPECT_STREQ(g, "missions/rosetta/data/gravity_67P.obj.dat");
+  EXPECT_STREQ(s, "missions/rosetta/data/slopes_67P.obj.dat");
+  ASSERT_TRUE(gravityFileNames(false, "missions/rosetta", "67P.obj", g, s));
+  EXPECT_STREQ(g, "gravity_current_shape.txt");
+  EXPECT_STREQ(s, "slopes_current_shape.txt");
+  std::string longDir(240, 'd');
+  EXPECT_FALSE(gravityFileNames(true, longDir.c_str(), "shape.obj", g, s));
+  EXPECT_STREQ(g, "");
+}
+
+TEST(GravityCache, PromptQuotesTheEstimate) {
+  struct row {
+    int facets;
+    const char* text;
+  } rows[] = {{10000, "~ 1.20 s = 0.02 min"}, {50000, "~ 30.00 s = 0.50 min"},
+              {200000, "~ 480.00 s = 8.00 min"}};
+  for (const row& r : rows) {
+    std::string m = gravityPromptMessage("data/gravity_x.obj.dat", r.facets);
+    EXPECT_NE(m.find(r.text), std::string::npos) << m;
+    EXPECT_EQ(m.find("morlaTessix could not find the relevant gravity file (data/gravity_x.obj.dat)"), 0u);
+  }
+}
+
+TEST(GravityCache, WrittenFileReadsBackExactly) {
+  std::string dir = tempDir() + "/data";  // the folder does not exist yet
+  std::string path = dir + "/gravity_t.obj.dat";
+  std::vector<vect> d = {{0.6f, -0.8f, 0.0f}, {1e-7f, 0.123456789f, -0.99f}, {0, 0, -1}};
+  std::vector<float> m = {3.14159274e-5f, 1.0f / 3.0f, 2.5e-4f};
+  ASSERT_TRUE(writeGravityFile(path.c_str(), 3, d.data(), m.data()));
+  EXPECT_EQ(readAll(path).substr(0, 20), "0.600000024 -0.80000");
+  std::vector<vect> d2(3);
+  std::vector<float> m2(3);
+  char why[256];
+  ASSERT_EQ(readGravityFile(path.c_str(), 3, d2.data(), m2.data(), why, sizeof why), gravityFileRead);
+  EXPECT_EQ(std::memcmp(d.data(), d2.data(), sizeof(vect) * 3), 0);
+  EXPECT_EQ(std::memcmp(m.data(), m2.data(), sizeof(float) * 3), 0);
+  EXPECT_EQ(readGravityFile((dir + "/absent.dat").c_str(), 3, d2.data(), m2.data(), why, sizeof why),
+            gravityFileMissing);
+}
+
+TEST(GravityCache, NaNLineTakesThePreviousFacet) {
+  std::string path = tempDir() + "/g.dat";
+  writeText(path, "0 0 -1 0.5\r\n0 -1 0 0.25\r\nnan nan nan nan\r\n-1 0 0 0.125\r\n");
+  std::vector<vect> d(4);
+  std::vector<float> m(4);
+  char why[256];
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(readGravityFile(path.c_str(), 4, d.data(), m.data(), why, sizeof why), gravityFileRead);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unphysical gravity value at line #2\n");
+  EXPECT_TRUE(vectEqual(d[2], vectDefine(0, -1, 0)));
+  EXPECT_EQ(m[2], 0.25f);
+  EXPECT_EQ(m[3], 0.125f);
+}
+
+TEST(GravityCache, BadFilesAreRejected) {
+  struct row {
+    const char* text;
+    const char* why;
+  } rows[] = {
+      {"nan nan nan nan\n0 0 -1 1\n0 0 -1 1\n", "line 1"},
+      {"0 0 -1 1\n0 0 -1 1\n", "2 lines for 3 facets"},
+      {"", "0 lines"},
+      {"0 0 -1 1\n0 nan -1 1\n0 0 -1 1\n", "line 2"},
+      {"0 0 -1 1\n0 0 -1 inf\n0 0 -1 1\n", "line 2"},
+      {"0 0 -1 1\n0 0 -1 1\n0 0 -1\n", "line 3"},
+      {"0 0 -1 1\n0 0 -1 1 7\n0 0 -1 1\n", "line 2"},
+      {"0 0 -1 1\nzero 0 -1 1\n0 0 -1 1\n", "line 2"},
+      {"0 0 -1 1\n0 0 -1 1e99\n0 0 -1 1\n", "line 2"},
+      {"0 0 -1 1\n0 0 -1 1\n0 0 -1 1\n0 0 -1 1\n", "more lines"},
+      {"0 0 -1 1\n0 0 -1 1\n0 0 -1 1\n\n", nullptr},  // a blank line at the end is fine
+  };
+  std::string dir = tempDir();
+  for (const row& r : rows) {
+    std::string path = dir + "/bad.dat";
+    writeText(path, r.text);
+    std::vector<vect> d(3);
+    std::vector<float> m(3);
+    char why[256] = "";
+    gravityFileStatus st = readGravityFile(path.c_str(), 3, d.data(), m.data(), why, sizeof why);
+    if (!r.why) {
+      EXPECT_EQ(st, gravityFileRead) << r.text;
+      continue;
+    }
+    EXPECT_EQ(st, gravityFileRejected) << r.text;
+    EXPECT_NE(std::string(why).find(r.why), std::string::npos) << r.text << " -> " << why;
+  }
+  // A line longer than the 255-character buffer is rejected, not split.
+  std::string path = dir + "/long.dat";
+  writeText(path, "0 0 -1 1\n0 0 -1 " + std::string(300, '1') + "\n0 0 -1 1\n");
+  std::vector<vect> d(3);
+  std::vector<float> m(3);
+  char why[256];
+  EXPECT_EQ(readGravityFile(path.c_str(), 3, d.data(), m.data(), why, sizeof why), gravityFileRejected);
+}
+
+TEST(GravityCache, PresentFileNeedsNoDialogAndRewritesSlopes) {
+  scriptedDialogs dialogs;
+  std::string dir = tempDir();
+  testShape s = bareShape();
+  const int n = s.shape.nbFacets;
+  // Gravity straight into each facet: every slope 0.
+  std::string text;
+  for (int i = 0; i < n; i++) {
+    vect in = vectMult(s.shape.normArray[i], -1);
+    char line[128];
+    snprintf(line, sizeof line, "%.9g %.9g %.9g %.9g\n", in.x, in.y, in.z, 1e-4 * (1 + i % 5));
+    text += line;
+  }
+  std::string g = dir + "/g.dat", sl = dir + "/s.dat";
+  writeText(g, text);
+  writeText(sl, "stale\n");
+  ASSERT_TRUE(loadShapeGravity(&s.shape, g.c_str(), sl.c_str()));
+  EXPECT_EQ(dialogs.s.choices, 0);
+  EXPECT_EQ(dialogs.s.alerts, 0);
+  ASSERT_TRUE(isGravityLoaded(s.shape));
+  EXPECT_FLOAT_EQ(s.shape.minGrav, 1e-4f);
+  EXPECT_FLOAT_EQ(s.shape.maxGrav, 5e-4f);
+  EXPECT_LE(s.shape.maxSlope, 0.05f);
+  EXPECT_GE(s.shape.minSlope, 0.0f);
+  std::string slopes = readAll(sl);
+  EXPECT_EQ(slopes.substr(0, 5), "0.00\n");
+  EXPECT_EQ((int)std::count(slopes.begin(), slopes.end(), '\n'), n);
+  releaseGravity(s.shape);
+}
+
+TEST(GravityCache, CancelLeavesTheShapeAsItWas) {
+  std::string dir = tempDir();
+  std::string g = dir + "/g.dat", sl = dir + "/s.dat";
+  for (int answer : {0, 1}) {  // Cancel at the question, or at the density prompt
+    scriptedDialogs dialogs;
+    dialogs.s.choiceAnswer = answer;
+    testShape s = bareShape();
+    EXPECT_FALSE(loadShapeGravity(&s.shape, g.c_str(), sl.c_str()));
+    EXPECT_EQ(dialogs.s.choices, 1);
+    EXPECT_FALSE(isGravityLoaded(s.shape));
+    EXPECT_EQ(s.shape.gravArray, nullptr);
+    EXPECT_EQ(s.shape.minGrav, 100.0f);
+    EXPECT_EQ(access(g.c_str(), F_OK), -1);
+  }
+}
+
+TEST(GravityCache, ComputesAfterAskingAgainAndWritesTheCache) {
+  scriptedDialogs dialogs;
+  dialogs.s.inputs = {"0", "a word", "600", "nan", "12.4"};
+  std::string dir = tempDir() + "/data";  // missing folder: created
+  std::string g = dir + "/gravity_s.dat", sl = dir + "/slopes_s.dat";
+  testShape s = bareShape();
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(loadShapeGravity(&s.shape, g.c_str(), sl.c_str()));
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("density = 600.00 kg.m^-3 and period = 12.40 h"), std::string::npos) << out;
+  ASSERT_EQ(dialogs.s.labels.size(), 5u);
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(dialogs.s.labels[i], "Enter a density in kg.m^-3");
+    EXPECT_EQ(dialogs.s.defaults[i], "535");
+  }
+  EXPECT_EQ(dialogs.s.labels[3], "Enter the rotation period in hours");
+  EXPECT_EQ(dialogs.s.defaults[4], "12.4");
+  EXPECT_FALSE(_showProgressBar);
+
+  // The same values as the model called directly, and the same in the file.
+  testShape ref = mt_test::icosphere(1, 1.0f);
+  gravityCheng(&ref.shape, 600.0f, 12.4f, nullptr, nullptr);
+  const int n = s.shape.nbFacets;
+  EXPECT_EQ(std::memcmp(s.shape.gravMagArray, ref.shape.gravMagArray, sizeof(float) * n), 0);
+  std::vector<vect> d(n);
+  std::vector<float> m(n);
+  char why[256];
+  ASSERT_EQ(readGravityFile(g.c_str(), n, d.data(), m.data(), why, sizeof why), gravityFileRead);
+  EXPECT_EQ(std::memcmp(m.data(), s.shape.gravMagArray, sizeof(float) * n), 0);
+  EXPECT_EQ(access(sl.c_str(), F_OK), 0);
+
+  // A second load reads the cache: no question.
+  float* arrays = s.shape.gravMagArray;
+  ASSERT_TRUE(loadShapeGravity(&s.shape, g.c_str(), sl.c_str()));
+  EXPECT_EQ(dialogs.s.choices, 1);
+  EXPECT_EQ(s.shape.gravMagArray, arrays);  // reused, not reallocated
+  releaseGravity(s.shape);
+}
+
+TEST(GravityCache, RejectedFileIsReportedAndComputedAgain) {
+  scriptedDialogs dialogs;
+  dialogs.s.inputs = {"1000", "10"};
+  std::string dir = tempDir();
+  std::string g = dir + "/g.dat", sl = dir + "/s.dat";
+  writeText(g, "nan\n");
+  testShape s = bareShape();
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(loadShapeGravity(&s.shape, g.c_str(), sl.c_str()));
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(dialogs.s.alerts, 1);
+  EXPECT_NE(dialogs.s.lastAlert.find(g), std::string::npos);
+  EXPECT_EQ(dialogs.s.choices, 1);
+  std::vector<vect> d(s.shape.nbFacets);
+  std::vector<float> m(s.shape.nbFacets);
+  char why[256];
+  EXPECT_EQ(readGravityFile(g.c_str(), s.shape.nbFacets, d.data(), m.data(), why, sizeof why),
+            gravityFileRead);
+  releaseGravity(s.shape);
+}
+
+TEST(GravityCache, UnwritableCacheStillGivesTheShapeItsGravity) {
+  scriptedDialogs dialogs;
+  dialogs.s.inputs = {"1000", "10"};
+  testShape s = bareShape();
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(loadShapeGravity(&s.shape, "/proc/no/such/g.dat", "/proc/no/such/s.dat"));
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(isGravityLoaded(s.shape));
+  EXPECT_EQ(dialogs.s.alerts, 2);
+  releaseGravity(s.shape);
+}
+
+}  // namespace
