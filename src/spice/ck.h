@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "spice/daf.h"
 
@@ -25,5 +26,20 @@ void ckUnload(const std::string& path);
 // (or the spacecraft clock needed to convert `et` is missing, which signals
 // the clock's error); the frame system then reports the missing frame link.
 bool ckFrameRotation(int classId, double et, double R[3][3], int* refFrameId);
+
+// ID of the spacecraft clock of CK instrument `inst`: the pool's
+// CK_<inst>_SCLK, else inst / 1000 for IDs of four or more digits, else inst.
+int ckClockId(int inst);
+
+// Clock-tick intervals (start/stop pairs, sorted and merged) over which the
+// loaded CKs give pointing for `inst` with zero tolerance. Empty when none.
+std::vector<double> ckCoverage(int inst);
+
+// Pointing of `inst` at encoded clock time `sclk` within `tol` ticks from the
+// loaded CKs (the first segment able to give it, in search order): cmat from
+// the segment's base frame to the instrument, that frame's ID and the clock
+// time of the pointing. False when none; false with an error signalled when
+// a segment is malformed.
+bool ckPointing(int inst, double sclk, double tol, double cmat[3][3], int* refFrameId, double* clkout);
 
 }  // namespace spice

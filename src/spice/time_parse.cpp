@@ -40,8 +40,12 @@ bool parseAtDate(const std::string& text, double& out) {
   // Split into words and numbers.
   std::vector<std::string> toks;
   std::string cur;
-  for (char c : text) {
-    if (c == '-' || c == '/' || c == ':' || c == ' ' || c == 'T' || c == ',') {
+  for (size_t k = 0; k < text.size(); ++k) {
+    const char c = text[k];
+    // 'T' separates only between digits (ISO), not inside a month name ("OCT").
+    const bool isoT = c == 'T' && k > 0 && k + 1 < text.size() && std::isdigit((unsigned char)text[k - 1]) &&
+                      std::isdigit((unsigned char)text[k + 1]);
+    if (c == '-' || c == '/' || c == ':' || c == ' ' || isoT || c == ',') {
       if (!cur.empty()) toks.push_back(cur);
       cur.clear();
     } else {

@@ -1,0 +1,134 @@
+// Rotation and quaternion helpers. See rotation_math.h.
+#include "spice/rotation_math.h"
+
+#include <cmath>
+
+namespace spice {
+
+void quaternionToMatrix(const double q[4], double m[3][3]) {
+  const double l2 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
+  if (l2 == 0.0) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) m[i][j] = i == j ? 1.0 : 0.0;
+    return;
+  }
+  const double s = 1.0 / l2;
+  const double q01 = q[0] * q[1] * s, q02 = q[0] * q[2] * s, q03 = q[0] * q[3] * s;
+  const double q11 = q[1] * q[1] * s, q12 = q[1] * q[2] * s, q13 = q[1] * q[3] * s;
+  const double q22 = q[2] * q[2] * s, q23 = q[2] * q[3] * s, q33 = q[3] * q[3] * s;
+  m[0][0] = 1.0 - 2.0 * (q22 + q33);
+  m[0][1] = 2.0 * (q12 - q03);
+  m[0][2] = 2.0 * (q13 + q02);
+  m[1][0] = 2.0 * (q12 + q03);
+  m[1][1] = 1.0 - 2.0 * (q11 + q33);
+  m[1][2] = 2.0 * (q23 - q01);
+  m[2][0] = 2.0 * (q13 - q02);
+  m[2][1] = 2.0 * (q23 + q01);
+  m[2][2] = 1.0 - 2.0 * (q11 + q22);
+}
+
+void matrixToQuaternion(const double m[3][3], double q[4]) {
+  // Pick the best-conditioned of the four component formulas.
+  const double trace = m[0][0] + m[1][1] + m[2][2];
+  const double mtrace = 1.0 - trace;
+  const double cc4 = 1.0 + trace;
+  const double s114 = mtrace + 2.0 * m[0][0];
+  const double s224 = mtrace + 2.0 * m[1][1];
+  const double s334 = mtrace + 2.0 * m[2][2];
+  double c, s[3];
+  if (cc4 >= 1.0) {
+    c = std::sqrt(cc4 * 0.25);
+    const double f = 1.0 / (c * 4.0);
+    s[0] = (m[2][1] - m[1][2]) * f;
+    s[1] = (m[0][2] - m[2][0]) * f;
+    s[2] = (m[1][0] - m[0][1]) * f;
+  } else if (s114 >= 1.0) {
+    s[0] = std::sqrt(s114 * 0.25);
+    const double f = 1.0 / (s[0] * 4.0);
+    c = (m[2][1] - m[1][2]) * f;
+    s[1] = (m[0][1] + m[1][0]) * f;
+    s[2] = (m[0][2] + m[2][0]) * f;
+  } else if (s224 >= 1.0) {
+    s[1] = std::sqrt(s224 * 0.25);
+    const double f = 1.0 / (s[1] * 4.0);
+    c = (m[0][2] - m[2][0]) * f;
+    s[0] = (m[0][1] + m[1][0]) * f;
+    s[2] = (m[1][2] + m[2][1]) * f;
+  } else {
+    s[2] = std::sqrt(s334 * 0.25);
+    const double f = 1.0 / (s[2] * 4.0);
+    c = (m[1][0] - m[0][1]) * f;
+    s[0] = (m[0][2] + m[2][0]) * f;
+    s[1] = (m[1][2] + m[2][1]) * f;
+  }
+  if (c < 0.0) {
+    c = -c;
+    s[0] = -s[0];
+    s[1] = -s[1];
+    s[2] = -s[2];
+  }
+  q[0] = c;
+  q[1] = s[0];
+  q[2] = s[1];
+  q[3] = s[2];
+}
+
+void rotationAxisAngle(const double m[3][3], double axis[3], double* angle) {
+  double q[4];
+  matrixToQuaternion(m, q);
+  const double n = std::sqrt(q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+  if (n == 0.0) {
+    axis[0] = 0.0;
+    axis[1] = 0.0;
+    axis[2] = 1.0;
+    *angle = 0.0;
+    return;
+  }
+  axis[0] = q[1] / n;
+  axis[1] = q[2] / n;
+  axis[2] = q[3] / n;
+  *angle = q[0] == 0.0 ? M_PI : 2.0 * std::atan2(n, q[0]);
+}
+
+void axisAngleRotation(const double axis[3], double angle, double m[3][3]) {
+  const double n = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+  if (n == 0.0) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) m[i][j] = i == j ? 1.0 : 0.0;
+    return;
+  }
+  const double x[3] = {axis[0] / n, axis[1] / n, axis[2] / n};
+  const double c = std::cos(angle), s = std::sin(angle);
+  // Column j is basis vector e_j rotated about x: split e_j into its part p
+  // along x and v1 = e_j - p, then r = p + c v1 + s (x cross v1).
+  for (int j = 0; j < 3; ++j) {
+    const double p[3] = {x[j] * x[0], x[j] * x[1], x[j] * x[2]};
+    double v1[3] = {-p[0], -p[1], -p[2]};
+    v1[j] += 1.0;
+    const double v2[3] = {x[1] * v1[2] - x[2] * v1[1], x[2] * v1[0] - x[0] * v1[2],
+                          x[0] * v1[1] - x[1] * v1[0]};
+    for (int i = 0; i < 3; ++i) m[i][j] = (c * v1[i] + s * v2[i]) + p[i];
+  }
+}
+
+void matMul(const double a[3][3], const double b[3][3], double out[3][3]) {
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) out[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+}
+
+void matMulT(const double a[3][3], const double b[3][3], double out[3][3]) {
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) out[i][j] = a[i][0] * b[j][0] + a[i][1] * b[j][1] + a[i][2] * b[j][2];
+}
+
+void matTMul(const double a[3][3], const double b[3][3], double out[3][3]) {
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) out[i][j] = a[0][i] * b[0][j] + a[1][i] * b[1][j] + a[2][i] * b[2][j];
+}
+
+void transpose(const double a[3][3], double out[3][3]) {
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) out[i][j] = a[j][i];
+}
+
+}  // namespace spice

@@ -1,0 +1,114 @@
+// C-kernel pointing and spacecraft clocks against the original toolkit's
+// results for the mission kernel sets (../shared/reference): the rotations
+// between each spacecraft's CK frame and J2000, read through ckFrameRotation.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "spice/ck.h"
+#include "spice/daf.h"
+#include "spice/errors.h"
+#include "spice/pool.h"
+#include "support/paths.h"
+#include "support/reference_cases.h"
+
+namespace {
+
+struct MissionCk {
+  const char* set;
+  const char* ckFrame;  // name of the spacecraft's CK frame in the reference
+  int classId;          // its CK instrument ID
+  double tol;           // per element
+};
+
+const MissionCk kMissions[] = {
+    {"cassini", "CASSINI_SC_COORD", -82000, 1e-12},
+    {"near_eros", "NEAR_SC_BUS_PRIME", -93000, 1e-12},
+    {"hayabusa_itokawa_nirs", "HAYABUSA_SC_BUS_PRIME", -130000, 1e-12},
+    // The toolkit's clock conversion for this TDT clock (65536 ticks per
+    // second, 4e13 ticks) lands one unit in the last place (0.008 tick) later
+    // than ours; the spacecraft turns fast enough for that to show at 5e-10.
+    {"orex_bennu", "ORX_SPACECRAFT", -64000, 1e-9},
+};
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Loads the set's text kernels into the pool and its CKs into the CK table.
+void loadSet(const mt_test::RefSet& rs, std::vector<std::string>* ckPaths) {
+  spice::pool::clear();
+  const std::string dir = mt_test::sharedPath(rs.setDir);
+  for (const std::string& k : rs.kernels) {
+    const std::string path = dir + "/" + k;
+    const std::string ext = k.substr(k.rfind('.') + 1);
+    if (ext == "bc") {
+      spice::DafError err;
+      auto f = spice::DafFile::open(path, &err);
+      ASSERT_TRUE(f) << err.longMsg;
+      spice::ckLoad(f);
+      ckPaths->push_back(path);
+    } else if (ext == "tls" || ext == "tsc" || ext == "tf" || ext == "tpc" || ext == "ti") {
+      std::vector<spice::pool::Assignment> as;
+      std::string err;
+      ASSERT_TRUE(spice::pool::parseTextKernel(readFile(path), as, err)) << path << ": " << err;
+      ASSERT_TRUE(spice::pool::apply(as, err)) << path << ": " << err;
+    }
+  }
+}
+
+TEST(CkReference, SpacecraftFrameAgainstJ2000) {
+  MT_REQUIRE_SHARED();
+  for (const MissionCk& m : kMissions) {
+    SCOPED_TRACE(m.set);
+    mt_test::RefSet rs;
+    std::string err;
+    ASSERT_TRUE(mt_test::loadReferenceSet(mt_test::sharedPath(std::string("reference/") + m.set + ".json"), rs, err))
+        << err;
+    std::vector<std::string> cks;
+    loadSet(rs, &cks);
+    int checked = 0, gaps = 0;
+    for (const mt_test::RefCase& c : rs.cases) {
+      if (c.call != "pxform" || c.args.size() != 3) continue;
+      const std::string from = c.args[0].text, to = c.args[1].text;
+      const bool forward = from == m.ckFrame && to == "J2000";
+      const bool backward = from == "J2000" && to == m.ckFrame;
+      if (!forward && !backward) continue;
+      SCOPED_TRACE("case " + std::to_string(c.index) + " " + from + " -> " + to);
+      const double et = c.args[2].number;
+      double cmat[3][3];
+      int ref = 0;
+      spice::resetError();
+      const bool ok = spice::ckFrameRotation(m.classId, et, cmat, &ref);
+      EXPECT_FALSE(spice::failed()) << spice::shortMessage() << " " << spice::longMessage();
+      if (!c.errorShort.empty()) {
+        // The toolkit found no pointing: the frame system reports it.
+        EXPECT_EQ(c.errorShort, "SPICE(NOFRAMECONNECT)");
+        EXPECT_FALSE(ok);
+        ++gaps;
+        continue;
+      }
+      ASSERT_TRUE(ok);
+      EXPECT_EQ(ref, 1);
+      ASSERT_EQ(c.result.size(), 9u);
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+          // CK frame -> J2000 is the transpose of the C-matrix.
+          const double mine = forward ? cmat[j][i] : cmat[i][j];
+          EXPECT_NEAR(mine, c.result[static_cast<size_t>(3 * i + j)], m.tol) << "element " << i << "," << j;
+        }
+      ++checked;
+    }
+    EXPECT_GE(checked, 11);
+    EXPECT_GE(gaps, 3);
+    for (const std::string& p : cks) spice::ckUnload(p);
+  }
+  spice::pool::clear();
+  spice::resetError();
+}
+
+}  // namespace
