@@ -269,7 +269,7 @@ bool applyUserData(const char* path, shapeModel* shape, markerList markers, int 
     printf("Read %i geo data points\n", result.geoLines);
     printf("min: %f, max: %f\n", *low, *high);
     printf("Assigning data to facets...\n");
-    facetDirectionIndex index(*shape);
+    facetDirectionIndex index(*shape, result.geoLines);
     std::vector<int> within;
     const int G = result.geoLines;
     const int tenth = G >= 10 ? G / 10 : 1;

@@ -71,8 +71,12 @@ void facetDirectionIndex::capCells(double lat, double lon, double rho,
     for (int j = j0; j <= j1; j++) cells.push_back(i * nLon_ + ((j % nLon_) + nLon_) % nLon_);
 }
 
-facetDirectionIndex::facetDirectionIndex(const shapeModel& shape) : shape_(&shape) {
+facetDirectionIndex::facetDirectionIndex(const shapeModel& shape, int expectedQueries)
+    : shape_(&shape) {
   const int n = std::max(0, shape.nbFacets);
+  nLat_ = nLon_ = 0;
+  if (expectedQueries < 40) return;
+  indexed_ = true;
   nLat_ = std::max(4, std::min(1024, (int)std::sqrt((double)n / 8.0)));
   nLon_ = 2 * nLat_;
   const int nCells = nLat_ * nLon_;
@@ -157,6 +161,11 @@ int facetDirectionIndex::firstFacetHit(vect d) const {
                         s.normArray[f]) != 0;
   };
   int best = -1;
+  if (!indexed_) {
+    for (int f = 0; f < s.nbFacets; f++)
+      if (hits(f)) return f;
+    return -1;
+  }
   for (int f : always_)
     if (hits(f)) {
       best = f;
@@ -182,7 +191,7 @@ void facetDirectionIndex::facetsWithin(vect d, float radius, std::vector<int>& o
   const shapeModel& s = *shape_;
   if (radius < 0 || std::isnan(radius)) return;
   double rho = (double)radius + kMarginDeg;
-  if (rho >= 90.0) {
+  if (rho >= 90.0 || !indexed_) {
     for (int f = 0; f < s.nbFacets; f++)
       if (angleV(s.facetVertexArray[f], d) <= radius) out.push_back(f);
     return;

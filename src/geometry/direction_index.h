@@ -32,8 +32,10 @@ int centreRayHit(vect d, vect p1, vect p2, vect p3, vect normal);
 class facetDirectionIndex {
  public:
   // Indexes the facets of shape as they are now (the index does not follow
-  // later rotations). The shape's arrays must outlive the index.
-  explicit facetDirectionIndex(const shapeModel& shape);
+  // later rotations). The shape's arrays must outlive the index. Building
+  // costs about as much as 40 scans of every facet, so for fewer expected
+  // queries nothing is built and each query scans every facet (same answers).
+  explicit facetDirectionIndex(const shapeModel& shape, int expectedQueries = 1 << 30);
 
   // -1 when no facet is hit.
   int firstFacetHit(vect direction) const;
@@ -49,6 +51,7 @@ class facetDirectionIndex {
   // Cells of the cap around (lat, lon) of angular radius rho (degrees).
   void capCells(double lat, double lon, double rho, std::vector<int>& cells) const;
 
+  bool indexed_ = false;
   const shapeModel* shape_;
   int nLat_, nLon_;
   grid corners_;             // facets by the cells their cone reaches

@@ -2,6 +2,8 @@
 // answered by scripted dialogs.
 #include "app/gravity_cache.h"
 
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -314,6 +316,39 @@ TEST(GravityCache, UnwritableCacheStillGivesTheShapeItsGravity) {
   testing::internal::GetCapturedStdout();
   EXPECT_TRUE(isGravityLoaded(s.shape));
   EXPECT_EQ(dialogs.s.alerts, 2);
+  releaseGravity(s.shape);
+}
+
+// During a computation the toolkit keeps running: a timer set before it
+// fires before the computation returns, and the progress bar moves.
+int timerTicks = 0;
+std::vector<float> barSeen;
+void tick(void*) { timerTicks++; }
+void checkAndRecord() {
+  barSeen.push_back(_progressBar.progress);
+  Fl::check();
+}
+
+TEST(GravityCache, WindowAnswersDuringTheComputation) {
+  scriptedDialogs dialogs;
+  dialogs.s.inputs = {"1000", "10"};
+  _gravityCheckHook = checkAndRecord;
+  Fl_Window window(100, 100);
+  window.show();
+  Fl::check();
+  timerTicks = 0;
+  barSeen.clear();
+  Fl::add_timeout(0.0, tick);
+  std::string dir = tempDir();
+  testShape s = bareShape(3);
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(loadShapeGravity(&s.shape, (dir + "/g.dat").c_str(), (dir + "/s.dat").c_str()));
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(timerTicks, 1);
+  ASSERT_GE(barSeen.size(), 2u);
+  EXPECT_EQ(barSeen.front(), 0.0f);  // shown empty first
+  EXPECT_FLOAT_EQ(barSeen.back(), 1279.0f / 1280);
+  EXPECT_FALSE(_showProgressBar);
   releaseGravity(s.shape);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/shapes.h"
+#include "support/paths.h"
 #include "support/test_shapes.h"
 
 namespace {
@@ -49,13 +50,14 @@ TEST(DirectionIndex, SameAnswersAsEveryFacet) {
     mt_test::testShape t = mt_test::icosphere(4, 2.0f);
     if (lump > 0) mt_test::perturb(t, lump);
     const shapeModel& s = t.shape;
-    facetDirectionIndex index(s);
+    facetDirectionIndex index(s), scan(s, 1);
     int hits = 0;
     std::vector<int> got;
     for (vect d : directions(s)) {
       int expected = plainFirstHit(s, d);
       hits += expected >= 0;
       ASSERT_EQ(index.firstFacetHit(d), expected) << d.x << " " << d.y << " " << d.z;
+      ASSERT_EQ(scan.firstFacetHit(d), expected);
       for (float radius : {0.5f, 3.0f, 20.0f, 95.0f, 180.0f}) {
         index.facetsWithin(d, radius, got);
         ASSERT_EQ(got, plainWithin(s, d, radius)) << radius;
@@ -72,6 +74,26 @@ TEST(DirectionIndex, FlatAndInwardFacetsNeverHit) {
   facetDirectionIndex index(t.shape);
   EXPECT_EQ(index.firstFacetHit(vectDefine(1, 0, 0)), plainFirstHit(t.shape, vectDefine(1, 0, 0)));
   EXPECT_EQ(index.firstFacetHit(vectDefine(-1, 0, 0)), -1);
+}
+
+TEST(DirectionIndex, RealShapes) {
+  MT_REQUIRE_SHARED();
+  for (const char* name : {"data/shapes/itokawa_16.obj", "data/shapes/67P_lowres.obj"}) {
+    testing::internal::CaptureStdout();
+    shapeModel s = loadShape(mt_test::sharedPath(name).c_str());
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(isShapeLoaded(s)) << name;
+    facetDirectionIndex index(s);
+    std::vector<int> got;
+    std::vector<vect> ds = directions(s);
+    for (size_t q = 0; q < ds.size(); q += 7) {
+      vect d = ds[q];
+      ASSERT_EQ(index.firstFacetHit(d), plainFirstHit(s, d)) << name << " " << q;
+      index.facetsWithin(d, 4.0f, got);
+      ASSERT_EQ(got, plainWithin(s, d, 4.0f)) << name << " " << q;
+    }
+    freeShape(&s);
+  }
 }
 
 }  // namespace
