@@ -52,6 +52,10 @@ TEST_F(StartupEndToEnd, FirstStartCreatesTheDefaultConfigurationAndShowsTheCentr
   EXPECT_EQ(x, (1024 - 800) / 2);
   EXPECT_EQ(y, (1024 - 820) / 2);
 
+  // The icon compiled into the program: 32 x 32 pixels.
+  std::string icon = runOnDisplay({"xprop", "-id", std::to_string(window), "_NET_WM_ICON"}).out;
+  EXPECT_NE(icon.find("Icon (32 x 32)"), std::string::npos) << icon;
+
   pressKeys(window, {"Escape"});  // "File/Exit"
   EXPECT_EQ(waitForExit(), 0);
 
@@ -73,6 +77,18 @@ TEST_F(StartupEndToEnd, FirstStartCreatesTheDefaultConfigurationAndShowsTheCentr
   }
   // Exit leaves the configuration as it was.
   EXPECT_EQ(readFile("morlaTessixConfig.json"), kDefaultConfig);
+}
+
+TEST_F(StartupEndToEnd, ClosingTheWindowEndsWithStatusZero) {
+  writeMissionPackage("missions/demo/demo.json", "Demo");
+  writeConfig("missions/demo/demo.json");
+  startProgram({});  // without "debug" the trace still reaches standard output
+  unsigned long window = waitForMainWindow();
+  ASSERT_NE(window, 0u);
+  sendCloseRequest(window);
+  EXPECT_EQ(waitForExit(), 0);
+  EXPECT_NE(programStdout().find("Mission: Demo (missions/demo/demo.json)\n"), std::string::npos);
+  EXPECT_EQ(readFile("morlaTessixConfig.json"), chosenConfig("missions/demo/demo.json"));
 }
 
 // ---- Missing mission package -----------------------------------------------------

@@ -1,5 +1,6 @@
 #include "support/program_fixture.h"
 
+#include <X11/Xlib.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -140,10 +141,29 @@ std::string ProgramFixture::programStderr() {
 
 // ---- Windows and input ----------------------------------------------------------
 
+toolResult ProgramFixture::runOnDisplay(const std::vector<std::string>& argv) {
+  return runTool(argv, x_->clientEnvironment(), kWait);
+}
+
 toolResult ProgramFixture::xdotool(const std::vector<std::string>& args) {
   std::vector<std::string> argv = {"xdotool"};
   argv.insert(argv.end(), args.begin(), args.end());
-  return runTool(argv, x_->clientEnvironment(), kWait);
+  return runOnDisplay(argv);
+}
+
+void ProgramFixture::sendCloseRequest(unsigned long window) {
+  Display* d = XOpenDisplay(x_->display().c_str());
+  ASSERT_NE(d, nullptr) << "cannot open " << x_->display();
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, window, False, NoEventMask, &e);
+  XSync(d, False);
+  XCloseDisplay(d);
 }
 
 std::vector<unsigned long> ProgramFixture::visibleWindows() {

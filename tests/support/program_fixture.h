@@ -80,8 +80,13 @@ class ProgramFixture : public ::testing::Test {
   // Waits until at least `count` untitled windows (menus, message boxes) are
   // visible; false when the bound passes first.
   bool waitForUntitledWindows(size_t count, double timeout = kWait);
-  // Runs xdotool on the private display.
+  // Asks `window` to close, as a window manager does when the user clicks
+  // its close button (a WM_DELETE_WINDOW message).
+  void sendCloseRequest(unsigned long window);
+  // Runs xdotool, or any X client (argv[0] looked up in PATH), on the private
+  // display.
   toolResult xdotool(const std::vector<std::string>& args);
+  toolResult runOnDisplay(const std::vector<std::string>& argv);
 
  private:
   std::unique_ptr<tempDir> temp_;
