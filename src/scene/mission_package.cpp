@@ -1,0 +1,195 @@
+#include "scene/mission_package.h"
+
+#include <cjson/cJSON.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+
+// ---- Reading and checking the package text --------------------------------------
+
+namespace {
+
+struct checker {
+  char* error;
+  size_t errorSize;
+
+  bool fail(const std::string& key, const char* what) {
+    snprintf(error, errorSize, "key \"%s\" %s", key.c_str(), what);
+    return false;
+  }
+
+  // The member `key` of obj (case-insensitive), or null.
+  static const cJSON* member(const cJSON* obj, const char* key) {
+    return cJSON_GetObjectItem(obj, key);
+  }
+
+  bool text(const cJSON* obj, const std::string& prefix, const char* key, char out[256]) {
+    const cJSON* item = member(obj, key);
+    std::string name = prefix + key;
+    if (!item) return fail(name, "is missing");
+    if (!cJSON_IsString(item) || !item->valuestring) return fail(name, "must be a text");
+    if (strlen(item->valuestring) > 255) return fail(name, "is longer than 255 characters");
+    snprintf(out, 256, "%s", item->valuestring);
+    return true;
+  }
+
+  bool number(const cJSON* obj, const std::string& prefix, const char* key, double* out) {
+    const cJSON* item = member(obj, key);
+    std::string name = prefix + key;
+    if (!item) return fail(name, "is missing");
+    if (!cJSON_IsNumber(item)) return fail(name, "must be a number");
+    *out = item->valuedouble;
+    return true;
+  }
+
+  // The integer view of a number: truncated toward zero, held within int.
+  bool integer(const cJSON* obj, const std::string& prefix, const char* key, int* out) {
+    double v;
+    if (!number(obj, prefix, key, &v)) return false;
+    if (v >= (double)INT_MAX)
+      *out = INT_MAX;
+    else if (v <= (double)INT_MIN)
+      *out = INT_MIN;
+    else
+      *out = (int)v;
+    return true;
+  }
+
+  bool direction(const cJSON* obj, const std::string& prefix, const char* key, vect* out) {
+    const cJSON* item = member(obj, key);
+    std::string name = prefix + key;
+    if (!item) return fail(name, "is missing");
+    if (!cJSON_IsArray(item) || cJSON_GetArraySize(item) < 3)
+      return fail(name, "must be an array of three numbers");
+    float v[3];
+    for (int k = 0; k < 3; k++) {
+      const cJSON* e = cJSON_GetArrayItem(item, k);
+      if (!cJSON_IsNumber(e)) return fail(name, "must be an array of three numbers");
+      v[k] = (float)e->valuedouble;
+    }
+    *out = vectDefine(v[0], v[1], v[2]);
+    return true;
+  }
+
+  // An optional array member: null when absent, false when of another type.
+  bool optionalArray(const cJSON* obj, const std::string& prefix, const char* key,
+                     const cJSON** out) {
+    const cJSON* item = member(obj, key);
+    *out = nullptr;
+    if (!item || cJSON_IsNull(item)) return true;
+    if (!cJSON_IsArray(item)) return fail(prefix + key, "must be an array");
+    *out = item;
+    return true;
+  }
+};
+
+}  // namespace
+
+bool parseMissionPackage(const char* text, missionPackage* out, char* error, size_t errorSize) {
+  memset(out, 0, sizeof *out);
+  if (errorSize) error[0] = '\0';
+  checker c{error, errorSize};
+  if (!text || !text[0]) {
+    snprintf(error, errorSize, "the file is empty");
+    return false;
+  }
+  cJSON* doc = cJSON_Parse(text);
+  if (!doc) {
+    snprintf(error, errorSize, "the file is not valid JSON");
+    return false;
+  }
+  std::unique_ptr<cJSON, void (*)(cJSON*)> hold(doc, cJSON_Delete);
+  if (!cJSON_IsObject(doc)) {
+    snprintf(error, errorSize, "the file is not a JSON object");
+    return false;
+  }
+  if (!c.text(doc, "", "mission", out->mission)) return false;
+
+  const cJSON* objects;
+  if (!c.optionalArray(doc, "", "objects", &objects)) return false;
+  out->nbObjectElements = objects ? cJSON_GetArraySize(objects) : 0;
+  for (int n = 0; n < out->nbObjectElements && out->nbObjects < MAX_MISSION_OBJECTS; n++) {
+    const cJSON* e = cJSON_GetArrayItem(objects, n);
+    std::string prefix = "objects[" + std::to_string(n) + "]/";
+    if (!cJSON_IsObject(e)) return c.fail("objects[" + std::to_string(n) + "]", "must be an object");
+    missionObjectEntry& o = out->objects[out->nbObjects];
+    if (!c.text(e, prefix, "shape", o.shape) || !c.text(e, prefix, "SPICE_name", o.spiceName) ||
+        !c.text(e, prefix, "SPICE_fixedFrame", o.fixedFrame))
+      return false;
+    out->nbObjects++;
+  }
+
+  const cJSON* sc = checker::member(doc, "spacecraft");
+  if (!sc) return c.fail("spacecraft", "is missing");
+  if (!cJSON_IsObject(sc)) return c.fail("spacecraft", "must be an object");
+  if (!c.text(sc, "spacecraft/", "SPICE_spacecraftName", out->scName) ||
+      !c.text(sc, "spacecraft/", "SPICE_spacecraftFrame", out->scFrame) ||
+      !c.text(sc, "spacecraft/", "SPICE_metaKernel", out->metaKernel))
+    return false;
+
+  const cJSON* instruments;
+  if (!c.optionalArray(sc, "spacecraft/", "instruments", &instruments)) return false;
+  out->nbInstrumentElements = instruments ? cJSON_GetArraySize(instruments) : 0;
+  for (int i = 0; i < out->nbInstrumentElements && out->nbInstruments < MAX_CAMERAS; i++) {
+    const cJSON* e = cJSON_GetArrayItem(instruments, i);
+    std::string prefix = "spacecraft/instruments[" + std::to_string(i) + "]/";
+    if (!cJSON_IsObject(e))
+      return c.fail("spacecraft/instruments[" + std::to_string(i) + "]", "must be an object");
+    missionInstrument& m = out->instruments[out->nbInstruments];
+    double ifov;
+    if (!c.text(e, prefix, "SPICE_name", m.spiceName) ||
+        !c.text(e, prefix, "displayName", m.displayName) ||
+        !c.integer(e, prefix, "imWidth", &m.imWidth) ||
+        !c.integer(e, prefix, "imHeight", &m.imHeight) || !c.number(e, prefix, "IFOV", &ifov) ||
+        !c.direction(e, prefix, "camBoresight", &m.camBoresight) ||
+        !c.direction(e, prefix, "camUp", &m.camUp) ||
+        !c.direction(e, prefix, "camRight", &m.camRight))
+      return false;
+    m.IFOV = (float)ifov;
+    out->nbInstruments++;
+  }
+
+  return c.text(doc, "", "defaultTime", out->defaultTime) &&
+         c.text(doc, "", "defaultMovieStartTime", out->defaultMovieStartTime) &&
+         c.text(doc, "", "defaultMovieEndTime", out->defaultMovieEndTime) &&
+         c.integer(doc, "", "defaultMovieStep", &out->defaultMovieStep);
+}
+
+// ---- Layout before any time is set ------------------------------------------------
+
+float layoutMissionObjects(missionObject* objects, int count) {
+  float maxRadius = count > 0 ? objects[0].shape.boundingRadius : 0.0f;
+  for (int n = 0; n < count; n++)
+    objects[n].offset = n == 0 ? 0.0f : 2.0f * objects[n - 1].shape.maxY;
+  const float tiny = 1e-6f;
+  for (int j = 0; j < count; j++) {
+    missionObject& o = objects[j];
+    o.position = vectDefine(0, o.offset, 0);
+    o.angles = vectDefine(0, 0, 0);
+    o.sunDir = vectDefine(1, tiny, tiny);
+    o.scPos = vectDefine(1, tiny, tiny);
+    if (j >= 1) {
+      o.sunDir = vectDefine(tiny, 1, tiny);
+      o.angles = vectDefine(0, 0, -90);
+    }
+    if (o.offset > maxRadius) maxRadius = o.offset;
+  }
+  for (int k = 0; k < count; k++)
+    for (int l = 0; l < count; l++)
+      objects[k].relPos[l] = vectDefine(0, objects[l].offset - objects[k].offset, 0);
+  return maxRadius;
+}
+
+void missionDirectory(const char* path, char* out, size_t outSize) {
+  if (!outSize) return;
+  snprintf(out, outSize, "%s", path ? path : "");
+  char* slash = strrchr(out, '/');
+  if (slash) *slash = '\0';
+}
+

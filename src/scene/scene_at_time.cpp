@@ -1,0 +1,232 @@
+#include "scene/scene_at_time.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "geometry/vectors.h"
+#include "scene/boresight_point.h"
+#include "scene/camera.h"
+#include "scene/scene_globals.h"
+#include "scene/scene_hooks.h"
+#include "scene/spice_errors.h"
+#include "spice/spice.h"
+
+// ---- Time text ------------------------------------------------------------------
+
+int imageNameToTime(char* text) {
+  if (!text || strncmp(text, "FC", 2) != 0) return 0;
+  if (strnlen(text, 24) < 24) return 0;
+  for (int k = 13; k <= 23; k++)
+    if (!isdigit((unsigned char)text[k])) return 0;
+  auto c = [&](int k) { return text[k] - '0'; };
+  int year = 2000 + 10 * c(13) + c(14);
+  int day = 100 * c(15) + 10 * c(16) + c(17);
+  int hour = 10 * c(18) + c(19);
+  int minute = 10 * c(20) + c(21);
+  int second = 10 * c(22) + c(23);
+  // At most "2099-999T99:99:99": 17 characters and the NUL, within the 24
+  // characters of the name.
+  char converted[64];
+  snprintf(converted, sizeof converted, "%i-%iT%i:%i:%i", year, day, hour, minute, second);
+  memcpy(text, converted, strlen(converted) + 1);
+  return 1;
+}
+
+// ---- The computation --------------------------------------------------------------
+
+namespace {
+
+struct position {
+  double v[3];
+  double length() const { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+  vect toVect() const { return vectDefine((float)v[0], (float)v[1], (float)v[2]); }
+};
+
+position spkpos(const char* target, double et, const char* frame, const char* observer) {
+  position p = {{0, 0, 0}};
+  double lt = 0;
+  spkpos_c(target, et, frame, "NONE", observer, p.v, &lt);
+  return p;
+}
+
+void pxform(const char* from, const char* to, double et, double m[3][3]) {
+  for (int r = 0; r < 3; r++)
+    for (int c = 0; c < 3; c++) m[r][c] = r == c ? 1.0 : 0.0;
+  pxform_c(from, to, et, m);
+}
+
+void toFloat(const double m[3][3], float out[3][3]) {
+  for (int r = 0; r < 3; r++)
+    for (int c = 0; c < 3; c++) out[r][c] = (float)m[r][c];
+}
+
+// A unit direction stored the program's way: each double component divided by
+// the distance already rounded to float, then rounded.
+vect directionOver(const position& p, float dist) {
+  return vectDefine((float)(p.v[0] / dist), (float)(p.v[1] / dist), (float)(p.v[2] / dist));
+}
+
+// What one call computes, committed only when the toolkit reported no failure.
+struct objectScene {
+  vect position, angles, sunDir, scPos;
+  vect relPos[MAX_MISSION_OBJECTS];
+  float toCamera[3][3];
+};
+
+}  // namespace
+
+int spiceInit(char* time) {
+  printf("\nSPICE INIT\n");
+  if (!time) return 0;
+  if (strnlen(time, 256) > 255) {
+    _sceneDialogs.alert("The time text is longer than 255 characters.");
+    return 0;
+  }
+  if (_nbMissionObjects < 1) {
+    _sceneDialogs.alert("The mission has no object to look at.");
+    return 0;
+  }
+  TrackBallCamera* cam = (_currentCamera >= 0 && _currentCamera < MAX_CAMERAS)
+                             ? _cameras[_currentCamera]
+                             : nullptr;
+  if (!cam || _nbCamerasLoaded < 1 || _currentCamera >= _nbCamerasLoaded) {
+    _sceneDialogs.alert("The mission has no instrument camera.");
+    return 0;
+  }
+
+  // 1-2. Image-name form, then the time text of the scene.
+  imageNameToTime(time);
+  char timeString[256];
+  snprintf(timeString, sizeof timeString, "%s", time);
+  printf("Simulating view at %s\n", timeString);
+
+  // 3. Conversion. An unconvertible time changes nothing.
+  double et = 0;
+  char displayTime[256] = "";
+  str2et_c(timeString, &et);
+  if (!failed_c()) et2utc_c(et, "ISOC", 0, 256, displayTime);
+  if (spiceReport()) return 0;
+
+  const missionObject& o0 = _missionObjects[0];
+  const char* scName = _spiceK.scName;
+
+  // 4. Sun.
+  position sun = spkpos("Sun", et, o0.fixedFrame, o0.spiceName);
+  float sunDist = (float)sun.length();
+  vect sunDir = directionOver(sun, sunDist);
+  printf("  - Sun: [%.3f, %.3f, %.3f]\n", sunDir.x, sunDir.y, sunDir.z);
+
+  // 5. Spacecraft.
+  position sc = spkpos(scName, et, o0.fixedFrame, o0.spiceName);
+  float scDist = (float)sc.length();
+  vect scDir = directionOver(sc, scDist);
+  vect spacecraft = sc.toVect();
+  printf("  - Spacecraft: [%.3f, %.3f, %.3f]\n", spacecraft.x, spacecraft.y, spacecraft.z);
+
+  // 7. Rotations between the spacecraft, camera and body frames.
+  double scToCamera[3][3], cameraToBody[3][3], bodyToCamera[3][3];
+  pxform(_spiceK.scFrame, cam->spiceName, et, scToCamera);
+  pxform(cam->spiceName, o0.fixedFrame, et, cameraToBody);
+  pxform(o0.fixedFrame, cam->spiceName, et, bodyToCamera);
+  if (spiceReport()) return 0;
+
+  // 6 and 8. Every object's pose, light and view.
+  objectScene objects[MAX_MISSION_OBJECTS];
+  objects[0].position = vectDefine(0, 0, 0);
+  objects[0].angles = vectDefine(0, 0, 0);
+  objects[0].sunDir = sunDir;
+  objects[0].scPos = spacecraft;
+  toFloat(bodyToCamera, objects[0].toCamera);
+  for (int i = 1; i < _nbMissionObjects; i++) {
+    const missionObject& oi = _missionObjects[i];
+    objectScene& s = objects[i];
+    s.position = spkpos(oi.spiceName, et, o0.fixedFrame, o0.spiceName).toVect();
+    double m[3][3];
+    pxform(o0.fixedFrame, oi.fixedFrame, et, m);
+    double a3 = 0, a2 = 0, a1 = 0;
+    m2eul_c(m, 3, 2, 1, &a3, &a2, &a1);
+    s.angles = vectDefine((float)(a1 * 180.0 / 3.141592), (float)(a2 * 180.0 / 3.141592),
+                          (float)(a3 * 180.0 / 3.141592));
+    printf("  - Object #%i: [%.3f, %.3f, %.3f]\n", i, s.position.x, s.position.y, s.position.z);
+    s.sunDir = normalize(spkpos("Sun", et, oi.fixedFrame, oi.spiceName).toVect());
+    printf("    - Sun: [%.3f, %.3f, %.3f]\n", s.sunDir.x, s.sunDir.y, s.sunDir.z);
+    s.scPos = spkpos(scName, et, oi.fixedFrame, oi.spiceName).toVect();
+    printf("    - Spacecraft: [%.3f, %.3f, %.3f]\n", s.scPos.x, s.scPos.y, s.scPos.z);
+    pxform(oi.fixedFrame, cam->spiceName, et, m);
+    toFloat(m, s.toCamera);
+  }
+
+  // 9. Every object seen from every other, in the observer's frame.
+  for (int i = 0; i < _nbMissionObjects; i++)
+    for (int j = 0; j < _nbMissionObjects; j++)
+      objects[i].relPos[j] =
+          i == j ? vectDefine(0, 0, 0)
+                 : spkpos(_missionObjects[j].spiceName, et, _missionObjects[i].fixedFrame,
+                          _missionObjects[i].spiceName)
+                       .toVect();
+
+  // 10. Object 0's centre seen from the spacecraft, in the camera frame.
+  vect targetInCamera = spkpos(o0.spiceName, et, cam->spiceName, scName).toVect();
+
+  // A failure of any request above leaves the scene as it was.
+  if (spiceReport()) return 0;
+
+  // 11-12. Camera vectors in object 0's frame and the eye.
+  float cameraToBodyF[3][3];
+  toFloat(cameraToBody, cameraToBodyF);
+  vect camUp = rotateVec(cam->camUp, cameraToBodyF);
+  vect camRight = rotateVec(cam->camRight, cameraToBodyF);
+  vect boresight = vectMult(rotateVec(cam->camBoresight, cameraToBodyF), scDist);
+  vect aimPoint = vectAdd(spacecraft, boresight);
+  printf("  - Cam dir vector: [%.3f, %.3f, %.3f]\n", boresight.x / scDist, boresight.y / scDist,
+         boresight.z / scDist);
+  printf("  - Cam up  vector: [%.3f, %.3f, %.3f]\n", camUp.x, camUp.y, camUp.z);
+
+  // 14. The nearest surface point along the boresight, nearer than the centre.
+  float surfDist = scDist;
+  nearestFacetHit(_shape, spacecraft, boresight, &aimPoint, &surfDist);
+  printf("  - Distance S/C - target center:  %.3f km\n", scDist);
+  printf("  - Distance S/C - target surface: %.3f km\n", surfDist);
+  printf("  - Intersection point: [%.3f, %.3f, %.3f]\n", aimPoint.x, aimPoint.y, aimPoint.z);
+
+  // The scene of the new time.
+  memmove(_spiceK.timeString, timeString, sizeof timeString);
+  snprintf(_displayTime, sizeof _displayTime, "%s", displayTime);
+  _Sun = sunDir;
+  _spiceK.sunDir = sunDir;
+  _spiceK.sunDist = sunDist;
+  _Spacecraft = spacecraft;
+  _spiceK.scDist = scDist;
+  _spiceK.scDir = scDir;
+  toFloat(scToCamera, _spiceK.scToCamera);
+  toFloat(cameraToBody, _spiceK.cameraToBody);
+  toFloat(bodyToCamera, _spiceK.bodyToCamera);
+  for (int i = 0; i < _nbMissionObjects; i++) {
+    missionObject& o = _missionObjects[i];
+    const objectScene& s = objects[i];
+    o.position = s.position;
+    o.angles = s.angles;
+    o.sunDir = s.sunDir;
+    o.scPos = s.scPos;
+    memcpy(o.relPos, s.relPos, sizeof o.relPos);
+    memcpy(o.toCamera, s.toCamera, sizeof o.toCamera);
+  }
+  _spiceK.targetInCamera = targetInCamera;
+  _spiceK.camUp = camUp;
+  _spiceK.camRight = camRight;
+  _spiceK.boresight = boresight;
+  _spiceK.aimPoint = aimPoint;
+  _spiceK.surfDist = surfDist;
+  if (_camera) _camera->position = spacecraft;
+
+  // 16-19. Coverage, colours, the spacecraft view, the picked point.
+  if (_showObservedFacets) _updateCoverage = true;
+  sceneUpdateColors();
+  _zoom = 1.0f;
+  _timeSet = true;
+  if (_camera) _camera->dragged = false;
+  if (_dispCoordinates) sceneGetLocalInformation();
+  return 1;
+}

@@ -1,0 +1,43 @@
+#include "scene/scene_globals.h"
+
+#include "scene/camera.h"
+
+missionObject _missionObjects[MAX_MISSION_OBJECTS];
+int _nbMissionObjects = 0;
+shapeModel _shape;
+shapeModel _shapeDefault;
+int _currentActiveObject = 0;
+float _maxRadius = 0.0f;
+char _currentMissionPath[256];
+bool _isMissionLoaded = false;
+char _defaultTime[256];
+char _defaultMovieStartTime[256];
+char _defaultMovieEndTime[256];
+int _defaultMovieStep = 0;
+
+TrackBallCamera* _cameras[MAX_CAMERAS];
+int _nbCamerasLoaded = 0;
+int _currentCamera = 0;
+TrackBallCamera* _camera = nullptr;
+
+spiceState _spiceK;
+bool _isSpiceLoaded = false;
+bool _timeSet = false;
+vect _Sun;
+vect _Spacecraft;
+char _displayTime[256];
+bool _updateCoverage = false;
+bool _showObservedFacets = false;
+bool _dispCoordinates = false;
+
+float _zoom = 0.0f;
+vect _X, _Y, _Z;
+vect _shiftShape;
+float _rotation = 0.0f;
+bool _isRClicked = false;
+float _sunElev = 0.0f;
+vect* _markers = nullptr;
+int _nbMarkers = 0;
+
+movieState _movie;
+bool _movieWasStarted = false;

@@ -1,0 +1,109 @@
+// The scene's records and the globals that the scene subsystem owns.
+//
+// World frame: the body-fixed frame of mission object 0, in km. Rotation
+// matrices are float[3][3], row-major, turning column vectors
+// (target-frame vector = matrix x source-frame vector).
+//
+// Every global starts zero; start-up sets the defaults it names.
+#pragma once
+
+#include "geometry/shapes.h"
+#include "geometry/vectors.h"
+
+class TrackBallCamera;
+
+enum { MAX_MISSION_OBJECTS = 5, MAX_CAMERAS = 20 };
+
+// One object of the scene.
+struct missionObject {
+  shapeModel shape;       // owns its arrays
+  float offset;           // layout distance from object 0 along +Y before a time is set, km
+  char spiceName[256];    // SPICE name of the body
+  char fixedFrame[256];   // SPICE name of its body-fixed frame
+  vect position;          // position in object 0's frame, km
+  vect angles;            // rotations about X, Y, Z applied when drawn, degrees
+  vect sunDir;            // unit Sun direction in the object's own frame
+  vect scPos;             // spacecraft position in the object's own frame, km
+  vect relPos[MAX_MISSION_OBJECTS];  // object j in this object's frame, km
+  float toCamera[3][3];   // object frame -> current camera frame
+};
+
+// The geometry of the current scene and the SPICE names of the spacecraft.
+struct spiceState {
+  vect sunDir;                // unit Sun direction, object 0's frame
+  vect scDir;                 // unit direction object 0 -> spacecraft
+  vect targetInCamera;        // object 0 seen from the spacecraft, camera frame, km
+  float bodyToCamera[3][3];
+  float cameraToBody[3][3];
+  float scToCamera[3][3];
+  float scDist;               // spacecraft - object 0 centre, km
+  float sunDist;              // object 0 centre - Sun, km
+  float surfDist;             // spacecraft - aimed surface point, km
+  vect camUp;                 // camera up, object 0's frame
+  vect camRight;              // camera right, object 0's frame
+  vect boresight;             // boresight in object 0's frame, scaled by scDist
+  vect aimPoint;              // point the spacecraft view looks at, km
+  vect fovCorners[4];         // set to (0, 0, 0) by the outline tool
+  char metaKernelPath[256];   // meta-kernel chosen from the menu
+  char scName[256];           // SPICE name of the spacecraft
+  char scFrame[256];          // SPICE name of the spacecraft frame
+  char timeString[256];       // time text of the current scene
+};
+
+// Movie mode state (one instance, `_movie`).
+struct movieState {
+  double startEt;
+  double currentEt;
+  double endEt;
+  double step;
+  int playing;
+  int controlsOpen;
+  int frame;
+  int showProgress;
+  int lastDragX;
+};
+
+// ---- Mission --------------------------------------------------------------
+extern missionObject _missionObjects[MAX_MISSION_OBJECTS];
+extern int _nbMissionObjects;
+extern shapeModel _shape;          // working shape: copy of object 0's record (shares its arrays)
+extern shapeModel _shapeDefault;
+extern int _currentActiveObject;
+extern float _maxRadius;
+extern char _currentMissionPath[256];
+extern bool _isMissionLoaded;
+extern char _defaultTime[256];
+extern char _defaultMovieStartTime[256];
+extern char _defaultMovieEndTime[256];
+extern int _defaultMovieStep;
+
+// ---- Cameras --------------------------------------------------------------
+extern TrackBallCamera* _cameras[MAX_CAMERAS];
+extern int _nbCamerasLoaded;
+extern int _currentCamera;
+extern TrackBallCamera* _camera;   // current camera
+
+// ---- SPICE and the scene at a time ------------------------------------------
+extern spiceState _spiceK;
+extern bool _isSpiceLoaded;
+extern bool _timeSet;              // the view shows the spacecraft camera view
+extern vect _Sun;                  // unit Sun direction, object 0's frame
+extern vect _Spacecraft;           // spacecraft position, object 0's frame, km
+extern char _displayTime[256];     // scene time, ISO calendar UTC
+extern bool _updateCoverage;
+extern bool _showObservedFacets;
+extern bool _dispCoordinates;
+
+// ---- Free view state the scene resets --------------------------------------
+extern float _zoom;
+extern vect _X, _Y, _Z;            // body axes of the free view
+extern vect _shiftShape;           // pan
+extern float _rotation;            // accumulated spin about _Z, degrees
+extern bool _isRClicked;
+extern float _sunElev;
+extern vect* _markers;             // marker positions (labels live with the user data)
+extern int _nbMarkers;
+
+// ---- Movie ------------------------------------------------------------------
+extern movieState _movie;
+extern bool _movieWasStarted;

@@ -1,0 +1,51 @@
+#include "scene/scene_hooks.h"
+
+#include <FL/Fl_Native_File_Chooser.H>
+#include <FL/fl_ask.H>
+
+#include <string>
+
+namespace {
+
+void toolkitMessage(const char* text) { fl_message("%s", text); }
+void toolkitAlert(const char* text) { fl_alert("%s", text); }
+const char* toolkitInput(const char* label, const char* defaultText) {
+  return fl_input("%s", defaultText, label);
+}
+const char* toolkitChooseFile(const char* title) {
+  static std::string chosen;
+  Fl_Native_File_Chooser chooser;
+  chooser.title(title);
+  chooser.type(Fl_Native_File_Chooser::BROWSE_FILE);
+  if (chooser.show() != 0) return nullptr;  // cancelled (1) or failed (-1)
+  const char* name = chooser.filename();
+  if (!name || !name[0]) return nullptr;
+  chosen = name;
+  return chosen.c_str();
+}
+
+}  // namespace
+
+sceneDialogs toolkitDialogs() {
+  sceneDialogs d;
+  d.message = toolkitMessage;
+  d.alert = toolkitAlert;
+  d.input = toolkitInput;
+  d.chooseFile = toolkitChooseFile;
+  return d;
+}
+
+sceneHooks _sceneHooks;
+sceneDialogs _sceneDialogs = toolkitDialogs();
+
+void sceneUpdateColors() {
+  if (_sceneHooks.updateColors) _sceneHooks.updateColors();
+}
+
+void sceneGetLocalInformation() {
+  if (_sceneHooks.getLocalInformation) _sceneHooks.getLocalInformation();
+}
+
+void sceneRedrawView() {
+  if (_sceneHooks.view) _sceneHooks.view->redraw();
+}

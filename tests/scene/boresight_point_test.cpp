@@ -1,0 +1,167 @@
+// The boresight's surface point: the nearest facet hit nearer than the
+// starting distance, the earlier facet winning a tie, compared with a plain
+// single pass over the facets.
+#include "scene/boresight_point.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "scene_fixtures.h"
+
+namespace {
+
+// The plain search: every facet in order, replaced only when strictly nearer.
+int plainNearestFacetHit(const shapeModel& s, vect origin, vect dir, vect* point, float* dist) {
+  int best = -1;
+  for (int i = 0; i < s.nbFacets; i++) {
+    const int* v = s.facetArray[i]->vertexIndices;
+    rayHit r = testIntersection(origin, dir, s.vertexArray[v[0]], s.vertexArray[v[1]],
+                                s.vertexArray[v[2]], s.normArray[i]);
+    if (r.hit) {
+      float d = norm(vectSubtract(origin, r.point));
+      if (d < *dist) {
+        *dist = d;
+        *point = r.point;
+        best = i;
+      }
+    }
+  }
+  return best;
+}
+
+// A closed UV sphere of the given radius with outward-facing facets.
+shapeModel sphere(float radius, int rings, int segments) {
+  std::vector<vect> v;
+  std::vector<std::vector<int>> f;
+  v.push_back(vectDefine(0, 0, radius));
+  for (int r = 1; r < rings; r++) {
+    double lat = M_PI / 2 - M_PI * r / rings;
+    for (int s = 0; s < segments; s++) {
+      double lon = 2 * M_PI * s / segments;
+      v.push_back(vectDefine((float)(radius * cos(lat) * cos(lon)),
+                             (float)(radius * cos(lat) * sin(lon)), (float)(radius * sin(lat))));
+    }
+  }
+  v.push_back(vectDefine(0, 0, -radius));
+  const int south = (int)v.size() - 1;
+  auto at = [&](int r, int s) { return 1 + (r - 1) * segments + (s % segments); };
+  for (int s = 0; s < segments; s++) f.push_back({0, at(1, s), at(1, s + 1)});
+  for (int r = 1; r < rings - 1; r++)
+    for (int s = 0; s < segments; s++) {
+      f.push_back({at(r, s), at(r + 1, s), at(r + 1, s + 1)});
+      f.push_back({at(r, s), at(r + 1, s + 1), at(r, s + 1)});
+    }
+  for (int s = 0; s < segments; s++) f.push_back({south, at(rings - 1, s + 1), at(rings - 1, s)});
+  return scene_test::makeShape(v, f);
+}
+
+TEST(BoresightPoint, NearSideOfTheBodyWinsOverTheFarSide) {
+  shapeModel s = sphere(1.0f, 16, 32);
+  vect origin = vectDefine(10, 0.05f, 0.03f);
+  vect dir = vectDefine(-10, 0, 0);  // scaled like the program's boresight
+  vect point = vectAdd(origin, dir);
+  float dist = norm(dir);
+  int facetIndex = nearestFacetHit(s, origin, dir, &point, &dist);
+  ASSERT_GE(facetIndex, 0);
+  EXPECT_GT(point.x, 0.9f);  // the side facing the spacecraft
+  EXPECT_NEAR(dist, 10.0f - point.x, 1e-4f);
+}
+
+TEST(BoresightPoint, AMissKeepsTheCentreDistanceAndPoint) {
+  shapeModel s = sphere(1.0f, 16, 32);
+  vect origin = vectDefine(10, 0, 0);
+  vect dir = vectDefine(0, 10, 0);
+  vect point = vectAdd(origin, dir);
+  float dist = 10.0f;
+  EXPECT_EQ(nearestFacetHit(s, origin, dir, &point, &dist), -1);
+  EXPECT_EQ(dist, 10.0f);
+  EXPECT_TRUE(vectEqual(point, vectDefine(10, 10, 0)));
+}
+
+TEST(BoresightPoint, AHitBeyondTheStartingDistanceDoesNotCount) {
+  shapeModel s = sphere(1.0f, 16, 32);
+  vect origin = vectDefine(10, 0, 0);
+  vect dir = vectDefine(-1, 0, 0);
+  vect point = vectDefine(0, 0, 0);
+  float dist = 5.0f;  // the surface lies 9 km away
+  EXPECT_EQ(nearestFacetHit(s, origin, dir, &point, &dist), -1);
+  EXPECT_EQ(dist, 5.0f);
+}
+
+TEST(BoresightPoint, EmptyAndBrokenShapesAreSafe) {
+  shapeModel empty{};
+  vect point = vectDefine(1, 2, 3);
+  float dist = 4.0f;
+  EXPECT_EQ(nearestFacetHit(empty, vectDefine(10, 0, 0), vectDefine(-1, 0, 0), &point, &dist), -1);
+  shapeModel broken = scene_test::makeShape({{1, -1, -1}, {1, 1, -1}, {1, 0, 1}}, {{0, 1, 2}});
+  broken.facetArray[0]->vertexIndices[2] = 7;  // beyond the vertices
+  EXPECT_EQ(nearestFacetHit(broken, vectDefine(10, 0, 0), vectDefine(-10, 0, 0), &point, &dist), -1);
+}
+
+// Two copies of one facet at the two ends of a large shape (searched on
+// different threads): the ray meets both at the same distance and the earlier
+// one must win, as in a single pass.
+TEST(BoresightPoint, AnEqualDistanceKeepsTheEarlierFacetAcrossThreads) {
+  std::vector<vect> v = {{1, -1, -1}, {1, 1, -1}, {1, 0, 1}};
+  std::vector<std::vector<int>> f;
+  f.push_back({0, 1, 2});
+  // Padding facets that the ray misses (far off the ray, facing outwards).
+  for (int k = 0; k < 60000; k++) {
+    int b = (int)v.size();
+    float y = 100.0f + (float)k;
+    v.push_back(vectDefine(1, y - 0.5f, -0.5f));
+    v.push_back(vectDefine(1, y + 0.5f, -0.5f));
+    v.push_back(vectDefine(1, y, 0.5f));
+    f.push_back({b, b + 1, b + 2});
+  }
+  f.push_back({0, 1, 2});
+  shapeModel s = scene_test::makeShape(v, f);
+  vect origin = vectDefine(10, 0, 0), dir = vectDefine(-10, 0, 0);
+  vect point = vectAdd(origin, dir);
+  float dist = 10.0f;
+  EXPECT_EQ(nearestFacetHit(s, origin, dir, &point, &dist), 0);
+  EXPECT_FLOAT_EQ(dist, 9.0f);
+  // Move the first copy back by 1 m: now the last facet is the nearer one.
+  for (int k = 0; k < 3; k++) v[k].x = 0.999f;
+  v.push_back(vectDefine(1, -1, -1));
+  v.push_back(vectDefine(1, 1, -1));
+  v.push_back(vectDefine(1, 0, 1));
+  const int b = (int)v.size() - 3;
+  f.back() = {b, b + 1, b + 2};
+  shapeModel t = scene_test::makeShape(v, f);
+  point = vectAdd(origin, dir);
+  dist = 10.0f;
+  EXPECT_EQ(nearestFacetHit(t, origin, dir, &point, &dist), t.nbFacets - 1);
+  EXPECT_FLOAT_EQ(dist, 9.0f);
+}
+
+// Many rays from many places against a sphere of some 60 000 facets: the same
+// facet, distance and point as the plain pass, bit for bit.
+TEST(BoresightPoint, SameResultAsThePlainPass) {
+  shapeModel s = sphere(17.0f, 160, 200);
+  ASSERT_GT(s.nbFacets, 60000);
+  std::mt19937 rng(12345);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  int hits = 0;
+  for (int k = 0; k < 60; k++) {
+    vect origin = vectMult(normalize(vectDefine(u(rng), u(rng), u(rng))), 300.0f);
+    vect aim = vectMult(vectDefine(u(rng), u(rng), u(rng)), 25.0f);
+    vect dir = vectSubtract(aim, origin);
+    float centreDist = norm(origin);
+    dir = vectMult(normalize(dir), centreDist);
+    vect p1 = vectAdd(origin, dir), p2 = p1;
+    float d1 = centreDist, d2 = centreDist;
+    int a = nearestFacetHit(s, origin, dir, &p1, &d1);
+    int b = plainNearestFacetHit(s, origin, dir, &p2, &d2);
+    ASSERT_EQ(a, b) << "ray " << k;
+    EXPECT_EQ(d1, d2);
+    EXPECT_TRUE(vectEqual(p1, p2));
+    hits += a >= 0;
+  }
+  EXPECT_GT(hits, 5);
+  EXPECT_LT(hits, 60);
+}
+
+}  // namespace

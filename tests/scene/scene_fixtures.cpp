@@ -1,0 +1,189 @@
+#include "scene_fixtures.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "scene/camera.h"
+#include "scene/scene_globals.h"
+#include "scene/scene_hooks.h"
+#include "support/paths.h"
+
+namespace scene_test {
+
+ScratchDir::ScratchDir() {
+  char cwd[4096];
+  if (getcwd(cwd, sizeof cwd)) previous_ = cwd;
+  char tmpl[] = "/tmp/mt_scene_XXXXXX";
+  char* made = mkdtemp(tmpl);
+  dir_ = made ? made : "/tmp";
+  if (chdir(dir_.c_str()) != 0) dir_ = previous_;
+}
+
+ScratchDir::~ScratchDir() {
+  if (!previous_.empty() && chdir(previous_.c_str()) != 0) {
+  }
+  std::string cmd = "rm -rf '" + dir_ + "'";
+  if (dir_.rfind("/tmp/mt_scene_", 0) == 0 && system(cmd.c_str()) != 0) {
+  }
+}
+
+std::string ScratchDir::write(const std::string& name, const std::string& text) const {
+  std::string full = dir_ + "/" + name;
+  std::string folder = full.substr(0, full.rfind('/'));
+  std::string cmd = "mkdir -p '" + folder + "'";
+  if (system(cmd.c_str()) != 0) {
+  }
+  std::ofstream(full, std::ios::binary) << text;
+  return full;
+}
+
+// ---- Dialogs --------------------------------------------------------------------
+
+namespace {
+ScriptedDialogs* current = nullptr;
+void recordMessage(const char* t) { current->messages.push_back(t ? t : ""); }
+void recordAlert(const char* t) { current->alerts.push_back(t ? t : ""); }
+const char* answerInput(const char* label, const char* deflt) {
+  current->inputLabels.push_back(label ? label : "");
+  current->inputDefaults.push_back(deflt ? deflt : "");
+  if (current->answers.empty()) return nullptr;
+  const char* a = current->answers.front();
+  current->answers.erase(current->answers.begin());
+  return a;
+}
+const char* answerFile(const char*) {
+  if (current->files.empty()) return nullptr;
+  const char* a = current->files.front();
+  current->files.erase(current->files.begin());
+  return a;
+}
+}  // namespace
+
+ScriptedDialogs::ScriptedDialogs() {
+  current = this;
+  _sceneDialogs.message = recordMessage;
+  _sceneDialogs.alert = recordAlert;
+  _sceneDialogs.input = answerInput;
+  _sceneDialogs.chooseFile = answerFile;
+}
+
+ScriptedDialogs::~ScriptedDialogs() {
+  _sceneDialogs = toolkitDialogs();
+  current = nullptr;
+}
+
+// ---- Shapes -----------------------------------------------------------------------
+
+shapeModel makeShape(const std::vector<vect>& vertices, const std::vector<std::vector<int>>& facets) {
+  shapeModel s{};
+  s.nbVertices = (int)vertices.size();
+  s.nbFacets = (int)facets.size();
+  s.vertexArray = new vect[vertices.size()];
+  s.normArray = new vect[facets.size()];
+  s.facetVertexArray = new vect[facets.size()];
+  s.facetArray = new facet*[facets.size()];
+  for (size_t i = 0; i < vertices.size(); i++) s.vertexArray[i] = vertices[i];
+  for (size_t i = 0; i < facets.size(); i++) {
+    facet* f = new facet{};
+    for (int k = 0; k < 3; k++) f->vertexIndices[k] = facets[i][k];
+    s.facetArray[i] = f;
+    vect p0 = vertices[facets[i][0]], p1 = vertices[facets[i][1]], p2 = vertices[facets[i][2]];
+    s.normArray[i] = normalize(cross(vectSubtract(p1, p0), vectSubtract(p2, p0)));
+    s.facetVertexArray[i] = vectMult(vectAdd(vectAdd(p0, p1), p2), 1.0f / 3.0f);
+  }
+  float maxY = vertices.empty() ? 0 : vertices[0].y, radius = 0;
+  for (const vect& v : vertices) {
+    maxY = std::fmax(maxY, v.y);
+    radius = std::fmax(radius, norm(v));
+  }
+  s.maxY = maxY;
+  s.boundingRadius = radius;
+  return s;
+}
+
+// ---- Scene state --------------------------------------------------------------------
+
+void resetScene() {
+  for (missionObject& o : _missionObjects) o = missionObject{};
+  _nbMissionObjects = 0;
+  _shape = shapeModel{};
+  _shapeDefault = shapeModel{};
+  _currentActiveObject = 0;
+  _maxRadius = 0;
+  _currentMissionPath[0] = '\0';
+  _isMissionLoaded = false;
+  _defaultTime[0] = _defaultMovieStartTime[0] = _defaultMovieEndTime[0] = '\0';
+  _defaultMovieStep = 0;
+  for (TrackBallCamera*& c : _cameras) c = nullptr;
+  _nbCamerasLoaded = 0;
+  _currentCamera = 0;
+  _camera = new TrackBallCamera();
+  _spiceK = spiceState{};
+  _timeSet = false;
+  _Sun = _Spacecraft = vectDefine(0, 0, 0);
+  _displayTime[0] = '\0';
+  _updateCoverage = _showObservedFacets = false;
+  _dispCoordinates = true;
+  _zoom = 1.0f;
+  _X = vectDefine(1, 0, 0);
+  _Y = vectDefine(0, 1, 0);
+  _Z = vectDefine(0, 0, 1);
+  _shiftShape = vectDefine(0, 0, 0);
+  _rotation = 0;
+  _isRClicked = false;
+  _sunElev = 0;
+  _markers = nullptr;
+  _nbMarkers = 0;
+  _movie = movieState{};
+  _movieWasStarted = false;
+  _sceneHooks = sceneHooks{};
+}
+
+// ---- Kernels ---------------------------------------------------------------------------
+
+std::vector<std::string> setKernels(const std::string& set) {
+  std::string dir = mt_test::sharedPath("data/kernels/" + set);
+  std::ifstream in(dir + "/" + set + ".tm");
+  std::vector<std::string> out;
+  std::string line;
+  bool data = false;
+  while (std::getline(in, line)) {
+    if (line.find("\\begindata") != std::string::npos) data = true;
+    if (line.find("\\begintext") != std::string::npos) data = false;
+    size_t k = line.find("'$K/");
+    if (data && k != std::string::npos) {
+      size_t end = line.find('\'', k + 1);
+      out.push_back(dir + "/" + line.substr(k + 4, end - k - 4));
+    }
+  }
+  return out;
+}
+
+std::string writeMetaKernel(const ScratchDir& dir, const std::string& set,
+                            const std::vector<std::string>& extraKernels) {
+  std::ostringstream mk;
+  // Text kernel strings hold at most 80 characters: the set's folder goes
+  // through a path symbol.
+  std::string folder = mt_test::sharedPath("data/kernels/" + set);
+  if (char* real = realpath(folder.c_str(), nullptr)) {
+    folder = real;
+    free(real);
+  }
+  mk << "KPL/MK\n\n\\begindata\n\n   PATH_VALUES = ( '" << folder << "' )\n"
+     << "   PATH_SYMBOLS = ( 'K' )\n   KERNELS_TO_LOAD = (\n";
+  for (const std::string& k : setKernels(set))
+    mk << "      '$K/" << k.substr(k.rfind('/') + 1) << "'\n";
+  for (const std::string& k : extraKernels) mk << "      '" << k << "'\n";
+  mk << "   )\n\n\\begintext\n";
+  std::string name = set + "_fixture.tm";
+  dir.write(name, mk.str());
+  return name;
+}
+
+}  // namespace scene_test

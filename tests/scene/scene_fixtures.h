@@ -1,0 +1,60 @@
+// Fixtures shared by the scene tests: a scratch working directory, scripted
+// dialogs, shapes built from arrays, and mission packages and meta-kernels
+// that point at the real data of ../shared in place.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "geometry/shapes.h"
+#include "geometry/vectors.h"
+
+namespace scene_test {
+
+// A fresh directory under /tmp that becomes the working directory for the
+// fixture's life (the previous one is restored afterwards).
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  const std::string& path() const { return dir_; }
+  // Writes text to path/name and returns the full path.
+  std::string write(const std::string& name, const std::string& text) const;
+
+ private:
+  std::string dir_;
+  std::string previous_;
+};
+
+// Dialogs answered by the test: every message and alert is recorded, inputs
+// are answered from a queue (null once it is empty, as a cancelled dialog).
+struct ScriptedDialogs {
+  std::vector<std::string> messages;
+  std::vector<std::string> alerts;
+  std::vector<std::string> inputLabels;
+  std::vector<std::string> inputDefaults;
+  std::vector<const char*> answers;  // null entries cancel
+  std::vector<const char*> files;    // answers of the file chooser
+  ScriptedDialogs();   // installs itself in _sceneDialogs
+  ~ScriptedDialogs();  // restores the toolkit's dialogs
+};
+
+// A shape record over the given vertices and 0-based facets, with unit facet
+// normals and the derived extents that the scene reads (maxY, bounding radius).
+// The arrays live until the process ends, like the program's shapes.
+shapeModel makeShape(const std::vector<vect>& vertices, const std::vector<std::vector<int>>& facets);
+
+// Every scene global back to the state of a fresh process with start-up's
+// defaults (free camera, zoom 1, no mission, no time).
+void resetScene();
+
+// A meta-kernel in the working directory that loads the kernels of the
+// shared set `set` in place (absolute PATH_VALUES), with the extra text
+// kernels given after them. Returns its file name.
+std::string writeMetaKernel(const ScratchDir& dir, const std::string& set,
+                            const std::vector<std::string>& extraKernels = {});
+
+// The kernels of a shared set, in load order, as absolute paths.
+std::vector<std::string> setKernels(const std::string& set);
+
+}  // namespace scene_test
