@@ -137,13 +137,18 @@ rayHit testIntersection(vect origin, vect direction, vect p1, vect p2, vect p3, 
 
 vect* trianglePlaneIntersection(vect p1, vect p2, vect p3, vect c, vect n) {
   vect* seg = new vect[2];
+  trianglePlaneCut(p1, p2, p3, c, n, seg);
+  return seg;
+}
+
+bool trianglePlaneCut(vect p1, vect p2, vect p3, vect c, vect n, vect seg[2]) {
   seg[0] = vect{0, 0, 0};
   seg[1] = vect{0, 0, 0};
   const vect p[3] = {p1, p2, p3};
   bool pos[3];
   for (int k = 0; k < 3; k++) pos[k] = dot(vectSubtract(p[k], c), n) > 0;
   int count = (int)pos[0] + (int)pos[1] + (int)pos[2];
-  if (count == 0 || count == 3) return seg;
+  if (count == 0 || count == 3) return false;
   // The lone vertex is the one whose side differs from the other two.
   int lone;
   if (pos[0] != pos[1] && pos[0] != pos[2])
@@ -161,7 +166,7 @@ vect* trianglePlaneIntersection(vect p1, vect p2, vect p3, vect c, vect n) {
     float t = dot(vectSubtract(c, pa), n) / dot(d, n);
     seg[end++] = vectAdd(pa, vectMult(d, t));
   }
-  return seg;
+  return true;
 }
 
 vect vectTransform(vect a, vect b, vect c, vect t0, vect t1, vect t2, vect q) {

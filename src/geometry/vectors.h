@@ -84,6 +84,9 @@ rayHit testIntersection(vect origin, vect direction, vect p1, vect p2, vect p3, 
 // array of two vects (release with delete[]). Both ends (0, 0, 0) when the
 // plane does not cross the triangle; callers treat equal ends as no cut.
 vect* trianglePlaneIntersection(vect p1, vect p2, vect p3, vect c, vect n);
+// The same cut written into segment[0..1], without allocating; returns
+// whether the plane crosses the triangle (ends left at (0, 0, 0) if not).
+bool trianglePlaneCut(vect p1, vect p2, vect p3, vect c, vect n, vect segment[2]);
 
 // Maps q from the frame spanned at a by b - a and c - a onto the frame t0,
 // t1, t2; exact only when b - a and c - a are orthonormal.
