@@ -5,28 +5,52 @@
 #include <cmath>
 #include <limits>
 
-// ---- Building ------------------------------------------------------------------
-
-struct FacetBvh::Item {
-  float lo[3], hi[3], centre[3];
-  float scale;
-  Tri tri;
-};
-
 namespace {
 
 const int kLeafSize = 4;
-// A facet whose margin scale exceeds this is tested for every ray instead.
-const double kMaxScale = 1000.0;
-// Relative size of the rounding margin (about 170 float ulps).
+const int kBins = 16;
+// Relative size of the rounding margin of the boxes (about 170 float ulps).
 const float kRelativeMargin = 1e-5f;
-
-double dotD(vect a, double x, double y, double z) { return (double)a.x * x + (double)a.y * y + (double)a.z * z; }
 
 bool finite(vect v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool hasNaN(vect v) { return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z); }
 
+struct Box {
+  float lo[3], hi[3];
+  void clear() {
+    for (int a = 0; a < 3; ++a) {
+      lo[a] = std::numeric_limits<float>::max();
+      hi[a] = -std::numeric_limits<float>::max();
+    }
+  }
+  void add(const Box& b) {
+    for (int a = 0; a < 3; ++a) {
+      lo[a] = std::min(lo[a], b.lo[a]);
+      hi[a] = std::max(hi[a], b.hi[a]);
+    }
+  }
+  void addPoint(const float p[3]) {
+    for (int a = 0; a < 3; ++a) {
+      lo[a] = std::min(lo[a], p[a]);
+      hi[a] = std::max(hi[a], p[a]);
+    }
+  }
+  float area() const {
+    float d[3];
+    for (int a = 0; a < 3; ++a) d[a] = std::max(0.0f, hi[a] - lo[a]);
+    return d[0] * d[1] + d[1] * d[2] + d[2] * d[0];
+  }
+};
+
 }  // namespace
+
+// ---- Building ------------------------------------------------------------------
+
+struct FacetBvh::Item {
+  Box box;
+  float centre[3];
+  Tri tri;
+};
 
 void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, const vect* normals,
                      int nbFacets) {
@@ -43,58 +67,26 @@ void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, c
     if (i0 < 0 || i1 < 0 || i2 < 0 || i0 >= nbVertices || i1 >= nbVertices || i2 >= nbVertices)
       continue;
     Tri t{vertices[i0], vertices[i1], vertices[i2], normals[f], f};
-    // NaN anywhere makes every product of the test NaN: never a hit.
+    // NaN anywhere makes the products of the test NaN: never a hit.
     if (hasNaN(t.p1) || hasNaN(t.p2) || hasNaN(t.p3) || hasNaN(t.normal)) continue;
     if (!finite(t.p1) || !finite(t.p2) || !finite(t.p3) || !finite(t.normal)) {
       always_.push_back(t);
       continue;
     }
-    // Corners of the cone's cut with the facet's plane: v * h / (v . n).
-    double nx = t.normal.x, ny = t.normal.y, nz = t.normal.z;
-    double h = dotD(t.p1, nx, ny, nz);
-    const vect corners[3] = {t.p1, t.p2, t.p3};
+    // A zero normal (degenerate facet) puts the hit at 0 / 0: never a hit.
+    if (t.normal.x == 0 && t.normal.y == 0 && t.normal.z == 0) continue;
     Item item;
     item.tri = t;
-    bool bounded = h != 0;
-    double scale = 1.0;
+    item.box.clear();
+    for (const vect& c : {t.p1, t.p2, t.p3}) {
+      const float p[3] = {c.x, c.y, c.z};
+      item.box.addPoint(p);
+    }
     for (int a = 0; a < 3; ++a) {
-      item.lo[a] = std::numeric_limits<float>::max();
-      item.hi[a] = -std::numeric_limits<float>::max();
-    }
-    for (int k = 0; k < 3 && bounded; ++k) {
-      double s = dotD(corners[k], nx, ny, nz);
-      if (!(s * h > 0)) {
-        bounded = false;
-        break;
-      }
-      double q = h / s;
-      double c[3] = {corners[k].x * q, corners[k].y * q, corners[k].z * q};
-      double v[3] = {corners[k].x, corners[k].y, corners[k].z};
-      double len = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
-      scale = std::max(scale, len / std::fabs(h));
-      for (int a = 0; a < 3; ++a) {
-        double lo = std::min(c[a], v[a]), hi = std::max(c[a], v[a]);
-        item.lo[a] = std::min(item.lo[a], (float)lo);
-        item.hi[a] = std::max(item.hi[a], (float)hi);
-        // Round outwards: the float box must hold the double one.
-        if ((double)item.lo[a] > lo) item.lo[a] = std::nextafter(item.lo[a], -INFINITY);
-        if ((double)item.hi[a] < hi) item.hi[a] = std::nextafter(item.hi[a], INFINITY);
-      }
-    }
-    if (!bounded || !(scale <= kMaxScale)) {
-      always_.push_back(t);
-      continue;
-    }
-    item.scale = (float)scale;
-    for (int a = 0; a < 3; ++a) {
-      item.centre[a] = 0.5f * (item.lo[a] + item.hi[a]);
-      extent_ = std::max(extent_, std::max(std::fabs(item.lo[a]), std::fabs(item.hi[a])));
+      item.centre[a] = 0.5f * (item.box.lo[a] + item.box.hi[a]);
+      extent_ = std::max({extent_, std::fabs(item.box.lo[a]), std::fabs(item.box.hi[a])});
     }
     items.push_back(item);
-  }
-  for (const Tri& t : always_) {
-    for (vect v : {t.p1, t.p2, t.p3})
-      if (finite(v)) extent_ = std::max({extent_, std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
   }
 
   if (!items.empty()) {
@@ -104,44 +96,97 @@ void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, c
   }
 }
 
-// Median split on the longest axis of the centres; depth first, the first
-// child right after its parent.
+// Binned surface-area split on the longest axis of the centres (median split
+// when the centres coincide); depth first, the first child right after its
+// parent. Ties in the ordering go by facet index, so the result depends on
+// the input only.
 int FacetBvh::buildNode(std::vector<Item>& items, int begin, int end) {
   int index = (int)nodes_.size();
   nodes_.push_back(Node{});
-  Node node;
-  float clo[3], chi[3];
-  for (int a = 0; a < 3; ++a) {
-    node.lo[a] = clo[a] = std::numeric_limits<float>::max();
-    node.hi[a] = chi[a] = -std::numeric_limits<float>::max();
-  }
-  node.scale = 1.0f;
+  Box box, centres;
+  box.clear();
+  centres.clear();
   for (int i = begin; i < end; ++i) {
-    const Item& it = items[(size_t)i];
-    for (int a = 0; a < 3; ++a) {
-      node.lo[a] = std::min(node.lo[a], it.lo[a]);
-      node.hi[a] = std::max(node.hi[a], it.hi[a]);
-      clo[a] = std::min(clo[a], it.centre[a]);
-      chi[a] = std::max(chi[a], it.centre[a]);
-    }
-    node.scale = std::max(node.scale, it.scale);
+    box.add(items[(size_t)i].box);
+    centres.addPoint(items[(size_t)i].centre);
   }
-  if (end - begin <= kLeafSize) {
+  Node node;
+  for (int a = 0; a < 3; ++a) {
+    node.lo[a] = box.lo[a];
+    node.hi[a] = box.hi[a];
+  }
+  int count = end - begin;
+  if (count <= kLeafSize) {
     node.first = (int)tris_.size();
-    node.count = end - begin;
+    node.count = count;
     for (int i = begin; i < end; ++i) tris_.push_back(items[(size_t)i].tri);
     nodes_[(size_t)index] = node;
     return index;
   }
   int axis = 0;
   for (int a = 1; a < 3; ++a)
-    if (chi[a] - clo[a] > chi[axis] - clo[axis]) axis = a;
-  int mid = begin + (end - begin) / 2;
-  std::nth_element(items.begin() + begin, items.begin() + mid, items.begin() + end,
-                   [axis](const Item& x, const Item& y) {
-                     if (x.centre[axis] != y.centre[axis]) return x.centre[axis] < y.centre[axis];
-                     return x.tri.facet < y.tri.facet;
-                   });
+    if (centres.hi[a] - centres.lo[a] > centres.hi[axis] - centres.lo[axis]) axis = a;
+  float lo = centres.lo[axis], width = centres.hi[axis] - centres.lo[axis];
+
+  int mid = begin + count / 2;
+  if (width > 0) {
+    // Surface-area cost of each of the kBins - 1 bin boundaries.
+    Box bins[kBins];
+    int counts[kBins] = {0};
+    for (Box& b : bins) b.clear();
+    auto binOf = [&](const Item& it) {
+      int b = (int)((it.centre[axis] - lo) / width * kBins);
+      return std::min(std::max(b, 0), kBins - 1);
+    };
+    for (int i = begin; i < end; ++i) {
+      int b = binOf(items[(size_t)i]);
+      bins[b].add(items[(size_t)i].box);
+      ++counts[b];
+    }
+    float rightArea[kBins];
+    int rightCount[kBins];
+    Box acc;
+    acc.clear();
+    int n = 0;
+    for (int b = kBins - 1; b > 0; --b) {
+      acc.add(bins[b]);
+      n += counts[b];
+      rightArea[b] = acc.area();
+      rightCount[b] = n;
+    }
+    acc.clear();
+    n = 0;
+    float bestCost = std::numeric_limits<float>::max();
+    int bestSplit = -1;
+    for (int b = 1; b < kBins; ++b) {
+      acc.add(bins[b - 1]);
+      n += counts[b - 1];
+      if (n == 0 || rightCount[b] == 0) continue;
+      float cost = acc.area() * (float)n + rightArea[b] * (float)rightCount[b];
+      if (cost < bestCost) {
+        bestCost = cost;
+        bestSplit = b;
+      }
+    }
+    if (bestSplit > 0) {
+      Item* split = std::partition(items.data() + begin, items.data() + end,
+                                   [&](const Item& it) { return binOf(it) < bestSplit; });
+      mid = (int)(split - items.data());
+      // Keep the order inside each side fixed by the facet index.
+      std::sort(items.begin() + begin, items.begin() + mid,
+                [](const Item& x, const Item& y) { return x.tri.facet < y.tri.facet; });
+      std::sort(items.begin() + mid, items.begin() + end,
+                [](const Item& x, const Item& y) { return x.tri.facet < y.tri.facet; });
+    }
+  }
+  if (mid <= begin || mid >= end) {
+    mid = begin + count / 2;
+    std::nth_element(items.begin() + begin, items.begin() + mid, items.begin() + end,
+                     [axis](const Item& x, const Item& y) {
+                       if (x.centre[axis] != y.centre[axis]) return x.centre[axis] < y.centre[axis];
+                       return x.tri.facet < y.tri.facet;
+                     });
+  }
   buildNode(items, begin, mid);
   node.first = buildNode(items, mid, end);
   node.count = 0;
@@ -201,24 +246,23 @@ int FacetBvh::nearestHit(vect origin, vect direction, float* distance) const {
     const float d[3] = {direction.x, direction.y, direction.z};
     const float inv[3] = {1.0f / d[0], 1.0f / d[1], 1.0f / d[2]};
     const float dirLen = norm(direction);
-    const float tolBase = kRelativeMargin * (norm(origin) + 2.0f * extent_);
-    // Whether a box at lower bound lb (widened by pad) may hold a hit that
-    // is not farther than the best one.
-    auto worthVisiting = [&](float lb, float pad) {
+    const float pad = kRelativeMargin * (norm(origin) + 2.0f * extent_);
+    // Whether a box at lower bound lb may hold a hit not farther than the
+    // best one (the margins cover the rounding of both distances).
+    auto worthVisiting = [&](float lb) {
       return best < 0 || !(lb > bestDist * (1.0f + kRelativeMargin) + pad);
     };
 
-    struct Entry { int node; float lb, pad; };
+    struct Entry { int node; float lb; };
     Entry stack[128];
     int top = 0;
     float tmin, tmax;
     const Node& root = nodes_[0];
-    float rootPad = tolBase * root.scale;
-    if (lineBox(o, d, inv, root.lo, root.hi, rootPad, &tmin, &tmax))
-      stack[top++] = {0, lowerBound(tmin, tmax, dirLen), rootPad};
+    if (lineBox(o, d, inv, root.lo, root.hi, pad, &tmin, &tmax))
+      stack[top++] = {0, lowerBound(tmin, tmax, dirLen)};
     while (top > 0) {
       Entry e = stack[--top];
-      if (!worthVisiting(e.lb, e.pad)) continue;
+      if (!worthVisiting(e.lb)) continue;
       const Node& n = nodes_[(size_t)e.node];
       if (n.count > 0) {
         for (int i = 0; i < n.count; ++i)
@@ -229,10 +273,9 @@ int FacetBvh::nearestHit(vect origin, vect direction, float* distance) const {
       int nc = 0;
       for (int c : {e.node + 1, n.first}) {
         const Node& cn = nodes_[(size_t)c];
-        float pad = tolBase * cn.scale;
         if (lineBox(o, d, inv, cn.lo, cn.hi, pad, &tmin, &tmax)) {
           float lb = lowerBound(tmin, tmax, dirLen);
-          if (worthVisiting(lb, pad)) child[nc++] = {c, lb, pad};
+          if (worthVisiting(lb)) child[nc++] = {c, lb};
         }
       }
       if (nc == 2 && child[0].lb < child[1].lb) std::swap(child[0], child[1]);

@@ -8,19 +8,18 @@
 //   the same vertex and normal values, and its distance is the same float
 //   norm(point - origin); the winner is the smallest (distance, index) pair,
 //   which is the scan's "strictly nearer replaces" rule.
-// - testIntersection accepts a point of the facet's plane that lies inside
-//   the facet, at any ray parameter (points behind the ray's origin count
-//   when the first vertex is not behind it). Each facet is bounded by its own
-//   corners together with the cut of its plane by the cone from the frame
-//   origin (0, 0, 0) through it (the two agree when the normal fits the
-//   corners), so the bound also holds for an inside test made about the
-//   frame origin. The whole line of the ray is tested against the boxes, and
-//   every box is widened by a margin that covers the rounding of the hit
-//   point, scaled per facet by how far a rounding error off the plane can
-//   move a point inside that cone.
-// - Facets whose cut is unbounded or whose scale is extreme (planes through
-//   or nearly through the frame origin) are kept apart and tested for every
-//   ray; facets with a NaN normal or vertex never hit and are left out.
+// - testIntersection accepts a point of the facet's plane inside the facet
+//   (its own edges decide), at any ray parameter: a point behind the ray's
+//   origin counts when the facet's first vertex is not behind it. So the
+//   whole line of the ray is tested against the boxes, not only its forward
+//   half, and every box is widened by a margin that covers the rounding of
+//   the hit point (1e-5 of the scene's size).
+// - A box is passed over only when its nearest point along the line is
+//   farther than the best hit by more than that margin, so equal distances
+//   are always compared.
+// - Facets with an infinite coordinate are kept apart and tested for every
+//   ray; facets with a NaN value or a zero normal (a degenerate facet) never
+//   hit and are left out.
 //
 // Degenerate input: an empty shape gives an empty hierarchy (no hit);
 // facets with vertex indices out of range are left out.
@@ -51,9 +50,8 @@ class FacetBvh {
  private:
   struct Node {
     float lo[3], hi[3];
-    float scale;  // largest margin scale of the facets below
-    int first;    // leaf: first slot; inner: index of the second child
-    int count;    // leaf: number of slots; inner: 0 (first child follows)
+    int first;  // leaf: first slot; inner: index of the second child
+    int count;  // leaf: number of slots; inner: 0 (first child follows)
   };
   struct Tri {
     vect p1, p2, p3, normal;
@@ -67,6 +65,6 @@ class FacetBvh {
   std::vector<Node> nodes_;
   std::vector<Tri> tris_;    // in leaf order
   std::vector<Tri> always_;  // tested for every ray
-  float extent_ = 0;         // largest absolute coordinate of the bounded points
+  float extent_ = 0;         // largest absolute coordinate of the boxed facets
   int nbFacets_ = 0;
 };

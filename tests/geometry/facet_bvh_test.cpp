@@ -126,10 +126,10 @@ TEST(FacetBvh, DegenerateInput) {
   EXPECT_EQ(empty.nearestHit(vectDefine(10, 0, 0), vectDefine(-1, 0, 0), nullptr), -1);
 
   // Reversed facet (never hits), a facet with bad indices (left out), a
-  // zero-area facet (NaN normal, left out), a facet whose plane passes
-  // through the frame origin (tested for every ray, never hits).
+  // zero-area facet (NaN normal, left out), a facet with an infinite corner
+  // (tested for every ray).
   Mesh m;
-  m.vertices = {vectDefine(1, -1, -1), vectDefine(1, 1, -1), vectDefine(1, 0, 1), vectDefine(0, 0, 0),
+  m.vertices = {vectDefine(1, -1, -1), vectDefine(1, 1, -1), vectDefine(1, 0, 1), vectDefine(INFINITY, 0, 0),
                 vectDefine(0, 1, 0), vectDefine(0, 0, 1)};
   m.indices = {0, 2, 1, 0, 1, 9, 0, 0, 1, 3, 4, 5};
   m.normals = {vectDefine(-1, 0, 0), vectDefine(1, 0, 0), normalize(vectDefine(0, 0, 0)), vectDefine(1, 0, 0)};
