@@ -34,17 +34,32 @@ void resetFrame();
 vect screen2OGL(int x, int y);
 
 // ---- Hooks into the layers and parts drawn by others -------------------------
-// Every hook may stay null; the frame then skips that step.
+// Every hook may stay null; the frame then skips that step. Those marked
+// "until wired" stand for functions of other modules that are not linked into
+// the view yet; the others are calls into the layer above (input, console).
+struct pickedPointInfo {
+  float lat, lon;      // degrees
+  float i, e, phase;   // illumination angles at the point, degrees
+  vect unProj;         // km, active object's frame
+};
 struct viewHooks {
   int (*handle)(OpenGL_Box* box, int event) = nullptr;  // view input
-  void (*drawMap)(int mapType) = nullptr;               // flat map views
   void (*consoleDraw)() = nullptr;                      // console overlay
   bool (*consoleActive)() = nullptr;
-  void (*updateShadows)() = nullptr;                    // Sun shadow pass of the colouring
-  void (*updateCoverage)() = nullptr;                   // coverage count after a frame
+  const char* (*markerLabel)(int k) = nullptr;          // text of marker k (user data)
+  // Until wired: flat maps, shadows, coverage, screenshots.
+  void (*drawMap)(int mapType) = nullptr;
+  void (*updateShadows)() = nullptr;
+  void (*updateCoverage)() = nullptr;
   void (*takeScreenshot)(const char* name, int width, int height) = nullptr;
-  void (*spiceInit)(const char* time) = nullptr;        // scene at a time (movie)
-  const char* (*markerLabel)(int k) = nullptr;          // text of marker k
+  // Until wired: the scene at a time and the toolkit's time and frame calls.
+  int (*spiceInit)(char* time) = nullptr;
+  void (*timeText)(double et, const char* picture, int length, char* out) = nullptr;
+  // Rotation from camera frame `from` to `to` at the scene time; false on failure.
+  bool (*frameRotation)(const char* from, const char* to, const char* time, double M[3][3]) = nullptr;
+  // Until wired: picking (the picked point's angles) and shape rotation.
+  bool (*pickedPoint)(pickedPointInfo* out) = nullptr;
+  void (*rotateShape)(void* shape, vect axis, float angle) = nullptr;
   // Called at the very end of every frame, before the buffers are swapped:
   // the place where pixels of the finished frame can be read back.
   void (*frameEnd)(OpenGL_Box* box) = nullptr;

@@ -1,0 +1,381 @@
+#include "render/draw_shape.h"
+
+#include <FL/gl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "geometry/parallel.h"
+#include "render/colors.h"
+#include "render/render_globals.h"
+#include "scene/scene_globals.h"
+
+GLuint _fullMapTexture = 0;
+void (*_drawDrapedImages)(const shapeModel& shape) = nullptr;
+
+namespace {
+
+const size_t kPiece = 16384;
+
+bool drawable(const shapeModel& shape) {
+  return shape.nbFacets > 0 && shape.facetArray && shape.vertexArray && shape.nbVertices > 0;
+}
+
+bool validFacet(const shapeModel& shape, const facet* f) {
+  for (int k = 0; k < 3; ++k)
+    if (f->vertexIndices[k] < 0 || f->vertexIndices[k] >= shape.nbVertices) return false;
+  return true;
+}
+
+// Wire frame colour: black on a white background, else white.
+void wireColor() {
+  if (_bgcol == 1)
+    glColor3f(0, 0, 0);
+  else
+    glColor3f(1, 1, 1);
+}
+
+void beginFacetState() {
+  if (!_showWireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  if (_showFullMap) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_TEXTURE_2D);
+    if (_fullMapTexture) glBindTexture(GL_TEXTURE_2D, _fullMapTexture);
+  }
+}
+
+void endFacetState() {
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+}
+
+void drawOutline(const facet* f) {
+  glLineWidth(3);
+  glColor3f(_activeColor.x, _activeColor.y, _activeColor.z);
+  glBegin(GL_LINES);
+  glVertex3f(f->outlineSegment[0].x, f->outlineSegment[0].y, f->outlineSegment[0].z);
+  glVertex3f(f->outlineSegment[1].x, f->outlineSegment[1].y, f->outlineSegment[1].z);
+  glEnd();
+  glLineWidth(1);
+}
+
+// Per-frame client arrays, reused between calls.
+struct shapeArrays {
+  std::vector<float> pos;    // 9 per facet
+  std::vector<float> col;    // 9 per facet
+  std::vector<float> tex;    // 6 per facet
+  std::vector<GLuint> edge;  // 6 per facet: the three edges as line pairs
+  GLsizei count = 0;         // corners written
+};
+shapeArrays arrays;
+
+void vertexOf(const shapeModel& shape, int v, float* out) {
+  const vect p = shape.vertexArray[v];
+  out[0] = p.x;
+  out[1] = p.y;
+  out[2] = p.z;
+}
+
+}  // namespace
+
+// ---- Full map texture coordinates ------------------------------------------
+
+void fullMapTexCoords(const vect corners[3], float rotation, float uv[3][2]) {
+  float lat[3], lon[3];
+  for (int k = 0; k < 3; ++k) {
+    sphVect s = vect2sph(corners[k]);
+    float l = s.lon - rotation;
+    while (l > 180.0f) l -= 360.0f;
+    while (l <= -180.0f) l += 360.0f;
+    lat[k] = s.lat;
+    lon[k] = l;
+  }
+  bool allFar = true;
+  int positive = 0;
+  for (int k = 0; k < 3; ++k) {
+    if (!(lon[k] > 130.0f || lon[k] < -130.0f)) allFar = false;
+    if (lon[k] > 0) ++positive;
+  }
+  if (allFar && positive != 0 && positive != 3) {
+    for (int k = 0; k < 3; ++k) {
+      if (positive == 2 && lon[k] < 0) lon[k] += 360.0f;  // the one negative joins the others
+      if (positive == 1 && lon[k] > 0) lon[k] -= 360.0f;  // the one positive joins the others
+    }
+  }
+  for (int k = 0; k < 3; ++k) {
+    uv[k][0] = (lon[k] + 180.0f) / 360.0f;
+    uv[k][1] = (90.0f - lat[k]) / 180.0f;
+  }
+}
+
+// ---- Facets ----------------------------------------------------------------
+
+void drawShapeImmediate(shapeModel shape) {
+  if (!drawable(shape)) return;
+  if (_showImage && _drawDrapedImages) _drawDrapedImages(shape);
+  beginFacetState();
+  for (int i = 0; i < shape.nbFacets; ++i) {
+    const facet* f = shape.facetArray[i];
+    if (!validFacet(shape, f)) continue;
+    const vect* V[3] = {&shape.vertexArray[f->vertexIndices[0]], &shape.vertexArray[f->vertexIndices[1]],
+                        &shape.vertexArray[f->vertexIndices[2]]};
+    glColor3f(f->displayColor.x, f->displayColor.y, f->displayColor.z);
+    if (_showWireframe) {
+      wireColor();
+      glBegin(GL_LINE_LOOP);
+      for (int k = 0; k < 3; ++k) glVertex3f(V[k]->x, V[k]->y, V[k]->z);
+      glEnd();
+    } else if (_showFullMap) {
+      glColor3f(1, 1, 1);
+      vect corners[3] = {*V[0], *V[1], *V[2]};
+      float uv[3][2];
+      fullMapTexCoords(corners, _rotation, uv);
+      glBegin(GL_TRIANGLES);
+      for (int k = 0; k < 3; ++k) {
+        glTexCoord2f(uv[k][0], uv[k][1]);
+        glVertex3f(V[k]->x, V[k]->y, V[k]->z);
+      }
+      glEnd();
+    } else if (_useVertexColor && shape.vcolArray) {
+      glBegin(GL_TRIANGLES);
+      for (int k = 0; k < 3; ++k) {
+        const vect c = shape.vcolArray[f->vertexIndices[k]];
+        glColor3f(c.x, c.y, c.z);
+        glVertex3f(V[k]->x, V[k]->y, V[k]->z);
+      }
+      glEnd();
+    } else {
+      glBegin(GL_TRIANGLES);
+      for (int k = 0; k < 3; ++k) glVertex3f(V[k]->x, V[k]->y, V[k]->z);
+      glEnd();
+    }
+    if (_showEdges) {
+      glColor3f(0, 0, 0);
+      glBegin(GL_LINE_LOOP);
+      for (int k = 0; k < 3; ++k) glVertex3f(V[k]->x, V[k]->y, V[k]->z);
+      glEnd();
+    }
+    if (f->hasOutline) drawOutline(f);
+  }
+  endFacetState();
+}
+
+void drawShape(shapeModel shape) {
+  if (!drawable(shape)) return;
+  if (_showImage && _drawDrapedImages) _drawDrapedImages(shape);
+  beginFacetState();
+
+  const size_t n = (size_t)shape.nbFacets;
+  const bool wire = _showWireframe;
+  const bool fullMap = !wire && _showFullMap;
+  const bool vertexColors = !wire && !fullMap && _useVertexColor && shape.vcolArray;
+  const bool perFacetColor = !wire && !fullMap && !vertexColors;
+  const float rotation = _rotation;
+  arrays.pos.resize(9 * n);
+  if (perFacetColor || vertexColors) arrays.col.resize(9 * n);
+  if (fullMap) arrays.tex.resize(6 * n);
+
+  // Gather the corners (and their colours / texture coordinates) of every
+  // valid facet in array order; each piece writes its own slots, and invalid
+  // facets become zero-area triangles at the origin, which draw nothing.
+  parallelPieces(n, kPiece, [&](size_t, size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      const facet* f = shape.facetArray[i];
+      float* p = &arrays.pos[9 * i];
+      if (!validFacet(shape, f)) {
+        for (int k = 0; k < 9; ++k) p[k] = 0;
+        continue;
+      }
+      for (int k = 0; k < 3; ++k) vertexOf(shape, f->vertexIndices[k], p + 3 * k);
+      if (perFacetColor) {
+        float* c = &arrays.col[9 * i];
+        for (int k = 0; k < 3; ++k) {
+          c[3 * k] = f->displayColor.x;
+          c[3 * k + 1] = f->displayColor.y;
+          c[3 * k + 2] = f->displayColor.z;
+        }
+      } else if (vertexColors) {
+        float* c = &arrays.col[9 * i];
+        for (int k = 0; k < 3; ++k) {
+          const vect v = shape.vcolArray[f->vertexIndices[k]];
+          c[3 * k] = v.x;
+          c[3 * k + 1] = v.y;
+          c[3 * k + 2] = v.z;
+        }
+      } else if (fullMap) {
+        vect corners[3] = {shape.vertexArray[f->vertexIndices[0]], shape.vertexArray[f->vertexIndices[1]],
+                           shape.vertexArray[f->vertexIndices[2]]};
+        float uv[3][2];
+        fullMapTexCoords(corners, rotation, uv);
+        float* t = &arrays.tex[6 * i];
+        for (int k = 0; k < 3; ++k) {
+          t[2 * k] = uv[k][0];
+          t[2 * k + 1] = uv[k][1];
+        }
+      }
+    }
+  });
+
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, arrays.pos.data());
+  const GLsizei corners = (GLsizei)(3 * n);
+  if (wire || _showEdges) {
+    if (arrays.edge.size() < 6 * n) {
+      size_t old = arrays.edge.size() / 6;
+      arrays.edge.resize(6 * n);
+      for (size_t i = old; i < n; ++i) {
+        GLuint b = (GLuint)(3 * i);
+        GLuint* e = &arrays.edge[6 * i];
+        e[0] = b, e[1] = b + 1, e[2] = b + 1, e[3] = b + 2, e[4] = b + 2, e[5] = b;
+      }
+    }
+  }
+  if (wire) {
+    wireColor();
+    glDrawElements(GL_LINES, (GLsizei)(6 * n), GL_UNSIGNED_INT, arrays.edge.data());
+  } else {
+    if (fullMap) {
+      glColor3f(1, 1, 1);
+      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+      glTexCoordPointer(2, GL_FLOAT, 0, arrays.tex.data());
+    } else {
+      glEnableClientState(GL_COLOR_ARRAY);
+      glColorPointer(3, GL_FLOAT, 0, arrays.col.data());
+    }
+    glDrawArrays(GL_TRIANGLES, 0, corners);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    // Leave the current colour as the last facet's, as the plain loop does.
+    const facet* last = shape.facetArray[n - 1];
+    if (vertexColors && validFacet(shape, last)) {
+      const vect c = shape.vcolArray[last->vertexIndices[2]];
+      glColor3f(c.x, c.y, c.z);
+    } else if (perFacetColor) {
+      glColor3f(last->displayColor.x, last->displayColor.y, last->displayColor.z);
+    }
+  }
+  if (_showEdges) {
+    glColor3f(0, 0, 0);
+    glDrawElements(GL_LINES, (GLsizei)(6 * n), GL_UNSIGNED_INT, arrays.edge.data());
+  }
+  glDisableClientState(GL_VERTEX_ARRAY);
+
+  for (size_t i = 0; i < n; ++i) {
+    const facet* f = shape.facetArray[i];
+    if (f->hasOutline) drawOutline(f);
+  }
+  endFacetState();
+}
+
+// ---- Graticule -------------------------------------------------------------
+
+void graticuleLabel(float latitude, float longitude, float res, char* out, int size) {
+  float lat = std::round(latitude / res) * res;
+  if (lat > -res && lat < res) lat = 0;
+  float lon = std::round(longitude / res) * res;
+  if (lon < 0) lon += 360.0f;
+  if (lon > 360.0f - res) lon = 0;
+  snprintf(out, size, lat > 0 ? "+%.0f/%.0f" : "%.0f/%.0f", lat, lon);
+}
+
+void drawGraticule(shapeModel shape) {
+  if (!drawable(shape) || !shape.isGraticuleLoaded) return;
+  const float res = shape.graticuleRes;
+  gl_font(FL_COURIER, 14);
+  glLineWidth(2);
+  glBegin(GL_LINES);
+  for (int i = 0; i < shape.nbFacets; ++i) {
+    const facet* f = shape.facetArray[i];
+    if (f->hasParallel) {
+      float lat = vect2sph(shape.facetVertexArray[i]).lat;
+      if (lat > -res / 2 && lat < res / 2)
+        glColor3f(0, 1, 0);
+      else
+        glColor3f(0.53f, 0.80f, 0.98f);
+      glVertex3f(f->parallelSegment[0].x, f->parallelSegment[0].y, f->parallelSegment[0].z);
+      glVertex3f(f->parallelSegment[1].x, f->parallelSegment[1].y, f->parallelSegment[1].z);
+    }
+    if (f->hasMeridian) {
+      float lon = vect2sph(shape.facetVertexArray[i]).lon;
+      if (lon < res / 2 || lon > 360.0f - res / 2)
+        glColor3f(1, 0, 0);
+      else
+        glColor3f(0.93f, 0.51f, 0.93f);
+      glVertex3f(f->meridianSegment[0].x, f->meridianSegment[0].y, f->meridianSegment[0].z);
+      glVertex3f(f->meridianSegment[1].x, f->meridianSegment[1].y, f->meridianSegment[1].z);
+    }
+  }
+  glEnd();
+  glLineWidth(1);
+
+  if (!_showLabels) return;
+  gl_color(fl_rgb_color(255, 255, 255));
+  char label[64];
+  for (const cell* c = shape.graticulePoints; c; c = c->next) {
+    if (c->value < 0 || c->value >= shape.nbFacets) continue;
+    const vect P = shape.facetArray[c->value]->graticulePoint;
+    sphVect s = vect2sph(P);
+    graticuleLabel(s.lat, s.lon, res, label, sizeof label);
+    glRasterPos3f(1.01f * P.x, 1.01f * P.y, 1.01f * P.z);
+    gl_draw(label);
+  }
+}
+
+// ---- Axes, arrows, view lines ----------------------------------------------
+
+void drawAxis(vect x, vect y, vect z, float length) {
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glDisable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_LINE_SMOOTH);
+  glLineWidth(2);
+  glBegin(GL_LINES);
+  const vect dirs[3] = {x, y, z};
+  for (int a = 0; a < 3; ++a) {
+    glColor3ub(a == 0 ? 255 : 0, a == 1 ? 255 : 0, a == 2 ? 255 : 0);
+    const vect d = dirs[a];
+    glVertex3f(0, 0, 0);
+    glVertex3f(d.x * length, d.y * length, d.z * length);
+    for (int k = 0; k < 10; ++k) {
+      vect s = vectMult(d, -length * (2 * k) / 20.0f);
+      vect e = vectMult(d, -length * (2 * k + 1) / 20.0f);
+      glVertex3f(s.x, s.y, s.z);
+      glVertex3f(e.x, e.y, e.z);
+    }
+  }
+  glEnd();
+  glPopMatrix();
+  glPopAttrib();
+}
+
+void drawGravityArrows(shapeModel shape) {
+  if (!drawable(shape) || !shape.gravArray || !shape.gravMagArray || !shape.facetVertexArray) return;
+  const float len = shape.boundingRadius / 33.0f;
+  glBegin(GL_LINES);
+  for (int i = 0; i < shape.nbFacets; ++i) {
+    rgbColor c = cmap2rgb(_currentColormap, shape.gravMagArray[i], _lowBoundary, _highBoundary);
+    glColor3d(c.r / 255.0, c.g / 255.0, c.b / 255.0);
+    const vect a = shape.facetVertexArray[i];
+    const vect b = vectSubtract(a, vectMult(shape.gravArray[i], len));
+    glVertex3f(a.x, a.y, a.z);
+    glVertex3f(b.x, b.y, b.z);
+  }
+  glEnd();
+}
+
+void drawCameraFOV() {
+  glBegin(GL_LINES);
+  glColor3f(1, 0, 0);
+  glVertex3f(_Spacecraft.x, _Spacecraft.y, _Spacecraft.z);
+  glVertex3f(_spiceK.aimPoint.x, _spiceK.aimPoint.y, _spiceK.aimPoint.z);
+  glColor3f(1, 1, 1);
+  for (int k = 0; k < 4; ++k) {
+    glVertex3f(_Spacecraft.x, _Spacecraft.y, _Spacecraft.z);
+    glVertex3f(_spiceK.fovCorners[k].x, _spiceK.fovCorners[k].y, _spiceK.fovCorners[k].z);
+  }
+  glEnd();
+}

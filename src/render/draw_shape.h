@@ -1,0 +1,47 @@
+// Scene drawing: one object's facets, its latitude/longitude grid, axes,
+// gravity arrows, and the spacecraft's view lines. Every function draws in
+// the current modelview (the object's own frame) and changes no scene state.
+//
+// Facets are drawn from client vertex arrays (three corners per facet,
+// glDrawArrays), giving the same pixels as one glBegin/glEnd triangle per
+// facet; drawShapeImmediate keeps that plain form as the reference.
+//
+// Degenerate input: a shape without facets (or without its arrays) draws
+// nothing; a facet with a vertex index outside the vertex array is skipped
+// (its corners are never read); gravity arrows need the gravity arrays and draw nothing without
+// them; the graticule draws nothing until it has been computed.
+#pragma once
+
+#include "geometry/shapes.h"
+#include "geometry/vectors.h"
+
+typedef unsigned int GLuint;
+
+void drawShape(shapeModel shape);
+// The same picture, one triangle per glBegin/glEnd (reference and benchmark).
+void drawShapeImmediate(shapeModel shape);
+
+void drawGraticule(shapeModel shape);
+// The three directions as axes of the given length, negative halves dashed.
+void drawAxis(vect x, vect y, vect z, float length);
+void drawGravityArrows(shapeModel shape);
+// Red line from the spacecraft to the aim point, white lines to the four
+// field-of-view corners.
+void drawCameraFOV();
+
+// Texture coordinates (u, v) of a facet's three corners under the full map:
+// longitudes less the spin angle, brought into (-180, 180], then the seam
+// rule (all three beyond +-130 and of mixed sign: the odd one moves by 360 to
+// the others' side); u = (lon + 180) / 360, v = (90 - lat) / 180.
+void fullMapTexCoords(const vect corners[3], float rotation, float uv[3][2]);
+
+// Label of a graticule point at (latitude, longitude) for a grid step res.
+void graticuleLabel(float latitude, float longitude, float res, char* out, int size);
+
+// Texture of the global map for the full-map pass; 0 draws with whatever
+// texture is bound.
+extern GLuint _fullMapTexture;
+
+// Draws the draped camera images of a shape (the image pass); null until the
+// draping is wired in.
+extern void (*_drawDrapedImages)(const shapeModel& shape);

@@ -1,0 +1,335 @@
+// The view widget and its frame loop.
+#include "render/opengl_box.h"
+
+#include <FL/Fl.H>
+#include <FL/gl.h>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+#include <GL/glu.h>
+
+#include <cstdio>
+
+#include "render/draw_shape.h"
+#include "render/overlays.h"
+#include "render/render_globals.h"
+#include "render/update_colors.h"
+#include "render/view_labels.h"
+#include "scene/camera.h"
+#include "scene/scene_globals.h"
+
+viewHooks _viewHooks;
+
+namespace {
+
+// A pick request served at the end of the next frame (before the swap).
+struct pickRequest {
+  bool pending = false;
+  int x = 0, y = 0;
+  bool done = false;
+  GLint viewport[4];
+  GLdouble modelview[16], projection[16];
+  GLfloat depth = 1.0f;
+};
+pickRequest pick;
+
+void setClearColor() {
+  if (_bgcol == 1)
+    glClearColor(1, 1, 1, 0.5f);
+  else
+    glClearColor(0, 0, 0, 0.5f);
+}
+
+// Object pose: translate by its position, then turn about X, Y and Z.
+void placeObject(const missionObject& o) {
+  glTranslatef(o.position.x, o.position.y, o.position.z);
+  glRotatef(o.angles.x, 1, 0, 0);
+  glRotatef(o.angles.y, 0, 1, 0);
+  glRotatef(o.angles.z, 0, 0, 1);
+}
+
+void line(vect a, vect b) {
+  glBegin(GL_LINES);
+  glVertex3f(a.x, a.y, a.z);
+  glVertex3f(b.x, b.y, b.z);
+  glEnd();
+}
+
+void drawObject(int i) {
+  const missionObject& o = _missionObjects[i];
+  const float R = o.shape.boundingRadius;
+  drawShape(o.shape);
+  if (_showAxis) drawAxis(_X, _Y, _Z, 1.2f * R);
+  if (_showSunDir) {
+    glColor3f(1, 1, 0);
+    line(vect{0, 0, 0}, vectMult(o.sunDir, 2 * R));
+  }
+  if (_showSCDir) {
+    glColor3f(1, 0, 1);
+    line(vect{0, 0, 0}, vectMult(normalize(o.scPos), 2 * R));
+  }
+  if (_showGraticule) drawGraticule(o.shape);
+  if (_showGravityArrows) drawGravityArrows(o.shape);
+  pickedPointInfo p;
+  if (_dispCoordinates && i == _currentActiveObject && _viewHooks.pickedPoint &&
+      _viewHooks.pickedPoint(&p)) {
+    glColor3f(0, 0, 1);
+    line(vect{0, 0, 0}, vectMult(p.unProj, 1.2f));
+  }
+}
+
+void setProjectionAndCamera(int W, int H) {
+  glViewport(0, 0, W, H);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  const float R = _maxRadius > 0 ? _maxRadius : 1.0f;
+  if (_timeSet && _camera) {
+    float p = _camera->imHeight * _camera->IFOV * 180.0f;
+    double fovy = p / 3.141592f / _zoom;
+    double farPlane = _spiceK.scDist + 10.0 * R;
+    double nearPlane = _spiceK.scDist - 10.0 * R;
+    // A spacecraft within ten radii would put the near plane behind the eye.
+    if (nearPlane < 1e-3 * farPlane) nearPlane = 1e-3 * farPlane;
+    gluPerspective(fovy, (double)W / H, nearPlane, farPlane);
+    glMatrixMode(GL_MODELVIEW);
+    setClearColor();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    const vect e = _camera->position, c = _spiceK.aimPoint, u = _spiceK.camUp;
+    gluLookAt(e.x, e.y, e.z, c.x, c.y, c.z, u.x, u.y, u.z);
+    vect t = vectSubtract(vectMult(_spiceK.camUp, -_shiftShape.y), vectMult(_spiceK.camRight, _shiftShape.x));
+    glTranslatef(t.x, t.y, t.z);
+  } else {
+    const float v = R * _distInit;
+    const double aspect = (double)W / H;
+    glOrtho((_shiftShape.x - v) * aspect, (_shiftShape.x + v) * aspect, _shiftShape.y - v,
+            _shiftShape.y + v, -1000.0 * R, 1000.0 * R);
+    glMatrixMode(GL_MODELVIEW);
+    setClearColor();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    if (_camera) _camera->look();
+    glScalef(_zoom, _zoom, _zoom);
+  }
+}
+
+void drawMarkers() {
+  if (!_showMarkers || !_markers) return;
+  gl_font(FL_COURIER, 16);
+  gl_color(FL_YELLOW);
+  glColor3f(1, 1, 0);
+  for (int k = 0; k < _nbMarkers; ++k) {
+    line(vect{0, 0, 0}, _markers[k]);
+    const char* label = _viewHooks.markerLabel ? _viewHooks.markerLabel(k) : nullptr;
+    if (label) {
+      glRasterPos3f(_markers[k].x, _markers[k].y, _markers[k].z);
+      gl_draw(label);
+    }
+  }
+}
+
+void movieTime() {
+  if (!_movie.playing) return;
+  if (_viewHooks.timeText && _viewHooks.spiceInit) {
+    char text[32];
+    _viewHooks.timeText(_movie.currentEt, "YYYY-MM-DDTHR:MN:SC ::TRNC", 20, text);
+    _viewHooks.spiceInit(text);
+  }
+  const double span = _movie.endEt - _movie.startEt;
+  _progressBar.progress2 = span != 0 ? (float)((_movie.currentEt - _movie.startEt) / span) : 1.0f;
+}
+
+void movieStep() {
+  if (!(_movie.controlsOpen && _movie.playing)) return;
+  if (_saveFrames && _viewHooks.timeText && _camera) {
+    char text[32], name[600];
+    _viewHooks.timeText(_movie.currentEt, "YYYY-MM-DD_HR-MN-SC ::TRNC", 20, text);
+    snprintf(name, sizeof name, "screenshots/%04i_%s_%s", _movie.frame, _camera->displayName, text);
+    printf("  Frame %04i -> %s.png\n", _movie.frame, name);
+    if (_viewHooks.takeScreenshot) _viewHooks.takeScreenshot(name, 0, 0);
+  }
+  _movie.frame += 1;
+  if (_movie.currentEt > _movie.endEt)
+    _movie.playing = 0;
+  else
+    _movie.currentEt += _movie.step;
+}
+
+void servePick() {
+  if (!pick.pending) return;
+  glGetIntegerv(GL_VIEWPORT, pick.viewport);
+  glGetDoublev(GL_MODELVIEW_MATRIX, pick.modelview);
+  glGetDoublev(GL_PROJECTION_MATRIX, pick.projection);
+  glReadBuffer(GL_BACK);
+  glReadPixels(pick.x, pick.y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &pick.depth);
+  pick.pending = false;
+  pick.done = true;
+}
+
+}  // namespace
+
+// ---- Widget ------------------------------------------------------------------
+
+OpenGL_Box::OpenGL_Box(int x, int y, int w, int h, const char* label)
+    : Fl_Gl_Window(x, y, w, h, label) {
+  mode(FL_RGB | FL_DOUBLE | FL_ALPHA | FL_DEPTH);
+  if (fl_display) fl_font(FL_COURIER, 8);
+  Fl::add_idle(IdleCallback, this);
+}
+
+OpenGL_Box::~OpenGL_Box() { Fl::remove_idle(IdleCallback, this); }
+
+int OpenGL_Box::handle(int event) {
+  if (_viewHooks.handle) return _viewHooks.handle(this, event);
+  return Fl_Gl_Window::handle(event);
+}
+
+void OpenGL_Box::initGL() {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  float r = _shape.boundingRadius * _distInit;
+  if (!(r > 0)) r = 1;
+  glOrtho(-(800 * r / 820), 800 * r / 820, -r, r, -10000, 10000);
+  glEnable(GL_DEPTH_TEST);
+  glClearColor(0, 0, 0, 0.5f);
+  glFlush();
+  glGenTextures(1, &_TexID);
+  glBindTexture(GL_TEXTURE_2D, _TexID);
+  glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  _isGL = true;
+}
+
+void OpenGL_Box::draw() {
+  const int W = w(), H = h();
+  if (!_isGL) initGL();
+  if (_isFirstRender) {
+    updateColors();
+    _isFirstRender = false;
+    updateColors();
+  }
+  // A moved L or k slider shows at once; nothing else changes these colours
+  // between frames, so an unchanged model and parameter need no recolouring.
+  if ((_photModel == 2 || _photModel == 3) && photometryChangedSinceColoring()) updateColors();
+  movieTime();
+
+  if (_showMap) {
+    if (_currentActiveObject >= 0 && _currentActiveObject < _nbMissionObjects)
+      _shape = _missionObjects[_currentActiveObject].shape;
+    glViewport(0, 0, W, H);
+    if (_mapType >= 1 && _mapType <= 4 && _viewHooks.drawMap) _viewHooks.drawMap(_mapType);
+  } else {
+    setProjectionAndCamera(W, H);
+    // Each object with its own pose; the active object's pose stays on the
+    // modelview for the markers, the picked-point line and the picking.
+    for (int i = 0; i < _nbMissionObjects; ++i) {
+      glPushMatrix();
+      placeObject(_missionObjects[i]);
+      drawObject(i);
+      glPopMatrix();
+    }
+    if (_currentActiveObject >= 0 && _currentActiveObject < _nbMissionObjects)
+      placeObject(_missionObjects[_currentActiveObject]);
+    drawMarkers();
+    if (_showScalebar) drawScaleBar();
+    if (_showLabels) drawLabels();
+    if (_showProgressBar && (!_movie.controlsOpen || _movie.showProgress)) drawProgressBar();
+  }
+
+  if (_timeSet || _movie.controlsOpen) drawFovRectangles();
+  movieStep();
+  if (_updateCoverage) {
+    _updateCoverage = false;
+    if (_viewHooks.updateCoverage) _viewHooks.updateCoverage();
+    updateColors();
+  }
+  _frameCount += 1;
+  if (_showFPS) drawFPS(_fps);
+  if (_viewHooks.consoleActive && _viewHooks.consoleActive() && _viewHooks.consoleDraw)
+    _viewHooks.consoleDraw();
+
+  servePick();
+  if (_viewHooks.frameEnd) _viewHooks.frameEnd(this);
+}
+
+// ---- Idle, reset, picking ----------------------------------------------------
+
+void IdleCallback(void* widget) {
+  if (!widget) return;
+  if (_spinOn) {
+    _rotation += _rotationRate;
+    if (_rotation >= 360.0f) _rotation -= 360.0f;
+    if (_viewHooks.rotateShape)
+      for (int k = 0; k < _nbMissionObjects; ++k)
+        _viewHooks.rotateShape(&_missionObjects[k].shape, _Z, _rotationRate);
+    _X = rotateVecAxis(_X, _Z, _rotationRate);
+    _Y = rotateVecAxis(_Y, _Z, _rotationRate);
+    for (int k = 0; k < _nbMarkers && _markers; ++k)
+      _markers[k] = rotateVecAxis(_markers[k], _Z, _rotationRate);
+    if (_saveScreenOnRotate && _viewHooks.takeScreenshot) {
+      char name[64];
+      snprintf(name, sizeof name, "screenshots/%03f", _rotation);
+      _viewHooks.takeScreenshot(name, 0, 0);
+    }
+    updateColors();
+  }
+  static_cast<Fl_Widget*>(widget)->redraw();
+}
+
+void resetFrame() {
+  _X = vect{1, 0, 0};
+  _Y = vect{0, 1, 0};
+  _Z = vect{0, 0, 1};
+  _Sun = vect{1, 0, 0};
+  _Spacecraft = vect{1000, 0, 0};
+  _shiftShape = vect{0, 0, 0};
+  if (_camera) {
+    _camera->setAngleZ(0);
+    _camera->setAngleY(0);
+  }
+  _isRClicked = false;
+  _dispCoordinates = true;
+  for (int k = 0; k < _nbMissionObjects; ++k) {
+    missionObject& o = _missionObjects[k];
+    o.position = vect{0, o.offset, 0};
+    o.angles = vect{0, 0, 0};
+    o.sunDir = vect{1, 1e-6f, 1e-6f};
+    o.scPos = vect{1, 1e-6f, 1e-6f};
+    if (_viewHooks.rotateShape) _viewHooks.rotateShape(&o.shape, _Z, -_rotation);
+  }
+  for (int k = 0; k < _nbMarkers && _markers; ++k)
+    _markers[k] = rotateVecAxis(_markers[k], _Z, -_rotation);
+  _rotation = 0;
+  _zoom = 1;
+  _timeSet = false;
+}
+
+vect screen2OGL(int x, int y) {
+  GLint viewport[4];
+  GLdouble modelview[16], projection[16];
+  GLfloat depth = 1.0f;
+  if (_GL_Box && _GL_Box->shown()) {
+    // Depth and matrices of a finished frame, read before its swap.
+    pick.pending = true;
+    pick.done = false;
+    pick.x = x;
+    pick.y = y;
+    _GL_Box->redraw();
+    _GL_Box->flush();
+    pick.pending = false;
+    if (!pick.done) return vect{0, 0, 0};
+    for (int k = 0; k < 4; ++k) viewport[k] = pick.viewport[k];
+    for (int k = 0; k < 16; ++k) {
+      modelview[k] = pick.modelview[k];
+      projection[k] = pick.projection[k];
+    }
+    depth = pick.depth;
+  } else {
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+  }
+  GLdouble px, py, pz;
+  gluUnProject(x, y, depth, modelview, projection, viewport, &px, &py, &pz);
+  return vect{(float)px, (float)py, (float)pz};
+}

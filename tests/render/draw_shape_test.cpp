@@ -1,0 +1,215 @@
+// Scene drawing: the vertex-array path gives the same pixels as one
+// glBegin/glEnd per facet; texture coordinates across the seam; graticule
+// labels; axes.
+#include "render/draw_shape.h"
+
+#include <FL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "render/render_globals.h"
+#include "scene/scene_globals.h"
+#include "support/gl_window.h"
+#include "test_meshes.h"
+
+namespace {
+
+void resetDrawFlags() {
+  _showWireframe = _showFullMap = _useVertexColor = _showEdges = _showImage = false;
+  _bgcol = 0;
+  _rotation = 0;
+  _activeColor = vect{0, 0, 1};
+}
+
+void orthoView(float r) {
+  if (_bgcol == 1)
+    glClearColor(1, 1, 1, 1);
+  else
+    glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-r, r, -r, r, -10 * r, 10 * r);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glRotatef(-60, 1, 0, 0);
+  glRotatef(25, 0, 0, 1);
+}
+
+TEST(DrawShapeMath, FullMapSeamRule) {
+  struct Case {
+    float lon[3];
+    float want[3];
+  };
+  const Case cases[] = {
+      {{359, 1, 2}, {-1, 1, 2}},
+      {{179, -179, -178}, {-181, -179, -178}},
+      {{-179, 179, 178}, {181, 179, 178}},
+      {{10, 20, 30}, {10, 20, 30}},
+      {{140, -140, 100}, {140, -140, 100}},  // not all beyond 130: left alone
+  };
+  for (const Case& c : cases) {
+    vect corners[3];
+    for (int k = 0; k < 3; ++k) {
+      float a = c.lon[k] * 3.141592f / 180.0f;
+      corners[k] = vect{std::cos(a), std::sin(a), 0.2f};
+    }
+    float uv[3][2];
+    fullMapTexCoords(corners, 0, uv);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(uv[k][0], (c.want[k] + 180) / 360.0f, 1e-4) << c.lon[k];
+    const float lat = std::atan2(0.2f, 1.0f) * 180.0f / 3.141592f;
+    EXPECT_NEAR(uv[0][1], (90 - lat) / 180.0f, 1e-4);
+  }
+  // The spin angle is taken off the longitudes first.
+  vect p[3] = {vect{1, 0, 0}, vect{1, 0.01f, 0}, vect{1, 0, 0.01f}};
+  float uv[3][2];
+  fullMapTexCoords(p, 90, uv);
+  EXPECT_NEAR(uv[0][0], (-90 + 180) / 360.0f, 1e-4);
+}
+
+TEST(DrawShapeMath, GraticuleLabels) {
+  char s[32];
+  graticuleLabel(0.2f, 359.0f, 30, s, sizeof s);
+  EXPECT_STREQ(s, "0/0");
+  graticuleLabel(29.0f, 61.0f, 30, s, sizeof s);
+  EXPECT_STREQ(s, "+30/60");
+  graticuleLabel(-58.0f, 181.0f, 30, s, sizeof s);
+  EXPECT_STREQ(s, "-60/180");
+  graticuleLabel(-10.0f, 10.0f, 30, s, sizeof s);  // rounds to -0
+  EXPECT_STREQ(s, "0/0");
+  graticuleLabel(-20.0f, 10.0f, 30, s, sizeof s);
+  EXPECT_STREQ(s, "-30/0");
+}
+
+class DrawShapeGl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetDrawFlags();
+    if (!mt_test::haveDisplay()) GTEST_SKIP() << "no X display";
+    win_ = new mt_test::GlTestWindow(400, 400);
+    ASSERT_TRUE(win_->ready());
+    mt_test::buildSphere(&sphere_, 1.0f, 40, 80);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> u(0, 1);
+    for (facet& f : sphere_.facets) f.displayColor = vect{u(rng), u(rng), u(rng)};
+    for (vect& c : sphere_.vcols) c = vect{u(rng), u(rng), u(rng)};
+  }
+  void TearDown() override {
+    if (win_) {
+      win_->hide();
+      delete win_;
+    }
+    resetDrawFlags();
+  }
+  void compareBothWays(const char* what, long tolerated = 0) {
+    const shapeModel s = sphere_.shape;
+    mt_test::GlImage a = win_->drawFrame([&] {
+      orthoView(1.2f);
+      drawShapeImmediate(s);
+    });
+    mt_test::GlImage b = win_->drawFrame([&] {
+      orthoView(1.2f);
+      drawShape(s);
+    });
+    EXPECT_LE(a.countDifferences(b), tolerated) << what;
+    // Something was drawn.
+    long lit = 0;
+    for (int y = 0; y < a.h; y += 4)
+      for (int x = 0; x < a.w; x += 4) lit += (a.r(x, y) + a.g(x, y) + a.b(x, y) > 0) != (_bgcol == 1);
+    EXPECT_GT(lit, 1000) << what;
+    if (::testing::Test::HasFailure()) {
+      a.writePng(std::string("draw_immediate_") + what + ".png");
+      b.writePng(std::string("draw_arrays_") + what + ".png");
+    }
+  }
+  mt_test::GlTestWindow* win_ = nullptr;
+  mt_test::OwnedShape sphere_;
+};
+
+TEST_F(DrawShapeGl, FacetColoursSamePixels) { compareBothWays("facets"); }
+
+TEST_F(DrawShapeGl, VertexColoursSamePixels) {
+  _useVertexColor = true;
+  compareBothWays("vertex");
+}
+
+TEST_F(DrawShapeGl, WireFrameSamePixels) {
+  _showWireframe = true;
+  compareBothWays("wire");
+  _bgcol = 1;
+  compareBothWays("wire_white");
+}
+
+TEST_F(DrawShapeGl, FullMapSamePixels) {
+  GLuint tex = 0;
+  win_->make_current();
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  unsigned char px[16 * 8 * 3];
+  for (int i = 0; i < 16 * 8; ++i) {
+    px[3 * i] = (unsigned char)(i * 2);
+    px[3 * i + 1] = (unsigned char)(255 - i);
+    px[3 * i + 2] = (unsigned char)((i % 3) * 100);
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 16, 8, 0, GL_RGB, GL_UNSIGNED_BYTE, px);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  _fullMapTexture = tex;
+  _showFullMap = true;
+  _rotation = 30;
+  compareBothWays("fullmap");
+  _fullMapTexture = 0;
+  glDeleteTextures(1, &tex);
+}
+
+TEST_F(DrawShapeGl, EdgesAndOutlines) {
+  // Edges drawn after all facets instead of after each one: the pictures may
+  // differ only where an edge meets a neighbour at the same depth.
+  _showEdges = true;
+  sphere_.facets[10].hasOutline = true;
+  sphere_.facets[10].outlineSegment[0] = sphere_.centres[10];
+  sphere_.facets[10].outlineSegment[1] = sphere_.centres[11];
+  compareBothWays("edges", 400 * 400 / 50);
+}
+
+TEST_F(DrawShapeGl, AxesEndTheirDashesAt19Twentieths) {
+  mt_test::GlImage img = win_->drawFrame([] {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-200, 200, -200, 200, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    drawAxis(vect{1, 0, 0}, vect{0, 1, 0}, vect{0, 0, 1}, 100);
+  });
+  // +x solid to 100 px right of the centre; the dashed -x half stops at 95.
+  EXPECT_GT(img.r(200 + 50, 200), 100);
+  EXPECT_GT(img.r(200 + 98, 200), 100);
+  EXPECT_EQ(img.r(200 + 103, 200), 0);
+  EXPECT_GT(img.r(200 - 2, 200) + img.r(200 - 93, 200), 100);  // first and last dash
+  EXPECT_EQ(img.r(200 - 98, 200), 0);
+  EXPECT_EQ(img.r(200 - 7, 200), 0);  // gap between the first two dashes (5..10)
+  EXPECT_GT(img.g(200, 250), 100);    // y axis green, upwards
+}
+
+TEST_F(DrawShapeGl, EmptyShapeDrawsNothing) {
+  shapeModel empty{};
+  mt_test::GlImage img = win_->drawFrame([&] {
+    orthoView(1);
+    drawShape(empty);
+    drawShapeImmediate(empty);
+    drawGraticule(empty);
+    drawGravityArrows(empty);
+  });
+  long lit = 0;
+  for (size_t i = 0; i < img.rgb.size(); ++i) lit += img.rgb[i];
+  EXPECT_EQ(lit, 0);
+}
+
+}  // namespace

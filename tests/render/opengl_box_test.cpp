@@ -1,0 +1,422 @@
+// The view widget's frame, read back from a real 800 x 800 window under Xvfb:
+// free and camera views of a small mission, display-mode colours, the four
+// photometric models on a sphere, object poses, scale bar, picking.
+#include "render/opengl_box.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Value_Slider.H>
+#include <FL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "render/colors.h"
+#include "render/photometry.h"
+#include "render/render_globals.h"
+#include "render/update_colors.h"
+#include "render/view_labels.h"
+#include "scene/camera.h"
+#include "scene/scene_globals.h"
+#include "support/gl_window.h"
+#include "test_meshes.h"
+
+namespace {
+
+mt_test::GlImage* g_target = nullptr;
+double g_modelview[16];
+
+void readBack(OpenGL_Box* box) {
+  glGetDoublev(GL_MODELVIEW_MATRIX, g_modelview);
+  if (g_target) *g_target = mt_test::readColor(box->w(), box->h());
+}
+
+class ViewFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetGlobals();
+    if (!mt_test::haveDisplay()) GTEST_SKIP() << "no X display";
+    box_ = new OpenGL_Box(0, 0, 800, 800, "view");
+    _GL_Box = box_;
+    _viewHooks.frameEnd = readBack;
+    ASSERT_TRUE(mt_test::showAndWait(box_));
+  }
+  void TearDown() override {
+    if (box_) {
+      box_->hide();
+      Fl::flush();
+      delete box_;
+    }
+    _GL_Box = nullptr;
+    _viewHooks = viewHooks();
+    resetGlobals();
+    delete camera_;
+  }
+  void resetGlobals() {
+    setRenderDefaults();
+    _isGL = false;
+    _isFirstRender = true;
+    _showMap = false;
+    _nbMissionObjects = 0;
+    _currentActiveObject = 0;
+    _timeSet = false;
+    _zoom = 1;
+    _shiftShape = vect{0, 0, 0};
+    _X = vect{1, 0, 0};
+    _Y = vect{0, 1, 0};
+    _Z = vect{0, 0, 1};
+    _rotation = 0;
+    _maxRadius = 0;
+    _showElevation = _showRoughness = _showGravity = _showSlopes = false;
+    _showObservedFacets = false;
+    _showAngle = 0;
+    _showLabels = false;
+    _showScalebar = false;
+    _showProgressBar = false;
+    _useVertexColor = false;
+    _photSlider = nullptr;
+    _movie = movieState();
+    _camera = nullptr;
+    _spiceK.sunDist = 1.5e8f;
+  }
+  // One object: the given shape at the origin, Sun and spacecraft given.
+  void oneObject(const shapeModel& s, vect sunDir, vect scPos) {
+    _nbMissionObjects = 1;
+    missionObject& o = _missionObjects[0];
+    o.shape = s;
+    o.position = vect{0, 0, 0};
+    o.angles = vect{0, 0, 0};
+    o.sunDir = sunDir;
+    o.scPos = scPos;
+    _shape = s;
+    _maxRadius = s.boundingRadius;
+    if (!camera_) camera_ = new TrackBallCamera();
+    _camera = camera_;
+    updateColors();  // as the mission loader does
+  }
+  mt_test::GlImage frame() {
+    mt_test::GlImage img;
+    g_target = &img;
+    mt_test::drawNow(box_);
+    g_target = nullptr;
+    return img;
+  }
+  // Pixel of world point (0, y, z) in the free view with the default camera.
+  static int freeX(float y, float v) { return (int)(400 + y / v * 400); }
+  static int freeY(float z, float v) { return (int)(400 + z / v * 400); }
+
+  OpenGL_Box* box_ = nullptr;
+  TrackBallCamera* camera_ = nullptr;
+};
+
+TEST_F(ViewFrame, FreeViewOfASphere) {
+  mt_test::OwnedShape s;
+  mt_test::buildSphere(&s, 2.0f, 90, 180);
+  oneObject(s.shape, vect{1, 0, 0}, vect{1000, 0, 0});
+  mt_test::GlImage img = frame();
+  ASSERT_EQ(img.w, 800);
+  // Half-height of the view: 1.5 radii, so the disc has a radius of 266 px.
+  EXPECT_NEAR(img.r(400, 400), 229, 2);  // Lambert, facing the Sun: 0.9
+  EXPECT_GT(img.r(400 + 250, 400), 20);
+  EXPECT_EQ(img.r(400 + 280, 400), 0);
+  EXPECT_EQ(img.r(400, 400 + 280), 0);
+  EXPECT_EQ(img.r(10, 10), 0);
+  // Half-way out along y: mu0 = sqrt(1 - 0.75^2).
+  EXPECT_NEAR(img.r(600, 400), 0.9 * std::sqrt(1 - 0.75 * 0.75) * 255, 4);
+  if (HasFailure()) img.writePng("free_view_sphere.png");
+}
+
+TEST_F(ViewFrame, PhotometricModelsOnASphereMatchTheirFormulas) {
+  mt_test::OwnedShape s;
+  mt_test::buildSphere(&s, 1.0f, 180, 360);
+  const vect sun = normalize(vect{1, 0.5f, 0.3f});
+  oneObject(s.shape, sun, vect{1000, 0, 0});
+  const float v = 1.5f;
+  for (int model = 0; model <= 3; ++model) {
+    _photModel = model;
+    _realColors = model % 2 == 0;
+    _isFirstRender = true;
+    mt_test::GlImage img = frame();
+    const float param = currentPhotParameter(model);
+    int checked = 0;
+    double worst = 0;
+    for (int py = 160; py <= 640; py += 40) {
+      for (int px = 160; px <= 640; px += 40) {
+        float y = (px + 0.5f - 400) / 400 * v, z = (py + 0.5f - 400) / 400 * v;
+        float r2 = y * y + z * z;
+        if (r2 > 0.8f) continue;
+        vect n = vect{std::sqrt(1 - r2), y, z};
+        float want = photometricIntensity(n, model, sun, vect{1, 0, 0}, _realColors, param);
+        double diff = std::fabs(img.r(px, py) - std::min(want, 1.0f) * 255);  // GL clamps
+        worst = std::max(worst, diff);
+        ++checked;
+      }
+    }
+    EXPECT_GT(checked, 50);
+    EXPECT_LE(worst, 6) << "model " << model;
+    if (HasFailure()) img.writePng("photometry_model_" + std::to_string(model) + ".png");
+  }
+}
+
+TEST_F(ViewFrame, DisplayModeColoursOnKnownFacets) {
+  // Seven triangles facing +x (the viewer) at different heights.
+  std::vector<std::array<vect, 3>> tris;
+  for (int i = 0; i < 7; ++i) {
+    float y = -3.0f + i, h = 1.0f + 0.25f * i;
+    tris.push_back({vect{h, y - 0.4f, -0.4f}, vect{h, y + 0.4f, -0.4f}, vect{h, y, 0.5f}});
+  }
+  mt_test::OwnedShape s;
+  mt_test::buildFacets(&s, tris);
+  for (int i = 0; i < 7; ++i) {
+    s.facets[i].roughness = 2.0f * i;
+    s.facets[i].obsCount = i;
+  }
+  s.shape.maxObsCount = 6;
+  s.shape.boundingRadius = 4;
+  const vect sc = {6, 0, 0};  // close: emission and phase differ per facet
+  const vect sun = normalize(vect{1, 0, 1});
+  oneObject(s.shape, sun, sc);
+  _maxRadius = 4;
+  const float v = 4 * 1.5f;
+
+  struct Mode {
+    const char* name;
+    void (*set)();
+    float (*value)(const mt_test::OwnedShape& s, int i);
+    float low, high;
+  };
+  const Mode modes[] = {
+      {"elevation", [] { _showElevation = true; }, [](const mt_test::OwnedShape& s, int i) { return norm(s.centres[i]); }, 1, 4},
+      {"roughness", [] { _showRoughness = true; }, [](const mt_test::OwnedShape& s, int i) { return s.facets[i].roughness; }, 0, 12},
+      {"incidence", [] { _showAngle = 1; }, [](const mt_test::OwnedShape& s, int i) { return angleV(s.normals[i], normalize(vect{1, 0, 1})); }, 0, 90},
+      {"emission", [] { _showAngle = 2; }, [](const mt_test::OwnedShape& s, int i) { return angleV(s.normals[i], vect{6, 0, 0}); }, 0, 90},
+      {"phase", [] { _showAngle = 3; }, [](const mt_test::OwnedShape& s, int i) {
+         vect c = s.centres[i];
+         return angleV(vectSubtract(vectMult(normalize(vect{1, 0, 1}), 1.5e8f), c), vectSubtract(vect{6, 0, 0}, c));
+       }, 0, 180},
+      {"coverage", [] { _showObservedFacets = true; }, [](const mt_test::OwnedShape& s, int i) { return (float)s.facets[i].obsCount; }, 0, 6},
+  };
+  for (const Mode& m : modes) {
+    _showElevation = _showRoughness = _showObservedFacets = false;
+    _showAngle = 0;
+    m.set();
+    _lowBoundary = m.low;
+    _highBoundary = m.high;
+    updateColors();
+    mt_test::GlImage img = frame();
+    for (int i = 0; i < 7; ++i) {
+      if (m.set == modes[5].set && i == 0) continue;  // never observed: illumination
+      vect c = s.centres[i];
+      int px = freeX(c.y, v), py = freeY(c.z, v);
+      rgbColor want = cmap2rgb(_currentColormap, m.value(s, i), m.low, m.high);
+      EXPECT_NEAR(img.r(px, py), want.r, 1) << m.name << " facet " << i;
+      EXPECT_NEAR(img.g(px, py), want.g, 1) << m.name << " facet " << i;
+      EXPECT_NEAR(img.b(px, py), want.b, 1) << m.name << " facet " << i;
+    }
+    if (HasFailure()) {
+      img.writePng(std::string("mode_") + m.name + ".png");
+      break;
+    }
+  }
+  // User data colours.
+  _showObservedFacets = false;
+  s.facets[3].hasData = 1;
+  s.facets[3].dataColor = vect{1, 0.5f, 0};
+  updateColors();
+  mt_test::GlImage img = frame();
+  int px = freeX(s.centres[3].y, v), py = freeY(s.centres[3].z, v);
+  EXPECT_NEAR(img.r(px, py), 255, 1);
+  EXPECT_NEAR(img.g(px, py), 128, 1);
+  EXPECT_NEAR(img.b(px, py), 0, 1);
+}
+
+TEST_F(ViewFrame, CameraViewThroughTheSpacecraft) {
+  mt_test::OwnedShape s;
+  mt_test::buildSphere(&s, 1.0f, 90, 180);
+  oneObject(s.shape, vect{1, 0, 0}, vect{10, 0, 0});
+  camera_->imWidth = camera_->imHeight = 1024;
+  camera_->IFOV = 20.0f * 3.141592f / 180.0f / 1024.0f;  // 20 degrees high
+  camera_->position = vect{10, 0, 0};
+  _spiceK.aimPoint = vect{0, 0, 0};
+  _spiceK.camUp = vect{0, 0, 1};
+  _spiceK.camRight = vect{0, 1, 0};
+  _spiceK.scDist = 10;
+  _timeSet = true;
+  mt_test::GlImage img = frame();
+  // Angular radius asin(0.1): 228 px against a 10 degree half-height.
+  EXPECT_GT(img.r(400 + 220, 400), 10);
+  EXPECT_EQ(img.r(400 + 236, 400), 0);
+  EXPECT_GT(img.r(400, 400 - 220), 10);
+  EXPECT_EQ(img.r(400, 400 - 236), 0);
+  // Zoom 2 doubles it (the disc fills past 456 px).
+  _zoom = 2;
+  img = frame();
+  EXPECT_GT(img.r(400 + 380, 400), 10);
+  if (HasFailure()) img.writePng("camera_view.png");
+}
+
+TEST_F(ViewFrame, EveryObjectWithItsOwnPoseAndTheActiveOneLeftOnTheStack) {
+  mt_test::OwnedShape a, b, c;
+  mt_test::buildSphere(&a, 1.0f, 30, 60);
+  mt_test::buildSphere(&b, 0.3f, 20, 40);
+  mt_test::buildSphere(&c, 0.3f, 20, 40);
+  oneObject(a.shape, vect{1, 0, 0}, vect{1000, 0, 0});
+  _nbMissionObjects = 3;
+  _missionObjects[1].shape = b.shape;
+  _missionObjects[1].position = vect{0, 3, 0};
+  _missionObjects[1].angles = vect{0, 0, 90};
+  _missionObjects[1].sunDir = vect{0, -1, 0};  // in its own (turned) frame: towards the viewer
+  _missionObjects[1].scPos = vect{0, -1000, 0};
+  _missionObjects[2].shape = c.shape;
+  _missionObjects[2].position = vect{0, -3, 0};
+  _missionObjects[2].angles = vect{0, 0, 0};
+  _missionObjects[2].sunDir = vect{1, 0, 0};
+  _missionObjects[2].scPos = vect{1000, 0, 0};
+  _currentActiveObject = 1;
+  _maxRadius = 4;  // half-height 6 km: 1 km = 66.7 px
+  updateColors();
+  mt_test::GlImage img = frame();
+  EXPECT_GT(img.r(400, 400), 100);  // object 0 at the centre
+  EXPECT_GT(img.r(600, 400), 100);  // object 1 at y = +3
+  EXPECT_GT(img.r(200, 400), 100);  // object 2 at y = -3, not moved by object 1's pose
+  EXPECT_EQ(img.r(400, 600), 0);
+  // The modelview left behind is object 1's: y = 3 km appears as eye x = 3.
+  EXPECT_NEAR(g_modelview[12], 3, 1e-4);
+  EXPECT_NEAR(g_modelview[13], 0, 1e-4);
+  EXPECT_NEAR(g_modelview[14], -5, 1e-4);
+  // screen2OGL unprojects into object 1's frame: its centre pixel gives a
+  // point 0.3 km from its centre.
+  vect p = screen2OGL(600, 400);
+  EXPECT_NEAR(norm(p), 0.3f, 0.02f);
+  if (HasFailure()) img.writePng("poses.png");
+}
+
+TEST_F(ViewFrame, PickingUnprojectsTheSurface) {
+  mt_test::OwnedShape s;
+  mt_test::buildSphere(&s, 2.0f, 60, 120);
+  oneObject(s.shape, vect{1, 0, 0}, vect{1000, 0, 0});
+  frame();
+  vect p = screen2OGL(400, 400);
+  EXPECT_NEAR(p.x, 2.0f, 0.02f);
+  EXPECT_NEAR(p.y, 0.0f, 0.02f);
+  EXPECT_NEAR(p.z, 0.0f, 0.02f);
+  vect q = screen2OGL(400 + 133, 400);  // y = 1 km
+  EXPECT_NEAR(q.y, 1.0f, 0.02f);
+  EXPECT_NEAR(q.x, std::sqrt(3.0f), 0.03f);
+}
+
+TEST_F(ViewFrame, ScaleBarAndLabelsInTheFreeView) {
+  mt_test::OwnedShape s;
+  mt_test::buildSphere(&s, 2.0f, 20, 40);
+  oneObject(s.shape, vect{1, 0, 0}, vect{1000, 0, 0});
+  _showScalebar = true;
+  _showLabels = true;
+  mt_test::GlImage img = frame();
+  // 200 m over a view 6 km high on 800 px: 26.7 px ending 10 px from the right.
+  EXPECT_NEAR(scaleBarLength(800, 800), 26.67f, 0.01f);
+  EXPECT_GT(img.r(800 - 10 - 20, 30), 200);
+  EXPECT_EQ(img.r(800 - 10 - 40, 30), 0);
+  // The two hint lines of the free view, in yellow, at H - 40 and H - 60.
+  int yellow = 0;
+  for (int y = 735; y < 775; ++y)
+    for (int x = 10; x < 400; ++x) yellow += img.r(x, y) > 200 && img.g(x, y) > 200 && img.b(x, y) < 60;
+  EXPECT_GT(yellow, 200);
+  if (HasFailure()) img.writePng("scalebar_labels.png");
+}
+
+TEST_F(ViewFrame, ScaleBarInTheCameraView) {
+  // 1000 m bar, 1 km from the surface, 1e-4 rad per pixel: 10000 px.
+  TrackBallCamera cam;
+  cam.imWidth = 800;
+  cam.IFOV = 1e-4f;
+  _camera = &cam;
+  _timeSet = true;
+  _scalebarDist = 1000;
+  _spiceK.surfDist = 1;
+  _spiceK.scDist = 3;
+  _shape.boundingRadius = 2.5f;
+  EXPECT_NEAR(scaleBarLength(800, 800), 10000, 1);
+  _camera = nullptr;
+}
+
+TEST_F(ViewFrame, PhotometryRecolouredOnlyWhenTheSliderMoves) {
+  mt_test::OwnedShape s;
+  mt_test::buildSphere(&s, 1.0f, 20, 40);
+  oneObject(s.shape, vect{1, 0, 0}, vect{1000, 0, 0});
+  _photModel = 2;
+  frame();
+  unsigned long after = _colorGeneration;
+  frame();
+  frame();
+  EXPECT_EQ(_colorGeneration, after);
+  Fl_Value_Slider slider(0, 0, 100, 20);
+  slider.bounds(0, 1);
+  slider.value(0.8);
+  _photSlider = &slider;
+  frame();
+  EXPECT_EQ(_colorGeneration, after + 1);
+  frame();
+  EXPECT_EQ(_colorGeneration, after + 1);
+  _photSlider = nullptr;
+}
+
+TEST_F(ViewFrame, VertexColoursFromTheFileSurvive) {
+  mt_test::OwnedShape s;
+  mt_test::buildSphere(&s, 1.0f, 20, 40);
+  for (vect& c : s.vcols) c = vect{1, 0, 0};
+  s.shape.hasVertexColor = 1;
+  oneObject(s.shape, vect{1, 0, 0}, vect{1000, 0, 0});
+  _useVertexColor = true;
+  mt_test::GlImage img = frame();
+  EXPECT_EQ(img.r(400, 400), 255);
+  EXPECT_EQ(img.g(400, 400), 0);
+  // Without file colours the vertices are shaded grey.
+  s.shape.hasVertexColor = 0;
+  _missionObjects[0].shape.hasVertexColor = 0;
+  updateColors();
+  img = frame();
+  EXPECT_NEAR(img.r(400, 400), img.g(400, 400), 1);
+  EXPECT_GT(img.g(400, 400), 200);
+}
+
+TEST_F(ViewFrame, NoObjectsStillDrawsOverlays) {
+  _camera = camera_ = new TrackBallCamera();
+  _showLabels = true;
+  _showProgressBar = true;
+  _progressBar.progress = 1;
+  _showMap = false;
+  mt_test::GlImage img = frame();
+  EXPECT_NEAR(img.r(400, 10), 77, 1);  // progress bar
+  // A map type outside 1..4 draws no map and the frame goes on.
+  _showMap = true;
+  _mapType = 9;
+  int before = _frameCount;
+  frame();
+  EXPECT_EQ(_frameCount, before + 1);
+}
+
+TEST_F(ViewFrame, IdleSpinWrapsAndResetReturnsToTheFreeView) {
+  _rotation = 359.5f;
+  _rotationRate = 0.5f;
+  _spinOn = true;
+  IdleCallback(box_);
+  EXPECT_FLOAT_EQ(_rotation, 0.0f);
+  _spinOn = false;
+  IdleCallback(nullptr);  // nothing
+
+  mt_test::OwnedShape s;
+  mt_test::buildSphere(&s, 1.0f, 10, 20);
+  oneObject(s.shape, vect{0, 1, 0}, vect{0, 1000, 0});
+  _missionObjects[0].offset = 0;
+  _missionObjects[0].angles = vect{10, 20, 30};
+  _timeSet = true;
+  _zoom = 3;
+  resetFrame();
+  EXPECT_FALSE(_timeSet);
+  EXPECT_FLOAT_EQ(_zoom, 1);
+  EXPECT_FLOAT_EQ(_missionObjects[0].angles.z, 0);
+  EXPECT_FLOAT_EQ(_missionObjects[0].sunDir.x, 1);
+  EXPECT_FLOAT_EQ(_Spacecraft.x, 1000);
+}
+
+}  // namespace
