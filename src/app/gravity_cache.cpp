@@ -10,12 +10,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <vector>
 
+#include "app/app_globals.h"
 #include "geometry/gravity.h"
 #include "geometry/shapes.h"
 #include "render/colors.h"
 #include "render/render_globals.h"
+#include "scene/scene_globals.h"
 
 // ---- Dialogs --------------------------------------------------------------
 namespace {
@@ -269,6 +272,7 @@ bool loadShapeGravity(shapeModel* shape, const char* gravityName, const char* sl
       if (minGrav > mags[i]) minGrav = mags[i];
     }
   } else {
+    gravityRunMark running;  // the dialogs and the computation let events through
     std::string prompt = gravityPromptMessage(gravityName, n);
     if (!_gravityDialogs.choice || _gravityDialogs.choice(prompt.c_str()) != 1) return false;
     float density, period;
@@ -320,4 +324,53 @@ bool loadShapeGravity(shapeModel* shape, const char* gravityName, const char* sl
 
 bool isGravityLoaded(const shapeModel& shape) {
   return shape.gravArray && shape.gravMagArray && shape.slopeArray;
+}
+
+bool isMissionGravityLoaded() {
+  if (_nbMissionObjects <= 0) return false;
+  for (int o = 0; o < _nbMissionObjects && o < MAX_MISSION_OBJECTS; o++)
+    if (!isGravityLoaded(_missionObjects[o].shape)) return false;
+  return true;
+}
+
+// ---- The operation of the menus and the console -----------------------------
+namespace {
+
+// Copies of a shape record (the working shape `_shape` shares object 0's
+// arrays) must see the gravity arrays and ranges the pass stored.
+void refreshCopy(shapeModel* copy, const shapeModel& from) {
+  if (copy->facetArray != from.facetArray || !from.facetArray) return;
+  copy->gravArray = from.gravArray;
+  copy->gravMagArray = from.gravMagArray;
+  copy->slopeArray = from.slopeArray;
+  copy->minGrav = from.minGrav;
+  copy->maxGrav = from.maxGrav;
+  copy->minSlope = from.minSlope;
+  copy->maxSlope = from.maxSlope;
+}
+
+}  // namespace
+
+void loadGravity() {
+  if (gravityIsRunning()) {
+    alertf("%s%s", gravityBusyMessage);
+    return;
+  }
+  gravityRunMark running;
+  const int count = std::min(_nbMissionObjects, (int)MAX_MISSION_OBJECTS);
+  for (int o = 0; o < count; o++) {
+    shapeModel* shape = &_missionObjects[o].shape;
+    if (!isShapeLoaded(*shape)) continue;
+    const char* name = shape->shapeName ? shape->shapeName : "";
+    char gravityName[256], slopeName[256];
+    if (!gravityFileNames(_isMissionLoaded, _currentMissionPath, name, gravityName, slopeName)) {
+      alertf("The gravity file name for the shape %s is longer than 255 characters.", name);
+      return;
+    }
+    if (_isMissionLoaded) printf("searching for %s and %s\n", gravityName, slopeName);
+    if (!loadShapeGravity(shape, gravityName, slopeName)) break;  // cancelled
+    refreshCopy(&_shape, *shape);
+  }
+  _isGravityLoaded = isMissionGravityLoaded();
+  fflush(stdout);
 }

@@ -81,8 +81,11 @@ bool loadShapeGravity(shapeModel* shape, const char* gravityName, const char* sl
 
 // ---- The operation of the menus and the console -----------------------------
 // Gravity and slopes for every mission object, in index order. Refused with a
-// message while a gravity computation runs. Stops at the first object whose
-// prompt is cancelled (objects before it keep their new gravity).
+// message (gravityBusyMessage) while a gravity computation runs. Stops at the
+// first object whose prompt is cancelled (objects before it keep their new
+// gravity). Afterwards _isGravityLoaded tells whether every object has it;
+// since a mission load replaces the shapes without touching that flag, ask
+// isMissionGravityLoaded() rather than the flag.
 void loadGravity();
 
 // True when the shape has gravity directions, magnitudes and slopes. The

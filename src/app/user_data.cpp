@@ -16,6 +16,9 @@
 #include "geometry/direction_index.h"
 #include "geometry/shapes.h"
 #include "render/colors.h"
+#include "render/render_globals.h"
+#include "scene/scene_globals.h"
+#include "scene/scene_hooks.h"
 
 namespace {
 void defaultAlert(const char* message) { fl_alert("%s", message); }
@@ -369,4 +372,64 @@ bool exportSelectedSurface(shapeModel* shape, const char* name) {
   bool ok = !ferror(f);
   ok = fclose(f) == 0 && ok;
   return ok;
+}
+
+// ---- The operations of the menus and the console -----------------------------
+namespace {
+
+// The shape of the active mission object, or null when there is none.
+shapeModel* activeShape() {
+  if (_currentActiveObject < 0 || _currentActiveObject >= _nbMissionObjects ||
+      _currentActiveObject >= MAX_MISSION_OBJECTS)
+    return nullptr;
+  shapeModel* s = &_missionObjects[_currentActiveObject].shape;
+  return isShapeLoaded(*s) ? s : nullptr;
+}
+
+}  // namespace
+
+void loadData(const char* path) {
+  shapeModel* shape = activeShape();
+  if (!shape) {
+    if (_userDataAlert) _userDataAlert("Load a mission before loading user data.");
+    return;
+  }
+  userDataSummary summary;
+  if (!applyUserData(path, shape, markerList{&_markers, &_markers_data, &_nbMarkers},
+                     _currentColormap, &_lowBoundary, &_highBoundary, &summary))
+    return;
+  if (summary.markers > 0) _showMarkers = true;
+  if (summary.facetLines > 0 || summary.geoLines > 0) {
+    _showUserData = true;
+    sceneUpdateColors();
+  }
+}
+
+void exportData(const char* path) {
+  shapeModel* shape = activeShape();
+  if (shape) exportShapeData(path, *shape);
+}
+
+void clearMarkers() {
+  for (int i = 0; i < _nbMarkers; i++)
+    if (_markers_data) free(_markers_data[i]);
+  free(_markers_data);
+  free(_markers);
+  _markers_data = nullptr;
+  _markers = nullptr;
+  _nbMarkers = 0;
+}
+
+void cb_exportSelectedSurface(Fl_Widget*, void*) {
+  int count = 0;
+  for (int i = 0; i < _shape.nbFacets; i++) count += _shape.facetArray[i]->isSelected != 0;
+  _shape.nbSelected = count;
+  if (count == 0) {
+    if (_userDataAlert) _userDataAlert("You must select at least one facet (Tools/Area)");
+    return;
+  }
+  const char* name = fl_input("Enter file name without extension\n(surface will be saved as OBJ)");
+  if (!name || !name[0]) return;
+  std::string saved = name;  // the dialog's buffer is reused by the next dialog
+  if (exportSelectedSurface(&_shape, saved.c_str())) fl_message("surface saved as %s.obj", saved.c_str());
 }

@@ -27,6 +27,7 @@
 #include "geometry/vectors.h"
 
 struct shapeModel;
+class Fl_Widget;
 
 // Labels of the markers: heap array of _nbMarkers heap buffers of 256
 // characters, alongside the positions _markers (scene globals).
@@ -75,5 +76,12 @@ bool exportSelectedSurface(shapeModel* shape, const char* name);
 // loadData(path): applyUserData on the active mission object and the
 // markers; sets _showMarkers / _showUserData and the colour range, then
 // recolours. exportData(path): exportShapeData of the active object.
+// Without a loaded active object loadData says so and changes nothing.
 void loadData(const char* path);
 void exportData(const char* path);
+// Releases every marker (positions and labels): the console's data clear
+// command and the exit.
+void clearMarkers();
+// The area tool's export: asks a name, writes the selected facets of the
+// working shape `_shape` (nothing when the name prompt is cancelled).
+void cb_exportSelectedSurface(Fl_Widget* w, void* data);

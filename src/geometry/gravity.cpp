@@ -199,12 +199,6 @@ void sumBlock(const sourceColumns& s, const gravitySources& src, int nbPoints, c
   for (int l = 0; l < count; l++) sums[i0 + l] = vect{gx[l], gy[l], gz[l]};
 }
 
-// Marks a sum as running for its lifetime.
-struct runningMark {
-  runningMark() { runningSums++; }
-  ~runningMark() { runningSums--; }
-};
-
 double secondsSince(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -229,6 +223,8 @@ const char* const gravityBusyMessage =
     "The surface gravity is being computed; please wait until it is done.";
 
 bool gravityIsRunning() { return runningSums.load() > 0; }
+gravityRunMark::gravityRunMark() { runningSums++; }
+gravityRunMark::~gravityRunMark() { runningSums--; }
 
 void gravitySetThreadCount(int count) { threadCountSetting = std::max(0, count); }
 
@@ -242,7 +238,7 @@ int gravityThreadCount() {
 // ---- The facet sum ----------------------------------------------------------
 void gravitySum(const gravitySources& src, int nbPoints, const vect* points, vect* sums,
                 float* progress, gravityCheckFn check, bool printSteps) {
-  runningMark mark;
+  gravityRunMark mark;
   if (nbPoints <= 0) return;
   sourceColumns s;
   s.n = std::max(0, src.nbFacets);
@@ -315,7 +311,7 @@ void gravitySum(const gravitySources& src, int nbPoints, const vect* points, vec
 // ---- The three operations ---------------------------------------------------
 void gravityCheng(shapeModel* shape, float density, float period, float* progress,
                   gravityCheckFn check) {
-  runningMark mark;
+  gravityRunMark mark;
   printf("Calculating gravity for density = %.2f kg.m^-3 and period = %.2f h\n", density, period);
   auto t0 = std::chrono::steady_clock::now();
   const float omega = (float)(6.283184 / (double)(period * 3600.0f));
@@ -349,7 +345,7 @@ void gravityCheng(shapeModel* shape, float density, float period, float* progres
 }
 
 void gravityChengOnSphere(shapeModel* shape, float density) {
-  runningMark mark;
+  gravityRunMark mark;
   auto t0 = std::chrono::steady_clock::now();
   const int n = shape->nbFacets;
   if (n > 0 && shape->gravArray && shape->gravMagArray) {

@@ -50,8 +50,18 @@ void gravityChengOnSphere(shapeModel* shape, float density);
 // not used. A point on a facet centre gives inf/NaN components.
 vect gravityChengAtPoint(vect point, const shapeModel& shape, float density, float unused);
 
-// True while gravityCheng or gravityChengOnSphere runs (on any thread).
+// True while gravityCheng or gravityChengOnSphere runs (on any thread), or
+// while a gravityRunMark lives.
 bool gravityIsRunning();
+// Marks a gravity operation as running for its lifetime: the loader holds one
+// across its prompts and the computation, since both let the toolkit handle
+// events.
+struct gravityRunMark {
+  gravityRunMark();
+  ~gravityRunMark();
+  gravityRunMark(const gravityRunMark&) = delete;
+  gravityRunMark& operator=(const gravityRunMark&) = delete;
+};
 // The message shown to an operation refused because the gravity is being
 // computed.
 extern const char* const gravityBusyMessage;

@@ -1,6 +1,7 @@
 // Observation sequences: the file, its checks and the rendering loop.
 #include "scene/sequence.h"
 
+#include <FL/Fl.H>
 #include <FL/Fl_Native_File_Chooser.H>
 #include <FL/fl_ask.H>
 #include <cjson/cJSON.h>
@@ -11,9 +12,25 @@
 #include <string>
 
 #include "geometry/helpers.h"
+#include "scene/camera.h"
+#include "scene/scene_globals.h"
 
 namespace {
 void defaultAlert(const char* message) { fl_alert("%s", message); }
+
+// The hooks that the scene itself serves.
+int loadedCamera(const char* displayName) {
+  for (int i = 0; i < _nbCamerasLoaded && i < MAX_CAMERAS; i++)
+    if (_cameras[i] && strcmp(_cameras[i]->displayName, displayName) == 0) return i;
+  return -1;
+}
+void makeCameraCurrent(int index) {
+  _camera = _cameras[index];
+  _currentCamera = index;
+}
+const char* currentCameraDisplayName() { return _camera ? _camera->displayName : ""; }
+void spacecraftView() { _timeSet = true; }
+void toolkitCheck() { Fl::check(); }
 
 void report(const char* text) {
   fprintf(stderr, "%s\n", text);
@@ -22,8 +39,13 @@ void report(const char* text) {
 }  // namespace
 
 observationSequence _obsSequence = {0, nullptr};
-sequenceHooks _sequenceHooks = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                nullptr, nullptr, nullptr, nullptr, defaultAlert};
+// PLACEHOLDERS (null until their parts exist): setTime (spiceInit, waiting
+// for the toolkit's position calls), freeImageSlots and drapeImage (image
+// draping), frameTime (str2et_c / timout_c), screenshot (takeScreenshot, set
+// by the view).
+sequenceHooks _sequenceHooks = {loadedCamera,  makeCameraCurrent, nullptr,        nullptr,
+                                nullptr,       nullptr,           toolkitCheck,   nullptr,
+                                spacecraftView, currentCameraDisplayName, defaultAlert};
 
 // ---- Reading ------------------------------------------------------------------
 namespace {

@@ -18,7 +18,9 @@
 
 #include "geometry/gravity.h"
 #include "geometry/shapes.h"
+#include "app/app_globals.h"
 #include "render/render_globals.h"
+#include "scene/scene_globals.h"
 #include "support/test_shapes.h"
 
 namespace {
@@ -350,6 +352,94 @@ TEST(GravityCache, WindowAnswersDuringTheComputation) {
   EXPECT_FLOAT_EQ(barSeen.back(), 1279.0f / 1280);
   EXPECT_FALSE(_showProgressBar);
   releaseGravity(s.shape);
+}
+
+// The mission's objects: two shapes from different files.
+struct missionOf2 {
+  testShape a = bareShape(1), b = bareShape(2);
+  std::string dir = tempDir();
+  char nameA[8] = "a.obj", nameB[8] = "b.obj";
+  missionOf2() {
+    a.shape.shapeName = nameA;
+    b.shape.shapeName = nameB;
+    _missionObjects[0].shape = a.shape;
+    _missionObjects[1].shape = b.shape;
+    _nbMissionObjects = 2;
+    _shape = _missionObjects[0].shape;
+    _isMissionLoaded = true;
+    snprintf(_currentMissionPath, sizeof _currentMissionPath, "%s", dir.c_str());
+    _isGravityLoaded = false;
+  }
+  ~missionOf2() {
+    for (int o = 0; o < 2; o++) releaseGravity(_missionObjects[o].shape);
+    _nbMissionObjects = 0;
+    _isMissionLoaded = false;
+    _shape = shapeModel{};
+  }
+};
+
+TEST(GravityCache, EveryObjectGetsItsOwnFiles) {
+  scriptedDialogs dialogs;
+  dialogs.s.inputs = {"2000", "6", "1000", "9"};
+  missionOf2 m;
+  testing::internal::CaptureStdout();
+  loadGravity();
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(dialogs.s.choices, 2);
+  EXPECT_NE(out.find("searching for " + m.dir + "/data/gravity_a.obj.dat and " + m.dir + "/data/slopes_a.obj.dat"),
+            std::string::npos);
+  for (const char* f : {"/data/gravity_a.obj.dat", "/data/slopes_a.obj.dat", "/data/gravity_b.obj.dat",
+                        "/data/slopes_b.obj.dat"})
+    EXPECT_EQ(access((m.dir + f).c_str(), F_OK), 0) << f;
+  EXPECT_TRUE(_isGravityLoaded);
+  EXPECT_TRUE(isMissionGravityLoaded());
+  // The working shape shares object 0's arrays.
+  EXPECT_EQ(_shape.gravMagArray, _missionObjects[0].shape.gravMagArray);
+  EXPECT_EQ(_shape.maxGrav, _missionObjects[0].shape.maxGrav);
+  // The ranges are per object (different densities).
+  EXPECT_NE(_missionObjects[0].shape.maxGrav, _missionObjects[1].shape.maxGrav);
+
+  // A newly loaded mission has its own gravity state: none yet.
+  testShape fresh = bareShape(1);
+  shapeModel old = _missionObjects[1].shape;
+  _missionObjects[1].shape = fresh.shape;
+  EXPECT_FALSE(isMissionGravityLoaded());
+  _missionObjects[1].shape = old;
+}
+
+TEST(GravityCache, CancelForTheFirstObjectChangesNothing) {
+  scriptedDialogs dialogs;
+  dialogs.s.choiceAnswer = 0;
+  missionOf2 m;
+  loadGravity();
+  EXPECT_EQ(dialogs.s.choices, 1);
+  EXPECT_FALSE(isGravityLoaded(_missionObjects[0].shape));
+  EXPECT_FALSE(isGravityLoaded(_missionObjects[1].shape));
+  EXPECT_FALSE(_isGravityLoaded);
+}
+
+// A request made while the computation runs (the toolkit lets menu and
+// console events through) is refused.
+int nestedRequests = 0;
+void requestAgain() {
+  if (nestedRequests++ == 0) loadGravity();
+}
+
+TEST(GravityCache, SecondRequestDuringTheComputationIsRefused) {
+  scriptedDialogs dialogs;
+  dialogs.s.inputs = {"2000", "6", "1000", "9"};
+  _gravityCheckHook = requestAgain;
+  nestedRequests = 0;
+  missionOf2 m;
+  testing::internal::CaptureStdout();
+  loadGravity();
+  testing::internal::GetCapturedStdout();
+  EXPECT_GT(nestedRequests, 1);
+  EXPECT_EQ(dialogs.s.alerts, 1);
+  EXPECT_EQ(dialogs.s.lastAlert, gravityBusyMessage);
+  EXPECT_EQ(dialogs.s.choices, 2);  // no nested question
+  EXPECT_FALSE(gravityIsRunning());
+  EXPECT_TRUE(isMissionGravityLoaded());
 }
 
 }  // namespace

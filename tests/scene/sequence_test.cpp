@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "scene/camera.h"
+#include "scene/scene_globals.h"
+
 namespace {
 
 std::string tempFile(const std::string& text) {
@@ -195,6 +198,47 @@ TEST(Sequence, FrameNamesMustFit) {
   ASSERT_TRUE(sequenceFrameName(7, "NAVCAM", "2014-08-06_10-00-00", name));
   EXPECT_STREQ(name, "screenshots/0007_NAVCAM_2014-08-06_10-00-00");
   EXPECT_FALSE(sequenceFrameName(7, std::string(250, 'c').c_str(), "t", name));
+}
+
+// With the scene's own hooks: the loaded cameras are matched by display name
+// and the view turns to the camera view.
+std::vector<std::string> shots;
+void recordShot(const char* name) { shots.push_back(name); }
+
+TEST(Sequence, SceneHooksChooseTheLoadedCamera) {
+  sequenceHooks saved = _sequenceHooks;
+  _sequenceHooks.screenshot = recordShot;
+  _sequenceHooks.check = nullptr;
+  TrackBallCamera nav, nac;
+  snprintf(nav.displayName, sizeof nav.displayName, "NAVCAM");
+  snprintf(nac.displayName, sizeof nac.displayName, "OSIRIS NAC");
+  _cameras[0] = &nav;
+  _cameras[1] = &nac;
+  _nbCamerasLoaded = 2;
+  _camera = &nav;
+  _currentCamera = 0;
+  _timeSet = false;
+  shots.clear();
+  char error[512];
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(readSequenceFile(tempFile(kThree).c_str(), &_obsSequence, error, sizeof error));
+  EXPECT_TRUE(checkSequence(_obsSequence, error, sizeof error)) << error;
+  renderSequence();
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(_timeSet);
+  EXPECT_EQ(_camera, &nav);  // the last entry's camera
+  ASSERT_EQ(shots.size(), 3u);
+  EXPECT_EQ(shots[1], "screenshots/0001_OSIRIS NAC_");  // no time text until the toolkit's time calls exist
+  observationSequence bad{0, nullptr};
+  ASSERT_TRUE(readSequenceFile(tempFile(R"({"sequence":[{"camera":"navcam","time":"t"}]})").c_str(), &bad,
+                               error, sizeof error));
+  EXPECT_FALSE(checkSequence(bad, error, sizeof error));  // names match exactly
+  freeSequence(&bad);
+  freeSequence(&_obsSequence);
+  _cameras[0] = _cameras[1] = nullptr;
+  _nbCamerasLoaded = 0;
+  _camera = nullptr;
+  _sequenceHooks = saved;
 }
 
 }  // namespace
