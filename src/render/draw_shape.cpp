@@ -12,7 +12,7 @@
 #include "scene/scene_globals.h"
 
 GLuint _fullMapTexture = 0;
-void (*_drawDrapedImages)(const shapeModel& shape) = nullptr;
+int (*_drapedImageTextures)(GLuint* out, int max) = nullptr;
 
 namespace {
 
@@ -78,7 +78,53 @@ void vertexOf(const shapeModel& shape, int v, float* out) {
   out[2] = p.z;
 }
 
+const int kMaxDrapedImages = 10;
+
+void imagePass(const shapeModel& shape) {
+  if (!_showImage || !_drapedImageTextures) return;
+  GLuint textures[kMaxDrapedImages];
+  int count = _drapedImageTextures(textures, kMaxDrapedImages);
+  drawDrapedImages(shape, count, textures);
+}
+
 }  // namespace
+
+// ---- Draped images ------------------------------------------------------------
+
+void drawDrapedImages(const shapeModel& shape, int count, const GLuint* textures) {
+  if (!drawable(shape) || count <= 0 || !textures) return;
+  if (count > kMaxDrapedImages) count = kMaxDrapedImages;
+  // Corners and texture coordinates of the facets of each image, in facet order.
+  std::vector<float> pos[kMaxDrapedImages], tex[kMaxDrapedImages];
+  for (int i = 0; i < shape.nbFacets; ++i) {
+    const facet* f = shape.facetArray[i];
+    if (!f->isTextured || f->textureIndex < 0 || f->textureIndex >= count) continue;
+    if (!validFacet(shape, f)) continue;
+    for (int k = 0; k < 3; ++k) {
+      const vect v = shape.vertexArray[f->vertexIndices[k]];
+      pos[f->textureIndex].insert(pos[f->textureIndex].end(), {v.x, v.y, v.z});
+      tex[f->textureIndex].insert(tex[f->textureIndex].end(), {f->texCoords[k][0], f->texCoords[k][1]});
+    }
+  }
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  for (int i = 0; i < count; ++i) {
+    if (pos[i].empty() || textures[i] == 0) continue;
+    glBindTexture(GL_TEXTURE_2D, textures[i]);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_TEXTURE_2D);
+    glColor3f(1, 1, 1);
+    glVertexPointer(3, GL_FLOAT, 0, pos[i].data());
+    glTexCoordPointer(2, GL_FLOAT, 0, tex[i].data());
+    glDrawArrays(GL_TRIANGLES, 0, (GLsizei)(pos[i].size() / 3));
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+  }
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
 
 // ---- Full map texture coordinates ------------------------------------------
 
@@ -114,7 +160,7 @@ void fullMapTexCoords(const vect corners[3], float rotation, float uv[3][2]) {
 
 void drawShapeImmediate(shapeModel shape) {
   if (!drawable(shape)) return;
-  if (_showImage && _drawDrapedImages) _drawDrapedImages(shape);
+  imagePass(shape);
   beginFacetState();
   for (int i = 0; i < shape.nbFacets; ++i) {
     const facet* f = shape.facetArray[i];
@@ -164,7 +210,7 @@ void drawShapeImmediate(shapeModel shape) {
 
 void drawShape(shapeModel shape) {
   if (!drawable(shape)) return;
-  if (_showImage && _drawDrapedImages) _drawDrapedImages(shape);
+  imagePass(shape);
   beginFacetState();
 
   const size_t n = (size_t)shape.nbFacets;

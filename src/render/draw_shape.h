@@ -42,6 +42,14 @@ void graticuleLabel(float latitude, float longitude, float res, char* out, int s
 // texture is bound.
 extern GLuint _fullMapTexture;
 
-// Draws the draped camera images of a shape (the image pass); null until the
-// draping is wired in.
-extern void (*_drawDrapedImages)(const shapeModel& shape);
+// The image pass: the facets covered by draped image i (isTextured, with
+// textureIndex i) drawn white, blended, with their texCoords and texture
+// textures[i], for i below count (at most 10). Each image was uploaded once
+// into its own texture name when it was draped; nothing is uploaded here.
+// A texture name of 0 skips that image.
+void drawDrapedImages(const shapeModel& shape, int count, const GLuint* textures);
+
+// Where drawShape finds the draped images: fills up to max texture names
+// (one per draped image, in draping order) and returns how many images are
+// draped. Null (no images) until the draping is wired in.
+extern int (*_drapedImageTextures)(GLuint* out, int max);

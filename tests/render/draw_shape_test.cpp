@@ -198,6 +198,70 @@ TEST_F(DrawShapeGl, AxesEndTheirDashesAt19Twentieths) {
   EXPECT_GT(img.g(200, 250), 100);    // y axis green, upwards
 }
 
+GLuint solidTexture(unsigned char r, unsigned char g, unsigned char b) {
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  unsigned char px[4 * 3];
+  for (int i = 0; i < 4; ++i) px[3 * i] = r, px[3 * i + 1] = g, px[3 * i + 2] = b;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, px);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  return t;
+}
+
+GLuint g_textures[2];
+int twoTextures(GLuint* out, int max) {
+  for (int i = 0; i < 2 && i < max; ++i) out[i] = g_textures[i];
+  return 2;
+}
+
+TEST_F(DrawShapeGl, DrapedImagesOverTheirFacets) {
+  // Three facets side by side facing the viewer: image 0, image 1, and one
+  // whose index is beyond the draped images (drawn in its own colour).
+  mt_test::OwnedShape s;
+  std::vector<std::array<vect, 3>> tris;
+  for (int i = 0; i < 3; ++i) {
+    float x = -0.9f + 0.6f * i;
+    tris.push_back({vect{x, -0.2f, 0}, vect{x + 0.5f, -0.2f, 0}, vect{x + 0.25f, 0.3f, 0}});
+  }
+  mt_test::buildFacets(&s, tris);
+  for (int i = 0; i < 3; ++i) {
+    s.facets[i].isTextured = true;
+    s.facets[i].textureIndex = i == 2 ? 7 : i;
+    s.facets[i].displayColor = vect{0, 0, 1};
+    for (int k = 0; k < 3; ++k) s.facets[i].texCoords[k][0] = s.facets[i].texCoords[k][1] = 0.25f;
+  }
+  win_->make_current();
+  g_textures[0] = solidTexture(255, 0, 0);
+  g_textures[1] = solidTexture(0, 255, 0);
+  _drapedImageTextures = twoTextures;
+  _showImage = true;
+  const shapeModel shape = s.shape;
+  mt_test::GlImage img = win_->drawFrame([&] {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 1, -1, 1, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    drawShape(shape);
+  });
+  auto px = [](float x) { return (int)((x + 1) / 2 * 400); };
+  const int y = px(0.0f);
+  EXPECT_EQ(img.r(px(-0.65f), y), 255);
+  EXPECT_EQ(img.g(px(-0.65f), y), 0);
+  EXPECT_EQ(img.g(px(-0.05f), y), 255);
+  EXPECT_EQ(img.r(px(-0.05f), y), 0);
+  EXPECT_EQ(img.b(px(0.55f), y), 255);  // no such image: its own colour
+  EXPECT_EQ(img.r(px(0.55f), y), 0);
+  _drapedImageTextures = nullptr;
+  glDeleteTextures(2, g_textures);
+}
+
 TEST_F(DrawShapeGl, EmptyShapeDrawsNothing) {
   shapeModel empty{};
   mt_test::GlImage img = win_->drawFrame([&] {
