@@ -218,20 +218,25 @@ void renderSequence() {
   fflush(stdout);
 }
 
+bool runSequenceFile(const char* path) {
+  observationSequence seq = {0, nullptr};
+  char error[512];
+  if (!readSequenceFile(path, &seq, error, sizeof error) ||
+      !checkSequence(seq, error, sizeof error)) {
+    freeSequence(&seq);
+    report(error);
+    return false;
+  }
+  freeSequence(&_obsSequence);
+  _obsSequence = seq;
+  renderSequence();
+  return true;
+}
+
 void cb_loadSequence(Fl_Widget*, void*) {
   Fl_Native_File_Chooser chooser;
   chooser.title("Select sequence file (XML)");
   chooser.type(Fl_Native_File_Chooser::BROWSE_FILE);
   if (chooser.show() != 0 || !chooser.filename() || !chooser.filename()[0]) return;
-  observationSequence seq = {0, nullptr};
-  char error[512];
-  if (!readSequenceFile(chooser.filename(), &seq, error, sizeof error) ||
-      !checkSequence(seq, error, sizeof error)) {
-    freeSequence(&seq);
-    report(error);
-    return;
-  }
-  freeSequence(&_obsSequence);
-  _obsSequence = seq;
-  renderSequence();
+  runSequenceFile(chooser.filename());
 }

@@ -89,5 +89,9 @@ bool checkSequence(const observationSequence& seq, char* error, size_t errorSize
 // Renders _obsSequence: for each entry, camera, time, image, redraw, frame.
 void renderSequence();
 
-// "File/Load sequence...": choose a file, read, check, render.
+// Reads and checks the file, then makes it _obsSequence and renders it. On
+// bad input: an alert, false, and nothing changes.
+bool runSequenceFile(const char* path);
+
+// "File/Load sequence...": choose a file, then runSequenceFile.
 void cb_loadSequence(Fl_Widget*, void*);

@@ -241,4 +241,21 @@ TEST(Sequence, SceneHooksChooseTheLoadedCamera) {
   _sequenceHooks = saved;
 }
 
+TEST(Sequence, RefusedFileLeavesTheLoadedSequence) {
+  hooked h;
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(runSequenceFile(tempFile(kThree).c_str()));
+  sequenceEntry* loaded = _obsSequence.entries;
+  size_t frames = h.state.frames.size();
+  for (const char* bad : {"{\"sequence\": [{\"camera\": \"NAVCAM\"}]}",
+                          "{\"sequence\": [{\"camera\": \"HRI\", \"time\": \"t\"}]}", "not json"}) {
+    EXPECT_FALSE(runSequenceFile(tempFile(bad).c_str())) << bad;
+    EXPECT_EQ(_obsSequence.entries, loaded);
+    EXPECT_EQ(_obsSequence.count, 3);
+  }
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(h.state.frames.size(), frames);
+  EXPECT_EQ(h.state.alerts.size(), 3u);
+}
+
 }  // namespace
