@@ -247,9 +247,13 @@ bool sclkEncode(int sc, const std::string& text, double* ticks) {
     for (char ch : digits)
       if (ch < '0' || ch > '9') return badString("field '" + digits + "' is not an integer");
     fields.push_back(digits.empty() ? 0.0 : std::stod(digits));
+    const size_t blanks = i;
     while (i < s.size() && s[i] == ' ') ++i;
     if (i >= s.size()) break;
-    ++i;  // the delimiter
+    if (isDelimiter(s[i]))
+      ++i;  // the delimiter
+    else if (i == blanks)
+      return badString("character '" + std::string(1, s[i]) + "' is not a delimiter");
     if (i >= s.size()) {
       fields.push_back(0.0);
       break;

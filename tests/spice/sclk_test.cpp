@@ -1,0 +1,170 @@
+// Spacecraft clocks: the coverage of each mission's C-kernels converted to TDB
+// as the original toolkit converted it (the kernel sets' READMEs list it), and
+// clock strings encoded with the toolkit's rules and errors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "spice/ck.h"
+#include "spice/daf.h"
+#include "spice/errors.h"
+#include "spice/pool.h"
+#include "spice/sclk.h"
+#include "spice/spice.h"
+#include "support/paths.h"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void loadTextKernel(const std::string& path) {
+  std::vector<spice::pool::Assignment> as;
+  std::string err;
+  ASSERT_TRUE(spice::pool::parseTextKernel(readFile(path), as, err)) << path << ": " << err;
+  ASSERT_TRUE(spice::pool::apply(as, err)) << path << ": " << err;
+}
+
+struct CoverageCase {
+  const char* dir;
+  const char* sclkKernel;
+  std::vector<const char*> cks;
+  int inst;
+  std::vector<double> tdb;  // interval bounds as the toolkit converted them
+};
+
+const CoverageCase kCoverage[] = {
+    {"cassini", "cas00167.tsc", {"13056_13057ra.bc"}, -82000,
+     {415022468.85282832, 415048676.93614811, 415048712.93591917, 415160876.222574, 415161016.22168356,
+      415195264.00387168}},
+    {"hayabusa_itokawa_nirs", "hayabusa.tsc",
+     {"hayabusa_itokawarendezvous_v02n_0_sliced_-130000.bc", "hayabusa_itokawarendezvous_v02n_1_sliced_-130000.bc"},
+     -130000, {180485787.35469598, 180486095.711842, 180486348.15010032, 180486654.85103783}},
+    {"near_eros", "near_171.tsc",
+     {"near_2000056_v01_0_sliced_-93000.bc", "near_2000056_v01_1_sliced_-93000.bc"}, -93000,
+     {4749934.3867535852, 4750178.2876728196, 4750696.1575013287, 4750936.9224215988}},
+    {"orex_bennu", "orx_sclkscet_00065.tsc",
+     {"orx_sc_rel_190225_190303_v01_0_sliced_-64000.bc", "orx_sc_rel_190225_190303_v01_1_sliced_-64000.bc"},
+     -64000, {604882235.08696139, 604882483.7641902, 604882729.43015587, 604882974.84227598}},
+    {"orex_bennu", "orx_sclkscet_00065.tsc",
+     {"orx_struct_mapcam_v01_0_sliced_-64361.bc", "orx_struct_mapcam_v01_1_sliced_-64361.bc"}, -64361,
+     {604882235.08696139, 604882483.7641902, 604882729.43015587, 604882974.84227598}},
+};
+
+TEST(Sclk, CkCoverageInTdbAsTheToolkitGives) {
+  MT_REQUIRE_SHARED();
+  for (const CoverageCase& c : kCoverage) {
+    SCOPED_TRACE(std::string(c.dir) + " " + std::to_string(c.inst));
+    const std::string dir = mt_test::sharedPath(std::string("data/kernels/") + c.dir) + "/";
+    spice::pool::clear();
+    spice::resetError();
+    loadTextKernel(dir + "naif0012.tls");
+    loadTextKernel(dir + c.sclkKernel);
+    for (const char* ck : c.cks) spice::ckLoad(spice::DafFile::open(dir + ck, nullptr));
+    const std::vector<double> ticks = spice::ckCoverage(c.inst);
+    ASSERT_EQ(ticks.size(), c.tdb.size());
+    const int sc = spice::ckClockId(c.inst);
+    for (size_t i = 0; i < ticks.size(); ++i) {
+      double et = 0, back = 0;
+      sct2e_c(sc, ticks[i], &et);
+      EXPECT_NEAR(et, c.tdb[i], 1e-6) << "bound " << i;
+      sce2c_c(sc, et, &back);
+      EXPECT_NEAR(back, ticks[i], 0.05);  // a few units in the last place of 4e13 ticks
+    }
+    EXPECT_FALSE(spice::failed()) << spice::longMessage();
+    for (const char* ck : c.cks) spice::ckUnload(dir + ck);
+  }
+  spice::pool::clear();
+}
+
+TEST(Sclk, EncodingClockStrings) {
+  MT_REQUIRE_SHARED();
+  spice::pool::clear();
+  spice::resetError();
+  loadTextKernel(mt_test::sharedPath("data/kernels/cassini/cas00167.tsc"));
+  // Cassini: fields of 2^32 and 256, one partition starting at reading
+  // 1.77721348864e11.
+  const double start = 1.77721348864e11;
+  const double reading = 1234567890.0 * 256 + 123;
+  struct Case {
+    const char* text;
+    double ticks;          // when no error
+    const char* shortMsg;  // "" for none
+  };
+  const Case cases[] = {
+      {"1/1234567890.123", reading - start, ""},
+      {"1234567890.123", reading - start, ""},
+      {" 1 / 1234567890:123 ", reading - start, ""},
+      {"1/1234567890-123", reading - start, ""},
+      {"1/1234567890,123", reading - start, ""},
+      {"1/1234567890 123", reading - start, ""},
+      {"1/1234567890", 1234567890.0 * 256 - start, ""},
+      {"1/1234567890.", 1234567890.0 * 256 - start, ""},
+      {"1/1234567890.1000", 1234567890.0 * 256 + 1000 - start, ""},  // fields may exceed their modulus
+      {"2/1234567890.123", 0, "SPICE(BADPARTNUMBER)"},
+      {"x/1234567890.123", 0, "SPICE(BADPARTNUMBER)"},
+      {"1/100.0", 0, "SPICE(NOTINPART)"},
+      {"100.0", 0, "SPICE(NOPARTITION)"},
+      {"1/12a4.3", 0, "SPICE(INVALIDSCLKSTRING)"},
+      {"1/1.2.3", 0, "SPICE(INVALIDSCLKSTRING)"},
+      {"", 0, "SPICE(EMPTYSTRING)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    spice::resetError();
+    double ticks = -1;
+    scencd_c(-82, c.text, &ticks);
+    if (*c.shortMsg) {
+      EXPECT_TRUE(spice::failed());
+      EXPECT_EQ(spice::shortMessage(), c.shortMsg);
+      EXPECT_EQ(ticks, -1);  // output untouched
+    } else {
+      EXPECT_FALSE(spice::failed()) << spice::longMessage();
+      EXPECT_EQ(ticks, c.ticks);
+    }
+  }
+  spice::resetError();
+  spice::pool::clear();
+}
+
+TEST(Sclk, MissingOrBadClockData) {
+  spice::pool::clear();
+  spice::resetError();
+  double et = -1;
+  sct2e_c(-82, 1e6, &et);
+  EXPECT_EQ(spice::shortMessage(), "SPICE(KERNELVARNOTFOUND)");
+  EXPECT_EQ(et, -1);
+  spice::resetError();
+  spice::pool::putDoubles("SCLK_DATA_TYPE_82", {2});
+  sct2e_c(-82, 1e6, &et);
+  EXPECT_EQ(spice::shortMessage(), "SPICE(NOTSUPPORTED)");
+  spice::resetError();
+  // A type 1 clock whose coefficients are not triples.
+  spice::pool::putDoubles("SCLK_DATA_TYPE_82", {1});
+  spice::pool::putDoubles("SCLK01_N_FIELDS_82", {2});
+  spice::pool::putDoubles("SCLK01_MODULI_82", {4294967296.0, 256});
+  spice::pool::putDoubles("SCLK01_OFFSETS_82", {0, 0});
+  spice::pool::putDoubles("SCLK_PARTITION_START_82", {0});
+  spice::pool::putDoubles("SCLK_PARTITION_END_82", {1e12});
+  spice::pool::putDoubles("SCLK01_COEFFICIENTS_82", {0, 0, 1, 5});
+  sct2e_c(-82, 1e6, &et);
+  EXPECT_EQ(spice::shortMessage(), "SPICE(INVALIDSCLKKERNEL)");
+  spice::resetError();
+  // A valid TDB clock: ticks beyond the last partition are refused.
+  spice::pool::putDoubles("SCLK01_COEFFICIENTS_82", {0, 100, 1});
+  sct2e_c(-82, 256 * 10, &et);
+  EXPECT_FALSE(spice::failed());
+  EXPECT_DOUBLE_EQ(et, 110);
+  sct2e_c(-82, 2e12, &et);
+  EXPECT_EQ(spice::shortMessage(), "SPICE(VALUEOUTOFRANGE)");
+  spice::resetError();
+  spice::pool::clear();
+}
+
+}  // namespace
