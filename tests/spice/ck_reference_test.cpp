@@ -15,6 +15,13 @@
 
 namespace {
 
+// Errors are returned, not fatal, and not printed, while testing them.
+void quietErrors() {
+  spice::setErrorAction(spice::ErrorAction::Return);
+  spice::setErrorDevice("NULL");
+  spice::resetError();
+}
+
 struct MissionCk {
   const char* set;
   const char* ckFrame;  // name of the spacecraft's CK frame in the reference
@@ -62,6 +69,7 @@ void loadSet(const mt_test::RefSet& rs, std::vector<std::string>* ckPaths) {
 }
 
 TEST(CkReference, SpacecraftFrameAgainstJ2000) {
+  quietErrors();
   MT_REQUIRE_SHARED();
   for (const MissionCk& m : kMissions) {
     SCOPED_TRACE(m.set);

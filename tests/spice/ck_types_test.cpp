@@ -12,6 +12,13 @@
 
 namespace {
 
+// Errors are returned, not fatal, and not printed, while testing them.
+void quietErrors() {
+  spice::setErrorAction(spice::ErrorAction::Return);
+  spice::setErrorDevice("NULL");
+  spice::resetError();
+}
+
 using Data = std::vector<double>;
 
 // A segment of the given type holding `data`, in a file of its own.
@@ -60,6 +67,7 @@ void expectPointing(const Segment& s, const Probe& p, void (*truth)(double, doub
 }
 
 TEST(CkTypes, Type1DiscreteInstances) {
+  quietErrors();
   Data d;
   const double times[] = {10, 20, 30};
   for (double t : times) {
@@ -88,6 +96,7 @@ void spinZ(double t, double q[4]) {
 }
 
 TEST(CkTypes, Type2ConstantRateIntervals) {
+  quietErrors();
   // Intervals [0,10], [10,20], [30,40]; one tick is one second.
   const double starts[] = {0, 10, 30}, stops[] = {10, 20, 40};
   Data d;
@@ -128,6 +137,7 @@ Data packet(int subtype, double t, double rate, double sign) {
 }
 
 TEST(CkTypes, Type5AllSubtypesInsideAndBetweenIntervals) {
+  quietErrors();
   const double rate = 0.5;  // seconds per tick
   for (int subtype = 0; subtype < 4; ++subtype) {
     SCOPED_TRACE("subtype " + std::to_string(subtype));
@@ -159,6 +169,7 @@ TEST(CkTypes, Type5AllSubtypesInsideAndBetweenIntervals) {
 }
 
 TEST(CkTypes, Type6MiniSegmentsAndTheBoundaryFlag) {
+  quietErrors();
   // Two mini-segments (subtypes 1 and 0) over [0, 50] and [50, 100], the
   // second with a gap after its last instance at 90.
   auto mini = [](int subtype, double from, double to) {
@@ -195,6 +206,7 @@ TEST(CkTypes, Type6MiniSegmentsAndTheBoundaryFlag) {
 }
 
 TEST(CkTypes, Type4ChebyshevPackets) {
+  quietErrors();
   // Two packets over [0, 20] and [20, 40]; each quaternion component is
   // linear: c0 + c1 * x with x = (t - mid) / radius.
   Data d;
@@ -229,6 +241,7 @@ TEST(CkTypes, Type4ChebyshevPackets) {
 }
 
 TEST(CkTypes, MalformedSegmentsAreReportedNotRead) {
+  quietErrors();
   struct Case {
     int type;
     Data data;
@@ -253,6 +266,7 @@ TEST(CkTypes, MalformedSegmentsAreReportedNotRead) {
 
 // Search order: the last loaded file first, and a malformed segment signals.
 TEST(CkTypes, LaterFilesTakePrecedence) {
+  quietErrors();
   auto file = [](double angleScale, const std::string& name) {
     spice::DafWriter w("CK", 2, 6, name);
     Data d;

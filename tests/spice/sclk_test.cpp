@@ -17,6 +17,13 @@
 
 namespace {
 
+// Errors are returned, not fatal, and not printed, while testing them.
+void quietErrors() {
+  spice::setErrorAction(spice::ErrorAction::Return);
+  spice::setErrorDevice("NULL");
+  spice::resetError();
+}
+
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;
@@ -58,6 +65,7 @@ const CoverageCase kCoverage[] = {
 };
 
 TEST(Sclk, CkCoverageInTdbAsTheToolkitGives) {
+  quietErrors();
   MT_REQUIRE_SHARED();
   for (const CoverageCase& c : kCoverage) {
     SCOPED_TRACE(std::string(c.dir) + " " + std::to_string(c.inst));
@@ -84,6 +92,7 @@ TEST(Sclk, CkCoverageInTdbAsTheToolkitGives) {
 }
 
 TEST(Sclk, EncodingClockStrings) {
+  quietErrors();
   MT_REQUIRE_SHARED();
   spice::pool::clear();
   spice::resetError();
@@ -134,6 +143,7 @@ TEST(Sclk, EncodingClockStrings) {
 }
 
 TEST(Sclk, MissingOrBadClockData) {
+  quietErrors();
   spice::pool::clear();
   spice::resetError();
   double et = -1;

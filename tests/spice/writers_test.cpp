@@ -17,6 +17,13 @@
 
 namespace {
 
+// Errors are returned, not fatal, and not printed, while testing them.
+void quietErrors() {
+  spice::setErrorAction(spice::ErrorAction::Return);
+  spice::setErrorDevice("NULL");
+  spice::resetError();
+}
+
 std::shared_ptr<spice::DafFile> reread(const spice::DafWriter& w, const std::string& name) {
   const std::string path = ::testing::TempDir() + "/" + name;
   spice::DafError err;
@@ -35,6 +42,7 @@ void loadText(const std::string& text) {
 
 // ---- DAF layout ------------------------------------------------------------------
 TEST(DafWriter, ManyArraysAcrossSummaryRecordsWithComments) {
+  quietErrors();
   std::string comments;
   for (int i = 0; i < 60; ++i) comments += "Comment line " + std::to_string(i) + " of the test file.\n";
   spice::DafWriter w("SPK", 2, 6, "ROUND TRIP", comments);
@@ -70,6 +78,7 @@ TEST(DafWriter, ManyArraysAcrossSummaryRecordsWithComments) {
 }
 
 TEST(DafWriter, RefusesBadArrays) {
+  quietErrors();
   spice::DafWriter w("CK", 2, 6, "X");
   spice::DafError err;
   EXPECT_FALSE(w.addArray({1.0}, {1, 2, 3, 4}, "A", {1.0}, &err));
@@ -83,6 +92,7 @@ TEST(DafWriter, RefusesBadArrays) {
 
 // ---- SPK segments ----------------------------------------------------------------
 TEST(SpkWriters, LayoutsOfTypes9And13And2) {
+  quietErrors();
   std::vector<spice::State> states;
   std::vector<double> epochs;
   for (int i = 0; i < 250; ++i) {
@@ -133,6 +143,7 @@ TEST(SpkWriters, LayoutsOfTypes9And13And2) {
 }
 
 TEST(SpkWriters, RefuseBadInput) {
+  quietErrors();
   std::vector<spice::State> st(4, spice::State{});
   std::vector<double> ep{0, 1, 2, 3};
   spice::DafWriter w("SPK", 2, 6, "X");
@@ -170,6 +181,7 @@ void constantRotation(double t, double q[4]) {
 }
 
 TEST(CkWriter, Type3RoundTripThroughTheReader) {
+  quietErrors();
   std::vector<double> sclk;
   std::vector<spice::Quaternion> quats;
   std::vector<spice::Vector3> av;
@@ -224,6 +236,7 @@ TEST(CkWriter, Type3RoundTripThroughTheReader) {
 }
 
 TEST(CkWriter, Type3RefusesBadInput) {
+  quietErrors();
   const std::vector<double> t{0, 1, 2};
   const std::vector<spice::Quaternion> q(3, spice::Quaternion{1, 0, 0, 0});
   struct Case {
@@ -253,6 +266,7 @@ TEST(CkWriter, Type3RefusesBadInput) {
 
 // ---- Text kernels ----------------------------------------------------------------
 TEST(TextKernelWriters, ReadBackThroughThePool) {
+  quietErrors();
   spice::pool::clear();
   const spice::PckBody body{2000433, {17.0, 5.5, 5.5}, {11.35, 0.0, 0.0}, {42.23, 0.0, 0.0}, {326.07, 1639.38864745, 0.0}};
   spice::FrameDefinition fk;
@@ -292,6 +306,7 @@ TEST(TextKernelWriters, ReadBackThroughThePool) {
 }
 
 TEST(TextKernelWriters, LeapsecondsAndClockConvertBothWays) {
+  quietErrors();
   spice::pool::clear();
   spice::resetError();
   loadText(spice::leapsecondsKernel({{10, "1972-JAN-1"}, {37, "2017-JAN-1"}}));
