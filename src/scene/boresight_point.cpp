@@ -1,8 +1,8 @@
 #include "scene/boresight_point.h"
 
-#include <algorithm>
-#include <thread>
 #include <vector>
+
+#include "geometry/parallel.h"
 
 namespace {
 
@@ -42,28 +42,15 @@ int nearestFacetHit(const shapeModel& s, vect origin, vect direction, vect* poin
   const int n = s.nbFacets;
   if (n <= 0 || !s.facetArray || !s.vertexArray || !s.normArray) return -1;
 
-  // Below some ten thousand facets a thread costs more than it saves.
-  const int minPerThread = 8192;
-  int threads = (int)std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), 8u);
-  threads = std::max(1, std::min(threads, n / minPerThread));
+  // Fixed pieces of consecutive facets, each searched with the rule of the
+  // single pass; the pieces are then merged in facet order with the same rule.
+  const size_t pieceSize = 16384;
+  const float limit = *dist;
+  std::vector<rangeResult> results(pieceCount((size_t)n, pieceSize));
+  parallelPieces((size_t)n, pieceSize, [&](size_t piece, size_t begin, size_t end) {
+    results[piece] = searchRange(s, origin, direction, limit, (int)begin, (int)end);
+  });
 
-  std::vector<rangeResult> results(threads);
-  if (threads == 1) {
-    results[0] = searchRange(s, origin, direction, *dist, 0, n);
-  } else {
-    std::vector<std::thread> pool;
-    const float limit = *dist;
-    for (int t = 0; t < threads; t++) {
-      int begin = (int)((long long)n * t / threads);
-      int end = (int)((long long)n * (t + 1) / threads);
-      pool.emplace_back([&, t, begin, end] {
-        results[t] = searchRange(s, origin, direction, limit, begin, end);
-      });
-    }
-    for (std::thread& th : pool) th.join();
-  }
-
-  // Merge in facet order: a later range wins only when strictly nearer.
   int facetIndex = -1;
   for (const rangeResult& r : results) {
     if (r.facet >= 0 && r.dist < *dist) {

@@ -12,9 +12,9 @@
 // it, so of equally near hits the earlier facet wins. With no such hit,
 // *dist and *point are unchanged. Returns the facet index, or -1.
 //
-// Large shapes are split into consecutive facet ranges searched on several
-// threads; the ranges are merged in facet order with the same rule, so the
-// result is the one of a single pass over the facets, bit for bit. A shape
+// The facets are split into fixed pieces of consecutive facets searched on
+// several threads; the pieces are merged in facet order with the same rule,
+// so the result is the one of a single pass over the facets, bit for bit. A shape
 // without facets, or with facets whose vertex indices are out of range
 // (skipped), is handled without reading outside its arrays.
 int nearestFacetHit(const shapeModel& shape, vect origin, vect direction, vect* point, float* dist);

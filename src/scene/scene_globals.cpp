@@ -41,3 +41,23 @@ int _nbMarkers = 0;
 
 movieState _movie;
 bool _movieWasStarted = false;
+
+void setSceneDefaults() {
+  _rotation = 0.0f;
+  _sunElev = 0.0f;
+  _zoom = 1.0f;
+  _nbCamerasLoaded = 0;
+  _camera = new TrackBallCamera();
+  _currentCamera = 0;
+  _nbMissionObjects = 0;
+  _markers = nullptr;
+  _nbMarkers = 0;
+  _dispCoordinates = true;
+  _isRClicked = false;
+  _isSpiceLoaded = false;
+  _isMissionLoaded = false;
+  _timeSet = false;
+  _updateCoverage = false;
+  _showObservedFacets = false;
+  _movieWasStarted = false;
+}

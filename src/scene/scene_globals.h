@@ -107,3 +107,8 @@ extern int _nbMarkers;
 // ---- Movie ------------------------------------------------------------------
 extern movieState _movie;
 extern bool _movieWasStarted;
+
+// Start-up defaults of the globals above: zoom 1, no spin, no mission, no
+// camera but a new free-view camera as `_camera`, no time, no kernel, the
+// picked point's coordinates shown (`_dispCoordinates`), no markers.
+void setSceneDefaults();

@@ -1,80 +1,53 @@
 #include "reference_values.h"
 
-#include <cjson/cJSON.h>
-
 #include <cmath>
-#include <cstdlib>
 #include <map>
 
-#include "geometry/helpers.h"
 #include "support/paths.h"
+#include "support/reference_cases.h"
 
 namespace scene_test {
 
 namespace {
 
-const cJSON* cases(const std::string& set) {
-  static std::map<std::string, cJSON*> docs;
-  auto it = docs.find(set);
-  if (it == docs.end()) {
-    std::string path = mt_test::sharedPath("reference/" + set + ".json");
-    char* text = bufferFromFile(path.c_str());
-    cJSON* doc = text ? cJSON_Parse(text) : nullptr;
-    free(text);
-    it = docs.emplace(set, doc).first;
+const mt_test::RefSet& referenceSet(const std::string& set) {
+  static std::map<std::string, mt_test::RefSet> sets;
+  auto it = sets.find(set);
+  if (it == sets.end()) {
+    mt_test::RefSet s;
+    std::string err;
+    mt_test::loadReferenceSet(mt_test::sharedPath("reference/" + set + ".json"), s, err);
+    it = sets.emplace(set, s).first;
   }
-  return it->second ? cJSON_GetObjectItemCaseSensitive(it->second, "cases") : nullptr;
+  return it->second;
 }
 
-bool argMatches(const cJSON* a, const std::string* text, double number) {
-  if (text) return cJSON_IsString(a) && *text == a->valuestring;
-  return cJSON_IsNumber(a) && std::fabs(a->valuedouble - number) < 1e-6;
+bool isText(const mt_test::RefValue& v, const std::string& text) {
+  return v.kind == mt_test::RefValue::Text && v.text == text;
 }
 
-std::vector<double> result(const cJSON* c) {
-  std::vector<double> out;
-  const cJSON* r = cJSON_GetObjectItemCaseSensitive(c, "result");
-  const cJSON* e;
-  cJSON_ArrayForEach(e, r) out.push_back(e->valuedouble);
-  return out;
+bool isNumber(const mt_test::RefValue& v, double number) {
+  return v.kind == mt_test::RefValue::Number && std::fabs(v.number - number) < 1e-6;
 }
 
 }  // namespace
 
 std::vector<double> referenceSpkpos(const std::string& set, const std::string& target, double et,
                                     const std::string& frame, const std::string& observer) {
-  const cJSON* c;
-  const std::string none = "NONE";
-  cJSON_ArrayForEach(c, cases(set)) {
-    const cJSON* call = cJSON_GetObjectItemCaseSensitive(c, "call");
-    const cJSON* args = cJSON_GetObjectItemCaseSensitive(c, "args");
-    if (!cJSON_IsString(call) || std::string(call->valuestring) != "spkpos" ||
-        cJSON_GetArraySize(args) != 5)
-      continue;
-    if (argMatches(cJSON_GetArrayItem(args, 0), &target, 0) &&
-        argMatches(cJSON_GetArrayItem(args, 1), nullptr, et) &&
-        argMatches(cJSON_GetArrayItem(args, 2), &frame, 0) &&
-        argMatches(cJSON_GetArrayItem(args, 3), &none, 0) &&
-        argMatches(cJSON_GetArrayItem(args, 4), &observer, 0))
-      return result(c);
-  }
+  for (const mt_test::RefCase& c : referenceSet(set).cases)
+    if (c.call == "spkpos" && c.errorShort.empty() && c.args.size() == 5 &&
+        isText(c.args[0], target) && isNumber(c.args[1], et) && isText(c.args[2], frame) &&
+        isText(c.args[3], "NONE") && isText(c.args[4], observer))
+      return c.result;
   return {};
 }
 
 std::vector<double> referencePxform(const std::string& set, const std::string& from,
                                     const std::string& to, double et) {
-  const cJSON* c;
-  cJSON_ArrayForEach(c, cases(set)) {
-    const cJSON* call = cJSON_GetObjectItemCaseSensitive(c, "call");
-    const cJSON* args = cJSON_GetObjectItemCaseSensitive(c, "args");
-    if (!cJSON_IsString(call) || std::string(call->valuestring) != "pxform" ||
-        cJSON_GetArraySize(args) != 3)
-      continue;
-    if (argMatches(cJSON_GetArrayItem(args, 0), &from, 0) &&
-        argMatches(cJSON_GetArrayItem(args, 1), &to, 0) &&
-        argMatches(cJSON_GetArrayItem(args, 2), nullptr, et))
-      return result(c);
-  }
+  for (const mt_test::RefCase& c : referenceSet(set).cases)
+    if (c.call == "pxform" && c.errorShort.empty() && c.args.size() == 3 &&
+        isText(c.args[0], from) && isText(c.args[1], to) && isNumber(c.args[2], et))
+      return c.result;
   return {};
 }
 

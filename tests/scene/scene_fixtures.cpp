@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -16,31 +18,20 @@
 
 namespace scene_test {
 
-ScratchDir::ScratchDir() {
+ScratchDir::ScratchDir() : temp_("scene") {
   char cwd[4096];
   if (getcwd(cwd, sizeof cwd)) previous_ = cwd;
-  char tmpl[] = "/tmp/mt_scene_XXXXXX";
-  char* made = mkdtemp(tmpl);
-  dir_ = made ? made : "/tmp";
-  if (chdir(dir_.c_str()) != 0) dir_ = previous_;
+  dir_ = temp_.path();
+  if (dir_.empty() || chdir(dir_.c_str()) != 0) ADD_FAILURE() << "no scratch directory";
 }
 
 ScratchDir::~ScratchDir() {
-  if (!previous_.empty() && chdir(previous_.c_str()) != 0) {
-  }
-  std::string cmd = "rm -rf '" + dir_ + "'";
-  if (dir_.rfind("/tmp/mt_scene_", 0) == 0 && system(cmd.c_str()) != 0) {
-  }
+  if (!previous_.empty() && chdir(previous_.c_str()) != 0) ADD_FAILURE() << "cannot go back";
 }
 
 std::string ScratchDir::write(const std::string& name, const std::string& text) const {
-  std::string full = dir_ + "/" + name;
-  std::string folder = full.substr(0, full.rfind('/'));
-  std::string cmd = "mkdir -p '" + folder + "'";
-  if (system(cmd.c_str()) != 0) {
-  }
-  std::ofstream(full, std::ios::binary) << text;
-  return full;
+  if (!temp_.write(name, text)) ADD_FAILURE() << "cannot write " << name;
+  return dir_ + "/" + name;
 }
 
 // ---- Dialogs --------------------------------------------------------------------
@@ -110,38 +101,25 @@ shapeModel makeShape(const std::vector<vect>& vertices, const std::vector<std::v
 // ---- Scene state --------------------------------------------------------------------
 
 void resetScene() {
+  setSceneDefaults();
+  // What a fresh process holds beyond start-up's defaults: nothing.
   for (missionObject& o : _missionObjects) o = missionObject{};
-  _nbMissionObjects = 0;
   _shape = shapeModel{};
   _shapeDefault = shapeModel{};
   _currentActiveObject = 0;
   _maxRadius = 0;
   _currentMissionPath[0] = '\0';
-  _isMissionLoaded = false;
   _defaultTime[0] = _defaultMovieStartTime[0] = _defaultMovieEndTime[0] = '\0';
   _defaultMovieStep = 0;
   for (TrackBallCamera*& c : _cameras) c = nullptr;
-  _nbCamerasLoaded = 0;
-  _currentCamera = 0;
-  _camera = new TrackBallCamera();
   _spiceK = spiceState{};
-  _timeSet = false;
   _Sun = _Spacecraft = vectDefine(0, 0, 0);
   _displayTime[0] = '\0';
-  _updateCoverage = _showObservedFacets = false;
-  _dispCoordinates = true;
-  _zoom = 1.0f;
   _X = vectDefine(1, 0, 0);
   _Y = vectDefine(0, 1, 0);
   _Z = vectDefine(0, 0, 1);
   _shiftShape = vectDefine(0, 0, 0);
-  _rotation = 0;
-  _isRClicked = false;
-  _sunElev = 0;
-  _markers = nullptr;
-  _nbMarkers = 0;
   _movie = movieState{};
-  _movieWasStarted = false;
   _sceneHooks = sceneHooks{};
 }
 

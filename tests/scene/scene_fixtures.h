@@ -8,6 +8,7 @@
 
 #include "geometry/shapes.h"
 #include "geometry/vectors.h"
+#include "support/temp_dir.h"
 
 namespace scene_test {
 
@@ -22,6 +23,7 @@ class ScratchDir {
   std::string write(const std::string& name, const std::string& text) const;
 
  private:
+  mt_test::tempDir temp_;
   std::string dir_;
   std::string previous_;
 };
