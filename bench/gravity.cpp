@@ -8,9 +8,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "geometry/gravity.h"
+#include "geometry/shapes.h"
 
 namespace {
 
@@ -53,10 +55,10 @@ void BM_gravitySum(benchmark::State& state) {
     gravitySum(src, points, b.centres.data(), sums.data(), nullptr, nullptr, false);
     benchmark::DoNotOptimize(sums.data());
   }
-  gravitySetThreadCount(0);
   state.counters["facets_per_s"] =
       benchmark::Counter((double)points * state.iterations(), benchmark::Counter::kIsRate);
-  state.counters["threads"] = threads == 0 ? gravityThreadCount() : threads;
+  state.counters["threads"] = gravityThreadCount();
+  gravitySetThreadCount(0);
 }
 
 // The plain loop: one point after the other, one facet after the other.
@@ -85,8 +87,29 @@ void BM_gravityPlain(benchmark::State& state) {
       benchmark::Counter((double)points * state.iterations(), benchmark::Counter::kIsRate);
 }
 
+// The whole computation on a real 49,152-facet shape (eros_64), as the
+// gravity loader runs it.
+void BM_gravityChengEros(benchmark::State& state) {
+  static shapeModel shape = loadShape(MT_SOURCE_DIR "/../shared/data/shapes/eros_64.obj");
+  if (!isShapeLoaded(shape)) {
+    state.SkipWithError("../shared/data/shapes/eros_64.obj is absent");
+    return;
+  }
+  if (!shape.gravArray) {
+    shape.gravArray = (vect*)malloc(sizeof(vect) * shape.nbFacets);
+    shape.gravMagArray = (float*)malloc(sizeof(float) * shape.nbFacets);
+  }
+  gravitySetThreadCount((int)state.range(0));
+  for (auto _ : state) gravityCheng(&shape, 2670.0f, 5.27f, nullptr, nullptr);
+  state.counters["facets_per_s"] =
+      benchmark::Counter((double)shape.nbFacets * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["threads"] = gravityThreadCount();
+  gravitySetThreadCount(0);
+}
+
 }  // namespace
 
+BENCHMARK(BM_gravityChengEros)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_gravityPlain)->Args({50000, 512})->Args({200000, 128})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_gravitySum)
     ->Args({50000, 1, 2048})
