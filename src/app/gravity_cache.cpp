@@ -1,5 +1,6 @@
 // Gravity cache file, slope file and the prompts before a computation.
 #include "app/gravity_cache.h"
+#include "app/user_messages.h"
 
 #include <FL/Fl.H>
 #include <FL/fl_ask.H>
@@ -29,13 +30,12 @@ int defaultChoice(const char* message) {
 const char* defaultInput(const char* label, const char* defaultText) {
   return fl_input("%s", defaultText, label);
 }
-void defaultAlert(const char* message) { fl_alert("%s", message); }
+void defaultAlert(const char* message) { showAlert(message); }
 void defaultCheck() { Fl::check(); }
 
 void alertf(const char* format, const char* a, const char* b = "") {
   char text[1024];
   snprintf(text, sizeof text, format, a, b);
-  fprintf(stderr, "%s\n", text);
   if (_gravityDialogs.alert) _gravityDialogs.alert(text);
 }
 

@@ -30,7 +30,7 @@ struct gravityDialogs {
   // A problem the user must see.
   void (*alert)(const char* message);
 };
-// Defaults: fl_choice, fl_input, fl_alert.
+// Defaults: fl_choice, fl_input, showAlert.
 extern gravityDialogs _gravityDialogs;
 
 // Called while the computation runs so the toolkit can redraw and answer

@@ -1,5 +1,6 @@
 // User data files: reading, checking and applying their lines; exports.
 #include "app/user_data.h"
+#include "app/user_messages.h"
 
 #include <FL/fl_ask.H>
 
@@ -21,7 +22,7 @@
 #include "scene/scene_hooks.h"
 
 namespace {
-void defaultAlert(const char* message) { fl_alert("%s", message); }
+void defaultAlert(const char* message) { showAlert(message); }
 }  // namespace
 
 char** _markers_data = nullptr;

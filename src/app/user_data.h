@@ -33,7 +33,7 @@ class Fl_Widget;
 // characters, alongside the positions _markers (scene globals).
 extern char** _markers_data;
 
-// Replaceable alert for the skipped-line report (default fl_alert); tests
+// Replaceable alert for the skipped-line report (default showAlert); tests
 // set their own.
 extern void (*_userDataAlert)(const char* message);
 

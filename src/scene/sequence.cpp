@@ -2,8 +2,6 @@
 #include "scene/sequence.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_Native_File_Chooser.H>
-#include <FL/fl_ask.H>
 #include <cjson/cJSON.h>
 
 #include <cstdio>
@@ -14,9 +12,12 @@
 #include "geometry/helpers.h"
 #include "scene/camera.h"
 #include "scene/scene_globals.h"
+#include "scene/scene_hooks.h"
 
 namespace {
-void defaultAlert(const char* message) { fl_alert("%s", message); }
+void defaultAlert(const char* message) {
+  if (_sceneDialogs.alert) _sceneDialogs.alert(message);
+}
 
 // The hooks that the scene itself serves.
 int loadedCamera(const char* displayName) {
@@ -234,9 +235,7 @@ bool runSequenceFile(const char* path) {
 }
 
 void cb_loadSequence(Fl_Widget*, void*) {
-  Fl_Native_File_Chooser chooser;
-  chooser.title("Select sequence file (XML)");
-  chooser.type(Fl_Native_File_Chooser::BROWSE_FILE);
-  if (chooser.show() != 0 || !chooser.filename() || !chooser.filename()[0]) return;
-  runSequenceFile(chooser.filename());
+  const char* path =
+      _sceneDialogs.chooseFile ? _sceneDialogs.chooseFile("Select sequence file (XML)") : nullptr;
+  if (path) runSequenceFile(path);
 }

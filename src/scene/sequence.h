@@ -77,7 +77,7 @@ struct sequenceHooks {
   void (*cameraView)();
   // Display name of the current camera.
   const char* (*currentCameraName)();
-  // A problem the user must see (default fl_alert).
+  // A problem the user must see (default: the scene's alert dialog).
   void (*alert)(const char* message);
 };
 extern sequenceHooks _sequenceHooks;
@@ -93,5 +93,6 @@ void renderSequence();
 // bad input: an alert, false, and nothing changes.
 bool runSequenceFile(const char* path);
 
-// "File/Load sequence...": choose a file, then runSequenceFile.
+// "File/Load sequence...": choose a file (the scene's file dialog), then
+// runSequenceFile.
 void cb_loadSequence(Fl_Widget*, void*);

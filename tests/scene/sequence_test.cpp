@@ -12,6 +12,7 @@
 
 #include "scene/camera.h"
 #include "scene/scene_globals.h"
+#include "scene/scene_hooks.h"
 
 namespace {
 
@@ -256,6 +257,29 @@ TEST(Sequence, RefusedFileLeavesTheLoadedSequence) {
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(h.state.frames.size(), frames);
   EXPECT_EQ(h.state.alerts.size(), 3u);
+}
+
+std::string chosenPath;
+const char* choose(const char* title) {
+  EXPECT_STREQ(title, "Select sequence file (XML)");
+  return chosenPath.empty() ? nullptr : chosenPath.c_str();
+}
+
+TEST(Sequence, MenuItemChoosesThenRenders) {
+  hooked h;
+  sceneDialogs saved = _sceneDialogs;
+  _sceneDialogs.chooseFile = choose;
+  chosenPath.clear();
+  cb_loadSequence(nullptr, nullptr);  // cancelled: nothing
+  EXPECT_EQ(_obsSequence.count, 0);
+  EXPECT_TRUE(h.state.frames.empty());
+  chosenPath = tempFile(kThree);
+  testing::internal::CaptureStdout();
+  cb_loadSequence(nullptr, nullptr);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(_obsSequence.count, 3);
+  EXPECT_EQ(h.state.frames.size(), 3u);
+  _sceneDialogs = saved;
 }
 
 }  // namespace
