@@ -14,6 +14,8 @@
 #include "app/pending_calls.h"
 #include "app/user_messages.h"
 #include "geometry/helpers.h"
+#include "render/opengl_box.h"
+#include "render/update_colors.h"
 
 namespace {
 
@@ -128,6 +130,6 @@ void cb_loadMission(Fl_Widget* w, void* data) {
                   kConfigFileName, error);
     showAlert(text);
   }
-  pending::resetFrame();
-  pending::updateColors();
+  resetFrame();
+  updateColors();
 }

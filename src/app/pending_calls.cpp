@@ -3,14 +3,11 @@
 #include "app/pending_calls.h"
 
 #include <FL/Enumerations.H>
-#include <FL/Fl_Box.H>
 #include <FL/Fl_Menu_Bar.H>
 
 #include "app/exits.h"
 
 namespace pending {
-
-void setSubsystemDefaults() {}
 
 const char* toolkitVersion() { return "(not linked yet)"; }
 
@@ -23,16 +20,10 @@ void addStaticMenuRows(Fl_Menu_Bar* bar) {
   bar->add("Help", 0, nullptr, nullptr, FL_SUBMENU);
 }
 
-Fl_Widget* createView(int x, int y, int w, int h) { return new Fl_Box(x, y, w, h); }
-
 void loadMissionPackage(const char*) {}
-void chooseFirstCamera() {}
-void setSceneAfterLoad() {}
 void consoleInit() {}
 void allocateTextureFiles() {}
 void requestTextureNames() {}
-void updateColors() {}
-void resetFrame() {}
 void releaseBeforeExit() {}
 bool isConsoleActive() { return false; }
 

@@ -20,9 +20,24 @@
 #include "geometry/helpers.h"
 #include "platform/debug_console.h"
 #include "platform/window_icon.h"
+#include "render/opengl_box.h"
 #include "render/render_globals.h"
+#include "render/update_colors.h"
+#include "scene/camera.h"
+#include "scene/scene_globals.h"
+#include "scene/scene_hooks.h"
 
 namespace {
+
+// What the scene calls in the layers above it: the menu bar whose submenus
+// the mission loader rebuilds, the view and the window it redraws and sizes,
+// the colouring.
+void registerSceneHooks() {
+  _sceneHooks.menuBar = _mb;
+  _sceneHooks.mainWindow = _morlaTessixWindow;
+  _sceneHooks.view = _GL_Box;
+  _sceneHooks.updateColors = updateColors;
+}
 
 // ---- Window and menu bar ----------------------------------------------------
 
@@ -41,13 +56,14 @@ void buildMainWindow(const char* title) {
   addMissionMenuItems(_mb, "missions");
   std::printf("Finished creating menus.\n\n");
 
-  Fl_Widget* view = pending::createView(0, 20, 800, 800);
-  view->box(FL_UP_BOX);
-  _morlaTessixWindow->resizable(view);
+  _GL_Box = new OpenGL_Box(0, 20, 800, 800);
+  _GL_Box->box(FL_UP_BOX);
+  _morlaTessixWindow->resizable(_GL_Box);
   _morlaTessixWindow->end();
 
   setWindowIcon(_morlaTessixWindow);
   _morlaTessixWindow->callback(cb_window_callback);
+  registerSceneHooks();
 }
 
 // ---- Configuration file -------------------------------------------------------
@@ -99,6 +115,33 @@ bool readConfig(const char* fallback) {
   return false;
 }
 
+// ---- After the mission load -----------------------------------------------------
+
+// The mission's first instrument camera becomes current, framed on the
+// working shape (distance 2 R, scroll step R / 10 with R its bounding
+// radius). A mission without instruments keeps the free-view camera.
+void chooseFirstCamera() {
+  if (_nbCamerasLoaded > 0 && _cameras[0] != nullptr) {
+    _camera = _cameras[0];
+  } else {
+    std::printf("The mission has no instrument camera: the free view camera stays current.\n");
+  }
+  double r = _shape.boundingRadius;
+  _camera->setDistance(2 * r);
+  _camera->setScrollSensivity(r / 10);
+  std::printf("Current camera: %s\n", _camera->displayName);
+}
+
+void setSceneAfterLoad() {
+  _X = vect{1, 0, 0};
+  _Y = vect{0, 1, 0};
+  _Z = vect{0, 0, 1};
+  _movie.playing = 0;
+  _movie.controlsOpen = 0;
+  _shiftShape = vect{0, 0, 0};
+  if (_shape.hasVertexColor != 0) _useVertexColor = true;
+}
+
 // True when `path` is a regular file that can be opened for reading.
 bool isReadableFile(const char* path) {
   struct stat st;
@@ -127,8 +170,8 @@ int startMorlaTessix(int argc, char** argv) {
   }
   std::printf("Configuration file morlaTessixConfig.json found.\n\n");
   pending::loadMissionPackage(missionPath);
-  pending::chooseFirstCamera();
-  pending::setSceneAfterLoad();
+  chooseFirstCamera();
+  setSceneAfterLoad();
   pending::consoleInit();
 
   _frameCount = 0;
@@ -137,7 +180,7 @@ int startMorlaTessix(int argc, char** argv) {
   pending::allocateTextureFiles();
 
   Fl::check();
-  pending::updateColors();
+  updateColors();
 
   _morlaTessixWindow->show();
   pending::requestTextureNames();
