@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,25 +21,21 @@
 #include "app/app_globals.h"
 #include "render/render_globals.h"
 #include "scene/scene_globals.h"
+#include "support/temp_dir.h"
 #include "support/test_shapes.h"
 
 namespace {
 
 using mt_test::testShape;
 
-// A fresh temporary folder per test.
-std::string tempDir() {
-  char pattern[] = "/tmp/mt_gravity_XXXXXX";
-  const char* d = mkdtemp(pattern);
-  return d ? d : "/tmp";
+// A fresh temporary folder, removed when the test program ends.
+std::string freshDir() {
+  static std::vector<std::unique_ptr<mt_test::tempDir>> dirs;
+  dirs.push_back(std::make_unique<mt_test::tempDir>("gravity"));
+  return dirs.back()->path();
 }
 
-std::string readAll(const std::string& path) {
-  std::ifstream f(path);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+std::string readAll(const std::string& path) { return mt_test::readWholeFile(path); }
 
 void writeText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
@@ -132,7 +128,7 @@ TEST(GravityCache, PromptQuotesTheEstimate) {
 }
 
 TEST(GravityCache, WrittenFileReadsBackExactly) {
-  std::string dir = tempDir() + "/data";  // the folder does not exist yet
+  std::string dir = freshDir() + "/data";  // the folder does not exist yet
   std::string path = dir + "/gravity_t.obj.dat";
   std::vector<vect> d = {{0.6f, -0.8f, 0.0f}, {1e-7f, 0.123456789f, -0.99f}, {0, 0, -1}};
   std::vector<float> m = {3.14159274e-5f, 1.0f / 3.0f, 2.5e-4f};
@@ -149,7 +145,7 @@ TEST(GravityCache, WrittenFileReadsBackExactly) {
 }
 
 TEST(GravityCache, NaNLineTakesThePreviousFacet) {
-  std::string path = tempDir() + "/g.dat";
+  std::string path = freshDir() + "/g.dat";
   writeText(path, "0 0 -1 0.5\r\n0 -1 0 0.25\r\nnan nan nan nan\r\n-1 0 0 0.125\r\n");
   std::vector<vect> d(4);
   std::vector<float> m(4);
@@ -179,7 +175,7 @@ TEST(GravityCache, BadFilesAreRejected) {
       {"0 0 -1 1\n0 0 -1 1\n0 0 -1 1\n0 0 -1 1\n", "more lines"},
       {"0 0 -1 1\n0 0 -1 1\n0 0 -1 1\n\n", nullptr},  // a blank line at the end is fine
   };
-  std::string dir = tempDir();
+  std::string dir = freshDir();
   for (const row& r : rows) {
     std::string path = dir + "/bad.dat";
     writeText(path, r.text);
@@ -205,7 +201,7 @@ TEST(GravityCache, BadFilesAreRejected) {
 
 TEST(GravityCache, PresentFileNeedsNoDialogAndRewritesSlopes) {
   scriptedDialogs dialogs;
-  std::string dir = tempDir();
+  std::string dir = freshDir();
   testShape s = bareShape();
   const int n = s.shape.nbFacets;
   // Gravity straight into each facet: every slope 0.
@@ -234,7 +230,7 @@ TEST(GravityCache, PresentFileNeedsNoDialogAndRewritesSlopes) {
 }
 
 TEST(GravityCache, CancelLeavesTheShapeAsItWas) {
-  std::string dir = tempDir();
+  std::string dir = freshDir();
   std::string g = dir + "/g.dat", sl = dir + "/s.dat";
   for (int answer : {0, 1}) {  // Cancel at the question, or at the density prompt
     scriptedDialogs dialogs;
@@ -252,7 +248,7 @@ TEST(GravityCache, CancelLeavesTheShapeAsItWas) {
 TEST(GravityCache, ComputesAfterAskingAgainAndWritesTheCache) {
   scriptedDialogs dialogs;
   dialogs.s.inputs = {"0", "a word", "600", "nan", "12.4"};
-  std::string dir = tempDir() + "/data";  // missing folder: created
+  std::string dir = freshDir() + "/data";  // missing folder: created
   std::string g = dir + "/gravity_s.dat", sl = dir + "/slopes_s.dat";
   testShape s = bareShape();
   testing::internal::CaptureStdout();
@@ -291,7 +287,7 @@ TEST(GravityCache, ComputesAfterAskingAgainAndWritesTheCache) {
 TEST(GravityCache, RejectedFileIsReportedAndComputedAgain) {
   scriptedDialogs dialogs;
   dialogs.s.inputs = {"1000", "10"};
-  std::string dir = tempDir();
+  std::string dir = freshDir();
   std::string g = dir + "/g.dat", sl = dir + "/s.dat";
   writeText(g, "nan\n");
   testShape s = bareShape();
@@ -341,7 +337,7 @@ TEST(GravityCache, WindowAnswersDuringTheComputation) {
   timerTicks = 0;
   barSeen.clear();
   Fl::add_timeout(0.0, tick);
-  std::string dir = tempDir();
+  std::string dir = freshDir();
   testShape s = bareShape(3);
   testing::internal::CaptureStdout();
   ASSERT_TRUE(loadShapeGravity(&s.shape, (dir + "/g.dat").c_str(), (dir + "/s.dat").c_str()));
@@ -357,7 +353,7 @@ TEST(GravityCache, WindowAnswersDuringTheComputation) {
 // The mission's objects: two shapes from different files.
 struct missionOf2 {
   testShape a = bareShape(1), b = bareShape(2);
-  std::string dir = tempDir();
+  std::string dir = freshDir();
   char nameA[8] = "a.obj", nameB[8] = "b.obj";
   missionOf2() {
     a.shape.shapeName = nameA;

@@ -7,32 +7,28 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "geometry/shapes.h"
 #include "render/colors.h"
+#include "support/temp_dir.h"
 #include "support/test_shapes.h"
 
 namespace {
 
 using mt_test::testShape;
 
+// A new file holding text, in a folder removed when the test program ends.
 std::string tempFile(const std::string& text) {
-  char pattern[] = "/tmp/mt_userdata_XXXXXX";
-  int fd = mkstemp(pattern);
-  if (fd >= 0) close(fd);
-  std::ofstream(pattern, std::ios::binary) << text;
-  return pattern;
+  static mt_test::tempDir dir("userdata");
+  static int n = 0;
+  std::string name = "file" + std::to_string(n++);
+  dir.write(name, text);
+  return dir / name;
 }
 
-std::string readAll(const std::string& path) {
-  std::ifstream f(path);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+std::string readAll(const std::string& path) { return mt_test::readWholeFile(path); }
 
 std::vector<std::string> alerts;
 void recordAlert(const char* m) { alerts.push_back(m); }

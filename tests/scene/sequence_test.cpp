@@ -10,18 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "scene/camera.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
 
 namespace {
 
+// A new file holding text, in a folder removed when the test program ends.
 std::string tempFile(const std::string& text) {
-  char pattern[] = "/tmp/mt_sequence_XXXXXX";
-  int fd = mkstemp(pattern);
-  if (fd >= 0) close(fd);
-  std::ofstream(pattern, std::ios::binary) << text;
-  return pattern;
+  static mt_test::tempDir dir("sequence");
+  static int n = 0;
+  std::string name = "file" + std::to_string(n++);
+  dir.write(name, text);
+  return dir / name;
 }
 
 // A pretend program: two cameras, a few image slots, recorded calls.
