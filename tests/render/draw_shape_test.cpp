@@ -13,7 +13,7 @@
 #include "render/render_globals.h"
 #include "scene/scene_globals.h"
 #include "support/gl_window.h"
-#include "test_meshes.h"
+#include "support/test_shapes.h"
 
 namespace {
 
@@ -92,7 +92,8 @@ class DrawShapeGl : public ::testing::Test {
     if (!mt_test::haveDisplay()) GTEST_SKIP() << "no X display";
     win_ = new mt_test::GlTestWindow(400, 400);
     ASSERT_TRUE(win_->ready());
-    mt_test::buildSphere(&sphere_, 1.0f, 40, 80);
+    sphere_ = mt_test::icosphere(4, 1.0f);
+    sphere_.rebind();
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> u(0, 1);
     for (facet& f : sphere_.facets) f.displayColor = vect{u(rng), u(rng), u(rng)};
@@ -127,7 +128,7 @@ class DrawShapeGl : public ::testing::Test {
     }
   }
   mt_test::GlTestWindow* win_ = nullptr;
-  mt_test::OwnedShape sphere_;
+  mt_test::testShape sphere_;
 };
 
 TEST_F(DrawShapeGl, FacetColoursSamePixels) { compareBothWays("facets"); }
@@ -220,13 +221,12 @@ int twoTextures(GLuint* out, int max) {
 TEST_F(DrawShapeGl, DrapedImagesOverTheirFacets) {
   // Three facets side by side facing the viewer: image 0, image 1, and one
   // whose index is beyond the draped images (drawn in its own colour).
-  mt_test::OwnedShape s;
   std::vector<std::array<vect, 3>> tris;
   for (int i = 0; i < 3; ++i) {
     float x = -0.9f + 0.6f * i;
     tris.push_back({vect{x, -0.2f, 0}, vect{x + 0.5f, -0.2f, 0}, vect{x + 0.25f, 0.3f, 0}});
   }
-  mt_test::buildFacets(&s, tris);
+  mt_test::testShape s = mt_test::makeTriangles(tris);
   for (int i = 0; i < 3; ++i) {
     s.facets[i].isTextured = true;
     s.facets[i].textureIndex = i == 2 ? 7 : i;

@@ -8,11 +8,11 @@
 
 #include "render/colors.h"
 #include "render/photometry.h"
-#include "test_meshes.h"
+#include "support/test_shapes.h"
 
 namespace {
 
-using mt_test::OwnedShape;
+using mt_test::testShape;
 
 const vect kUp = {0, 0, 1};
 
@@ -23,11 +23,11 @@ void expectVect(vect got, vect want, const char* what, float tol = 1e-5f) {
 }
 
 // Three small facets facing +z at heights 1, 2 and 3 km from the origin.
-void threeFlatFacets(OwnedShape* s) {
+testShape threeFlatFacets() {
   std::vector<std::array<vect, 3>> tris;
   for (float h : {1.0f, 2.0f, 3.0f})
     tris.push_back({vect{-0.01f, -0.01f, h}, vect{0.01f, -0.01f, h}, vect{0, 0.01f, h}});
-  mt_test::buildFacets(s, tris);
+  return mt_test::makeTriangles(tris);
 }
 
 coloringSwitches plain() {
@@ -40,10 +40,10 @@ coloringSwitches plain() {
 }
 
 TEST(FacetColors, QuantityModesThroughTheColormap) {
-  OwnedShape s;
-  threeFlatFacets(&s);
-  s.addGravity({1e-4f, 2e-4f, 3e-4f});
-  s.addSlopes({10, 20, 30});
+  testShape s = threeFlatFacets();
+  s.gravMag = {1e-4f, 2e-4f, 3e-4f};
+  s.slope = {10, 20, 30};
+  s.rebind();
   for (int i = 0; i < 3; ++i) s.facets[i].roughness = 5.0f * (i + 1);
   s.facets[0].neighbours[0] = 1;
   s.facets[0].neighbours[1] = 2;  // third neighbour -1: open edge
@@ -74,8 +74,7 @@ TEST(FacetColors, QuantityModesThroughTheColormap) {
 }
 
 TEST(FacetColors, ShadowMaskPrecedenceAndDefaultRules) {
-  OwnedShape s;
-  threeFlatFacets(&s);
+  testShape s = threeFlatFacets();
   coloringSwitches sw = plain();
   sw.showElevation = true;
   sw.useShadowMask = true;
@@ -111,17 +110,16 @@ TEST(FacetColors, ShadowMaskPrecedenceAndDefaultRules) {
 }
 
 TEST(FacetColors, MissingArraysFallThrough) {
-  OwnedShape s;
-  threeFlatFacets(&s);
+  testShape s = threeFlatFacets();
   coloringSwitches sw = plain();
   sw.showGravity = true;  // no gravity computed
+  s.shape.gravMagArray = nullptr;
   sw.showElevation = true;
   expectVect(facetColor(s.shape, 2, kUp, kUp, kUp, 1e8f, sw), cmap2vect(8, 3, 0, 4), "elevation");
 }
 
 TEST(FacetColors, IlluminationGreyAndShadowGrey) {
-  OwnedShape s;
-  threeFlatFacets(&s);
+  testShape s = threeFlatFacets();
   coloringSwitches sw = plain();
   sw.realColors = false;
   vect grazing = {1, 0, 0};
@@ -134,8 +132,7 @@ TEST(FacetColors, IlluminationGreyAndShadowGrey) {
 TEST(FacetColors, AnglesAsColoursAndParallax) {
   // Facet at the origin plane facing +z; Sun at the zenith, spacecraft 45
   // degrees from the zenith, far away.
-  OwnedShape s;
-  mt_test::buildFacets(&s, {{vect{-0.001f, -0.001f, 0}, vect{0.001f, -0.001f, 0}, vect{0, 0.001f, 0}}});
+  mt_test::testShape s = mt_test::makeTriangles({{vect{-0.001f, -0.001f, 0}, vect{0.001f, -0.001f, 0}, vect{0, 0.001f, 0}}});
   coloringSwitches sw = plain();
   sw.showAngle = 4;
   vect P = vectMult(normalize(vect{1, 0, 1}), 1e5f);
@@ -143,8 +140,7 @@ TEST(FacetColors, AnglesAsColoursAndParallax) {
 
   // Close to the body the phase is measured at the facet: a facet 10 km off
   // the origin, spacecraft 10 km above it, Sun along +x: phase 90 degrees.
-  OwnedShape t;
-  mt_test::buildFacets(&t, {{vect{9.99f, -0.01f, 0}, vect{10.01f, -0.01f, 0}, vect{10, 0.01f, 0}}});
+  mt_test::testShape t = mt_test::makeTriangles({{vect{9.99f, -0.01f, 0}, vect{10.01f, -0.01f, 0}, vect{10, 0.01f, 0}}});
   sw.showAngle = 3;
   sw.low = 0;
   sw.high = 180;
@@ -163,8 +159,7 @@ TEST(FacetColors, AnglesAsColoursAndParallax) {
 }
 
 TEST(FacetColors, ParallelPassEqualsPlainLoop) {
-  OwnedShape s;
-  mt_test::buildSphere(&s, 2.0f, 120, 240);  // about 57k facets
+  testShape s = mt_test::icosphere(5, 2.0f);  // 20480 facets
   std::mt19937 rng(7);
   for (facet& f : s.facets) {
     f.shadowState = rng() % 7 == 0 ? 2 : 0;
@@ -186,8 +181,7 @@ TEST(FacetColors, ParallelPassEqualsPlainLoop) {
 }
 
 TEST(FacetColors, VertexShadingIsPhotometricGrey) {
-  OwnedShape s;
-  mt_test::buildSphere(&s, 1.0f, 8, 16);
+  testShape s = mt_test::icosphere(2, 1.0f);
   coloringSwitches sw = plain();
   sw.photModel = 1;
   vect S = normalize(vect{1, 0, 1}), O = normalize(vect{0, 1, 1});
@@ -201,8 +195,7 @@ TEST(FacetColors, VertexShadingIsPhotometricGrey) {
 }
 
 TEST(FacetColors, SphereIsOutward) {
-  OwnedShape s;
-  mt_test::buildSphere(&s, 1.0f, 6, 12);
+  testShape s = mt_test::icosphere(2, 1.0f);
   for (int i = 0; i < s.shape.nbFacets; ++i) EXPECT_GT(dot(s.normals[i], s.centres[i]), 0) << i;
 }
 

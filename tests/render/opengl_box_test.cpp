@@ -19,7 +19,7 @@
 #include "scene/camera.h"
 #include "scene/scene_globals.h"
 #include "support/gl_window.h"
-#include "test_meshes.h"
+#include "support/test_shapes.h"
 
 namespace {
 
@@ -110,8 +110,7 @@ class ViewFrame : public ::testing::Test {
 };
 
 TEST_F(ViewFrame, FreeViewOfASphere) {
-  mt_test::OwnedShape s;
-  mt_test::buildSphere(&s, 2.0f, 90, 180);
+  mt_test::testShape s = mt_test::icosphere(5, 2.0f);
   oneObject(s.shape, vect{1, 0, 0}, vect{1000, 0, 0});
   mt_test::GlImage img = frame();
   ASSERT_EQ(img.w, 800);
@@ -127,8 +126,7 @@ TEST_F(ViewFrame, FreeViewOfASphere) {
 }
 
 TEST_F(ViewFrame, PhotometricModelsOnASphereMatchTheirFormulas) {
-  mt_test::OwnedShape s;
-  mt_test::buildSphere(&s, 1.0f, 180, 360);
+  mt_test::testShape s = mt_test::icosphere(6, 1.0f);
   const vect sun = normalize(vect{1, 0.5f, 0.3f});
   oneObject(s.shape, sun, vect{1000, 0, 0});
   const float v = 1.5f;
@@ -165,8 +163,7 @@ TEST_F(ViewFrame, DisplayModeColoursOnKnownFacets) {
     float y = -3.0f + i, h = 1.0f + 0.25f * i;
     tris.push_back({vect{h, y - 0.4f, -0.4f}, vect{h, y + 0.4f, -0.4f}, vect{h, y, 0.5f}});
   }
-  mt_test::OwnedShape s;
-  mt_test::buildFacets(&s, tris);
+  mt_test::testShape s = mt_test::makeTriangles(tris);
   for (int i = 0; i < 7; ++i) {
     s.facets[i].roughness = 2.0f * i;
     s.facets[i].obsCount = i;
@@ -182,19 +179,19 @@ TEST_F(ViewFrame, DisplayModeColoursOnKnownFacets) {
   struct Mode {
     const char* name;
     void (*set)();
-    float (*value)(const mt_test::OwnedShape& s, int i);
+    float (*value)(const mt_test::testShape& s, int i);
     float low, high;
   };
   const Mode modes[] = {
-      {"elevation", [] { _showElevation = true; }, [](const mt_test::OwnedShape& s, int i) { return norm(s.centres[i]); }, 1, 4},
-      {"roughness", [] { _showRoughness = true; }, [](const mt_test::OwnedShape& s, int i) { return s.facets[i].roughness; }, 0, 12},
-      {"incidence", [] { _showAngle = 1; }, [](const mt_test::OwnedShape& s, int i) { return angleV(s.normals[i], normalize(vect{1, 0, 1})); }, 0, 90},
-      {"emission", [] { _showAngle = 2; }, [](const mt_test::OwnedShape& s, int i) { return angleV(s.normals[i], vect{6, 0, 0}); }, 0, 90},
-      {"phase", [] { _showAngle = 3; }, [](const mt_test::OwnedShape& s, int i) {
+      {"elevation", [] { _showElevation = true; }, [](const mt_test::testShape& s, int i) { return norm(s.centres[i]); }, 1, 4},
+      {"roughness", [] { _showRoughness = true; }, [](const mt_test::testShape& s, int i) { return s.facets[i].roughness; }, 0, 12},
+      {"incidence", [] { _showAngle = 1; }, [](const mt_test::testShape& s, int i) { return angleV(s.normals[i], normalize(vect{1, 0, 1})); }, 0, 90},
+      {"emission", [] { _showAngle = 2; }, [](const mt_test::testShape& s, int i) { return angleV(s.normals[i], vect{6, 0, 0}); }, 0, 90},
+      {"phase", [] { _showAngle = 3; }, [](const mt_test::testShape& s, int i) {
          vect c = s.centres[i];
          return angleV(vectSubtract(vectMult(normalize(vect{1, 0, 1}), 1.5e8f), c), vectSubtract(vect{6, 0, 0}, c));
        }, 0, 180},
-      {"coverage", [] { _showObservedFacets = true; }, [](const mt_test::OwnedShape& s, int i) { return (float)s.facets[i].obsCount; }, 0, 6},
+      {"coverage", [] { _showObservedFacets = true; }, [](const mt_test::testShape& s, int i) { return (float)s.facets[i].obsCount; }, 0, 6},
   };
   for (const Mode& m : modes) {
     _showElevation = _showRoughness = _showObservedFacets = false;
@@ -231,8 +228,7 @@ TEST_F(ViewFrame, DisplayModeColoursOnKnownFacets) {
 }
 
 TEST_F(ViewFrame, CameraViewThroughTheSpacecraft) {
-  mt_test::OwnedShape s;
-  mt_test::buildSphere(&s, 1.0f, 90, 180);
+  mt_test::testShape s = mt_test::icosphere(5, 1.0f);
   oneObject(s.shape, vect{1, 0, 0}, vect{10, 0, 0});
   camera_->imWidth = camera_->imHeight = 1024;
   camera_->IFOV = 20.0f * 3.141592f / 180.0f / 1024.0f;  // 20 degrees high
@@ -256,10 +252,9 @@ TEST_F(ViewFrame, CameraViewThroughTheSpacecraft) {
 }
 
 TEST_F(ViewFrame, EveryObjectWithItsOwnPoseAndTheActiveOneLeftOnTheStack) {
-  mt_test::OwnedShape a, b, c;
-  mt_test::buildSphere(&a, 1.0f, 30, 60);
-  mt_test::buildSphere(&b, 0.3f, 20, 40);
-  mt_test::buildSphere(&c, 0.3f, 20, 40);
+  mt_test::testShape a = mt_test::icosphere(4, 1.0f);
+  mt_test::testShape b = mt_test::icosphere(3, 0.3f);
+  mt_test::testShape c = mt_test::icosphere(3, 0.3f);
   oneObject(a.shape, vect{1, 0, 0}, vect{1000, 0, 0});
   _nbMissionObjects = 3;
   _missionObjects[1].shape = b.shape;
@@ -292,8 +287,7 @@ TEST_F(ViewFrame, EveryObjectWithItsOwnPoseAndTheActiveOneLeftOnTheStack) {
 }
 
 TEST_F(ViewFrame, PickingUnprojectsTheSurface) {
-  mt_test::OwnedShape s;
-  mt_test::buildSphere(&s, 2.0f, 60, 120);
+  mt_test::testShape s = mt_test::icosphere(5, 2.0f);
   oneObject(s.shape, vect{1, 0, 0}, vect{1000, 0, 0});
   frame();
   vect p = screen2OGL(400, 400);
@@ -306,8 +300,7 @@ TEST_F(ViewFrame, PickingUnprojectsTheSurface) {
 }
 
 TEST_F(ViewFrame, ScaleBarAndLabelsInTheFreeView) {
-  mt_test::OwnedShape s;
-  mt_test::buildSphere(&s, 2.0f, 20, 40);
+  mt_test::testShape s = mt_test::icosphere(3, 2.0f);
   oneObject(s.shape, vect{1, 0, 0}, vect{1000, 0, 0});
   _showScalebar = true;
   _showLabels = true;
@@ -340,8 +333,7 @@ TEST_F(ViewFrame, ScaleBarInTheCameraView) {
 }
 
 TEST_F(ViewFrame, PhotometryRecolouredOnlyWhenTheSliderMoves) {
-  mt_test::OwnedShape s;
-  mt_test::buildSphere(&s, 1.0f, 20, 40);
+  mt_test::testShape s = mt_test::icosphere(3, 1.0f);
   oneObject(s.shape, vect{1, 0, 0}, vect{1000, 0, 0});
   _photModel = 2;
   frame();
@@ -361,8 +353,7 @@ TEST_F(ViewFrame, PhotometryRecolouredOnlyWhenTheSliderMoves) {
 }
 
 TEST_F(ViewFrame, VertexColoursFromTheFileSurvive) {
-  mt_test::OwnedShape s;
-  mt_test::buildSphere(&s, 1.0f, 20, 40);
+  mt_test::testShape s = mt_test::icosphere(3, 1.0f);
   for (vect& c : s.vcols) c = vect{1, 0, 0};
   s.shape.hasVertexColor = 1;
   oneObject(s.shape, vect{1, 0, 0}, vect{1000, 0, 0});
@@ -404,8 +395,7 @@ TEST_F(ViewFrame, IdleSpinWrapsAndResetReturnsToTheFreeView) {
   _spinOn = false;
   IdleCallback(nullptr);  // nothing
 
-  mt_test::OwnedShape s;
-  mt_test::buildSphere(&s, 1.0f, 10, 20);
+  mt_test::testShape s = mt_test::icosphere(2, 1.0f);
   oneObject(s.shape, vect{0, 1, 0}, vect{0, 1000, 0});
   _missionObjects[0].offset = 0;
   _missionObjects[0].angles = vect{10, 20, 30};

@@ -1,5 +1,6 @@
 #include "support/test_shapes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -17,6 +18,8 @@ void testShape::rebind() {
   shape.gravArray = grav.data();
   shape.gravMagArray = gravMag.data();
   shape.slopeArray = slope.data();
+  shape.vnormArray = vnormals.empty() ? nullptr : vnormals.data();
+  shape.vcolArray = vcols.empty() ? nullptr : vcols.data();
 }
 
 void testShape::derive() {
@@ -36,6 +39,22 @@ void testShape::derive() {
     float s = (a + b + cc) * 0.5f;
     facets[i].facetArea = std::sqrt((s - a) * s * (s - b) * (s - cc));
   }
+  vnormals.assign(vertices.size(), vect{0, 0, 0});
+  for (size_t i = 0; i < n; i++) {
+    const int* v = facets[i].vertexIndices;
+    vect w = vectMult(normals[i], facets[i].facetArea);
+    for (int k = 0; k < 3; k++) vnormals[v[k]] = vectAdd(vnormals[v[k]], w);
+  }
+  for (vect& vn : vnormals)
+    if (norm(vn) > 0) vn = normalize(vn);
+  if (vcols.size() != vertices.size()) vcols.assign(vertices.size(), vect{0, 0, 0});
+  float minR = vertices.empty() ? 0.0f : norm(vertices[0]), maxR = minR;
+  for (const vect& p : vertices) {
+    minR = std::min(minR, norm(p));
+    maxR = std::max(maxR, norm(p));
+  }
+  shape.boundingRadius = shape.maxElevation = maxR;
+  shape.minElevation = minR;
   rebind();
 }
 
@@ -55,6 +74,7 @@ testShape makeShape(const std::vector<vect>& vertices, const std::vector<std::ar
   for (size_t i = 0; i < tris.size(); i++) {
     s.facets[i] = facet{};
     for (int j = 0; j < 3; j++) s.facets[i].vertexIndices[j] = tris[i][j];
+    for (int j = 0; j < 3; j++) s.facets[i].neighbours[j] = -1;
   }
   s.derive();
   return s;
@@ -88,6 +108,17 @@ testShape icosphere(int levels, float r) {
       g.push_back({a, b, c});
     }
     f = g;
+  }
+  return makeShape(v, f);
+}
+
+testShape makeTriangles(const std::vector<std::array<vect, 3>>& tris) {
+  std::vector<vect> v;
+  std::vector<std::array<int, 3>> f;
+  for (const auto& t : tris) {
+    int b = (int)v.size();
+    v.insert(v.end(), t.begin(), t.end());
+    f.push_back({b, b + 1, b + 2});
   }
   return makeShape(v, f);
 }

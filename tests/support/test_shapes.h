@@ -12,6 +12,7 @@ namespace mt_test {
 // A shape record whose arrays live in this object (copy, then rebind()).
 struct testShape {
   std::vector<vect> vertices, centres, normals, grav;
+  std::vector<vect> vnormals, vcols;  // unit vertex normals; vertex colours (zero)
   std::vector<float> gravMag, slope;
   std::vector<facet> facets;
   std::vector<facet*> facetPointers;
@@ -19,7 +20,9 @@ struct testShape {
 
   // Points shape's arrays at this object's storage.
   void rebind();
-  // Recomputes centres, normals and areas from the vertices.
+  // Recomputes centres, normals, areas, vertex normals (area-weighted) and
+  // the radii (bounding, smallest and largest vertex distance) from the
+  // vertices.
   void derive();
   // Enclosed volume (divergence theorem), km^3.
   double volume() const;
@@ -29,6 +32,8 @@ testShape makeShape(const std::vector<vect>& vertices, const std::vector<std::ar
 // An icosahedron subdivided `levels` times, projected on a sphere of radius r,
 // facets facing outwards: 20 * 4^levels facets.
 testShape icosphere(int levels, float r);
+// Separate triangles (no shared vertices), facet i being tris[i].
+testShape makeTriangles(const std::vector<std::array<vect, 3>>& tris);
 // Moves every vertex radially by up to +-amount (relative), deterministically.
 void perturb(testShape& s, float amount);
 // n separate, non-degenerate triangles scattered around the origin.
