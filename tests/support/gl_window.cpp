@@ -42,7 +42,17 @@ bool haveDisplay() {
     const char* d = std::getenv("DISPLAY");
     known = (d && *d) ? 1 : 0;
     if (known) {
-      fl_open_display();
+      // A busy X server may refuse a connection for a moment; the toolkit
+      // would end the process on the first refusal, so try first ourselves.
+      Display* probe = nullptr;
+      for (int i = 0; i < 50 && !probe; ++i) {
+        probe = XOpenDisplay(d);
+        if (!probe) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      if (probe) {
+        XCloseDisplay(probe);
+        fl_open_display();
+      }
       known = fl_display ? 1 : 0;
     }
   }
