@@ -49,10 +49,7 @@ bool haveDisplay() {
         probe = XOpenDisplay(d);
         if (!probe) std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
-      if (probe) {
-        XCloseDisplay(probe);
-        fl_open_display();
-      }
+      if (probe) fl_open_display(probe);  // the toolkit keeps this connection
       known = fl_display ? 1 : 0;
     }
   }
