@@ -332,7 +332,22 @@ bool parseKernelNumber(const std::string& tok, double& v) {
   if (!digit) return false;
   char* end = nullptr;
   v = std::strtod(t.c_str(), &end);
-  return end && *end == '\0' && std::isfinite(v);
+  if (!end || *end != '\0' || !std::isfinite(v)) return false;
+  // With an exponent, the toolkit scales the mantissa by the power of ten
+  // (multiplying, or dividing for a negative exponent), which can differ from
+  // the nearest double by one unit in the last place; clock coefficients
+  // show it. Do the same so that values agree to the bit.
+  const size_t e = t.find_first_of("Ee");
+  if (e != std::string::npos && e > 0) {
+    const double m = std::strtod(t.substr(0, e).c_str(), nullptr);
+    const long ex = std::strtol(t.c_str() + e + 1, nullptr, 10);
+    if (ex >= -300 && ex <= 300) {
+      const double p = std::pow(10.0, static_cast<double>(ex >= 0 ? ex : -ex));
+      const double scaled = ex >= 0 ? m * p : m / p;
+      if (std::isfinite(scaled) && (scaled != 0.0 || v == 0.0)) v = scaled;
+    }
+  }
+  return true;
 }
 
 bool parseTextKernel(const std::string& text, std::vector<Assignment>& assignments,

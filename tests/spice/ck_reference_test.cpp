@@ -33,10 +33,7 @@ const MissionCk kMissions[] = {
     {"cassini", "CASSINI_SC_COORD", -82000, 1e-12},
     {"near_eros", "NEAR_SC_BUS_PRIME", -93000, 1e-12},
     {"hayabusa_itokawa_nirs", "HAYABUSA_SC_BUS_PRIME", -130000, 1e-12},
-    // The toolkit's clock conversion for this TDT clock (65536 ticks per
-    // second, 4e13 ticks) lands one unit in the last place (0.008 tick) later
-    // than ours; the spacecraft turns fast enough for that to show at 5e-10.
-    {"orex_bennu", "ORX_SPACECRAFT", -64000, 1e-9},
+    {"orex_bennu", "ORX_SPACECRAFT", -64000, 1e-12},
 };
 
 std::string readFile(const std::string& path) {

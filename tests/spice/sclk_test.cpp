@@ -81,7 +81,8 @@ TEST(Sclk, CkCoverageInTdbAsTheToolkitGives) {
     for (size_t i = 0; i < ticks.size(); ++i) {
       double et = 0, back = 0;
       sct2e_c(sc, ticks[i], &et);
-      EXPECT_NEAR(et, c.tdb[i], 1e-6) << "bound " << i;
+      // To the bit: the clock coefficients are read as the toolkit reads them.
+      EXPECT_EQ(et, c.tdb[i]) << "bound " << i;
       sce2c_c(sc, et, &back);
       EXPECT_NEAR(back, ticks[i], 0.05);  // a few units in the last place of 4e13 ticks
     }
