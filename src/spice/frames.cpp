@@ -1,0 +1,587 @@
+#include "spice/frames.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+#include <vector>
+
+#include "spice/bodies.h"
+#include "spice/ck.h"
+#include "spice/errors.h"
+#include "spice/pck.h"
+#include "spice/pool.h"
+#include "spice/rotation.h"
+#include "spice/time_convert.h"
+
+namespace spice {
+
+namespace {
+
+// ---- Built-in frames ---------------------------------------------------------
+struct BuiltinFrame {
+  int id;
+  const char* name;
+  int frameClass;
+  int classId;
+  int center;
+};
+
+const char* kInertialNames[] = {"J2000",  "B1950",  "FK4",      "DE-118",  "DE-96",      "DE-102",
+                                "DE-108", "DE-111", "DE-114",   "DE-122",  "DE-125",     "DE-130",
+                                "GALACTIC", "DE-200", "DE-202", "MARSIAU", "ECLIPJ2000", "ECLIPB1950",
+                                "DE-140", "DE-142", "DE-143"};
+
+// IAU body-fixed frames: frame ID, body name (the body's code comes from the
+// built-in body table).
+struct IauFrame {
+  int id;
+  const char* body;
+};
+const IauFrame kIauFrames[] = {
+    {10010, "SUN"},        {10011, "MERCURY"},    {10012, "VENUS"},      {10013, "EARTH"},
+    {10014, "MARS"},       {10015, "JUPITER"},    {10016, "SATURN"},     {10017, "URANUS"},
+    {10018, "NEPTUNE"},    {10019, "PLUTO"},      {10020, "MOON"},       {10021, "PHOBOS"},
+    {10022, "DEIMOS"},     {10023, "IO"},         {10024, "EUROPA"},     {10025, "GANYMEDE"},
+    {10026, "CALLISTO"},   {10027, "AMALTHEA"},   {10028, "HIMALIA"},    {10029, "ELARA"},
+    {10030, "PASIPHAE"},   {10031, "SINOPE"},     {10032, "LYSITHEA"},   {10033, "CARME"},
+    {10034, "ANANKE"},     {10035, "LEDA"},       {10036, "THEBE"},      {10037, "ADRASTEA"},
+    {10038, "METIS"},      {10039, "MIMAS"},      {10040, "ENCELADUS"},  {10041, "TETHYS"},
+    {10042, "DIONE"},      {10043, "RHEA"},       {10044, "TITAN"},      {10045, "HYPERION"},
+    {10046, "IAPETUS"},    {10047, "PHOEBE"},     {10048, "JANUS"},      {10049, "EPIMETHEUS"},
+    {10050, "HELENE"},     {10051, "TELESTO"},    {10052, "CALYPSO"},    {10053, "ATLAS"},
+    {10054, "PROMETHEUS"}, {10055, "PANDORA"},    {10056, "ARIEL"},      {10057, "UMBRIEL"},
+    {10058, "TITANIA"},    {10059, "OBERON"},     {10060, "MIRANDA"},    {10061, "CORDELIA"},
+    {10062, "OPHELIA"},    {10063, "BIANCA"},     {10064, "CRESSIDA"},   {10065, "DESDEMONA"},
+    {10066, "JULIET"},     {10067, "PORTIA"},     {10068, "ROSALIND"},   {10069, "BELINDA"},
+    {10070, "PUCK"},       {10071, "TRITON"},     {10072, "NEREID"},     {10073, "NAIAD"},
+    {10074, "THALASSA"},   {10075, "DESPINA"},    {10076, "GALATEA"},    {10077, "LARISSA"},
+    {10078, "PROTEUS"},    {10079, "CHARON"},     {10082, "PAN"},        {10083, "GASPRA"},
+    {10084, "IDA"},        {10085, "EROS"},       {10086, "CALLIRRHOE"}, {10087, "THEMISTO"},
+    {10088, "MAGACLITE"},  {10089, "TAYGETE"},    {10090, "CHALDENE"},   {10091, "HARPALYKE"},
+    {10092, "KALYKE"},     {10093, "IOCASTE"},    {10094, "ERINOME"},    {10095, "ISONOE"},
+    {10096, "PRAXIDIKE"},  {10097, "BORRELLY"},   {10098, "TEMPEL 1"},   {10099, "VESTA"},
+    {10100, "ITOKAWA"},    {10101, "CERES"},      {10102, "PALLAS"},     {10103, "LUTETIA"},
+    {10104, "DAVIDA"},     {10105, "STEINS"},     {10106, "BENNU"},
+};
+
+struct BuiltinTable {
+  std::unordered_map<std::string, int> byName;
+  std::unordered_map<int, FrameInfo> byId;
+};
+
+const BuiltinTable& builtins() {
+  static const BuiltinTable t = [] {
+    BuiltinTable b;
+    for (int i = 0; i < 21; ++i) {
+      FrameInfo f{i + 1, kInertialNames[i], 1, i + 1, 0};
+      b.byName[f.name] = f.id;
+      b.byId[f.id] = f;
+    }
+    for (const IauFrame& f : kIauFrames) {
+      int code = 0;
+      if (!bodyNameToCode(f.body, code)) continue;
+      std::string name = std::string("IAU_") + f.body;
+      for (char& c : name)
+        if (c == ' ') c = '_';
+      FrameInfo info{f.id, name, 2, code, code};
+      b.byName[name] = f.id;
+      b.byId[f.id] = info;
+    }
+    FrameInfo itrf{13000, "ITRF93", 2, 3000, 399};
+    b.byName[itrf.name] = itrf.id;
+    b.byId[itrf.id] = itrf;
+    FrameInfo ef{10081, "EARTH_FIXED", 4, 10081, 399};
+    b.byName[ef.name] = ef.id;
+    b.byId[ef.id] = ef;
+    return b;
+  }();
+  return t;
+}
+
+std::string upperTrim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  std::string r;
+  for (size_t i = b; i < e; ++i) r += char(std::toupper(static_cast<unsigned char>(s[i])));
+  return r;
+}
+
+// ---- Frames defined in kernels -------------------------------------------------
+struct KernelFrames {
+  std::uint64_t generation = 0;
+  std::unordered_map<std::string, int> nameCache;  // name -> id (0 = not a kernel frame)
+  std::unordered_map<int, FrameInfo> infoCache;
+  std::unordered_map<int, bool> infoMissing;
+};
+
+KernelFrames& kernelFrames() {
+  static KernelFrames k;
+  if (k.generation != pool::generation()) {
+    k.nameCache.clear();
+    k.infoCache.clear();
+    k.infoMissing.clear();
+    k.generation = pool::generation();
+  }
+  return k;
+}
+
+bool kernelInt(const std::string& var, int& out) {
+  if (pool::getInt(var, out)) return true;
+  std::string s;
+  if (pool::getString(var, s)) return bodyNameToCode(s, out);
+  return false;
+}
+
+}  // namespace
+
+// ---- Lookups ---------------------------------------------------------------------
+bool frameNameToId(const std::string& name, int& id) {
+  const std::string key = upperTrim(name);
+  if (key.empty()) return false;
+  // While an error is signalled the kernel pool is not consulted, and only
+  // the built-in inertial frames are known (as with the toolkit under REPORT).
+  if (failed()) {
+    auto it = builtins().byName.find(key);
+    if (it == builtins().byName.end() || it->second > 21) return false;
+    id = it->second;
+    return true;
+  }
+  KernelFrames& k = kernelFrames();
+  auto c = k.nameCache.find(key);
+  if (c == k.nameCache.end()) {
+    int v = 0;
+    if (!pool::getInt("FRAME_" + key, v)) v = 0;
+    c = k.nameCache.emplace(key, v).first;
+  }
+  if (c->second != 0) {
+    id = c->second;
+    return true;
+  }
+  auto it = builtins().byName.find(key);
+  if (it == builtins().byName.end()) return false;
+  id = it->second;
+  return true;
+}
+
+bool frameInfo(int id, FrameInfo& info) {
+  if (!failed()) {
+    KernelFrames& k = kernelFrames();
+    auto c = k.infoCache.find(id);
+    if (c != k.infoCache.end()) {
+      info = c->second;
+      return true;
+    }
+    if (!k.infoMissing.count(id)) {
+      const std::string p = "FRAME_" + std::to_string(id) + "_";
+      FrameInfo f;
+      f.id = id;
+      if (pool::getString(p + "NAME", f.name) && kernelInt(p + "CLASS", f.frameClass) &&
+          kernelInt(p + "CLASS_ID", f.classId)) {
+        if (!kernelInt(p + "CENTER", f.center)) f.center = 0;
+        k.infoCache[id] = f;
+        info = f;
+        return true;
+      }
+      k.infoMissing[id] = true;
+    }
+  }
+  auto it = builtins().byId.find(id);
+  if (it == builtins().byId.end()) return false;
+  if (failed() && id > 21) return false;
+  info = it->second;
+  return true;
+}
+
+// ---- Built-in inertial frames ------------------------------------------------------
+bool inertialFromJ2000(int id, double r[3][3]) {
+  if (id < 1 || id > 21) return false;
+  static bool ready = false;
+  static double table[22][3][3];
+  if (!ready) {
+    const double as = M_PI / (180.0 * 3600.0), dg = M_PI / 180.0;
+    for (int i = 0; i < 22; ++i) identity(table[i]);
+    // B1950: J2000 precessed back with the 1976 IAU model.
+    eulerToMatrix(-1153.04066200330 * as, -1002.26108439117 * as, -1152.84248596724 * as, 3, 2, 3,
+                  table[2]);
+    auto offsetFromB1950 = [&](int frame, double arcsec) {
+      double z[3][3];
+      axisRotation(3, arcsec * as, z);
+      mxm(z, table[2], table[frame]);
+    };
+    offsetFromB1950(3, 0.525);     // FK4
+    offsetFromB1950(4, 0.53155);   // DE-118
+    offsetFromB1950(5, 0.4107);    // DE-96
+    offsetFromB1950(6, 0.1359);    // DE-102
+    offsetFromB1950(7, 0.4775);    // DE-108
+    offsetFromB1950(8, 0.5880);    // DE-111
+    offsetFromB1950(9, 0.5529);    // DE-114
+    offsetFromB1950(10, 0.5316);   // DE-122
+    offsetFromB1950(11, 0.5754);   // DE-125
+    offsetFromB1950(12, 0.5247);   // DE-130
+    {  // GALACTIC, relative to FK4
+      double g[3][3];
+      eulerToMatrix(327.0 * dg, 62.6 * dg, 282.25 * dg, 3, 1, 3, g);
+      mxm(g, table[3], table[13]);
+    }
+    // DE-200, DE-202: J2000.
+    {  // MARSIAU: Mars mean equator and IAU vector of J2000.
+      const double ra = 317.681 * dg, dec = 52.886 * dg;
+      eulerToMatrix(0.0, M_PI / 2 - dec, M_PI / 2 + ra, 3, 1, 3, table[16]);
+    }
+    axisRotation(1, 84381.448 * as, table[17]);  // ECLIPJ2000
+    {
+      double e[3][3];
+      axisRotation(1, 84404.836 * as, e);  // ECLIPB1950
+      mxm(e, table[2], table[18]);
+    }
+    const double de140[9] = {0.9999256765384668,  0.0111817701197967, 0.0048589521583895,
+                             -0.0111817701797229, 0.9999374816848701, -0.0000271545195858,
+                             -0.0048589520204830, -0.0000271791849815, 0.9999881948535965};
+    const double de142[9] = {0.9999256765402605,  0.0111817697320531, 0.0048589526815484,
+                             -0.0111817697907755, 0.9999374816892126, -0.0000271547693170,
+                             -0.0048589525464121, -0.0000271789392288, 0.9999881948510477};
+    const double de143[9] = {0.9999256765435852,  0.0111817743077255, 0.0048589414674762,
+                             -0.0111817743300355, 0.9999374816382505, -0.0000271622115251,
+                             -0.0048589414161348, -0.0000271713942366, 0.9999881949053349};
+    for (int i = 0; i < 9; ++i) {
+      table[19][i / 3][i % 3] = de140[i];
+      table[20][i / 3][i % 3] = de142[i];
+      table[21][i / 3][i % 3] = de143[i];
+    }
+    ready = true;
+  }
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r[i][j] = table[id][i][j];
+  return true;
+}
+
+// ---- Links of the frame tree -------------------------------------------------------
+namespace {
+
+enum class Link { Root, Ok, Broken, Error };
+
+struct LinkResult {
+  Link status;
+  int parent = 0;
+  double rot[3][3];      // parent -> frame
+  std::string errShort;  // for Broken/Error
+  std::string errLong;
+  bool ckFrame = false;
+};
+
+double angleUnit(const std::string& units, bool& ok) {
+  ok = true;
+  const std::string u = upperTrim(units);
+  if (u == "DEGREES") return M_PI / 180.0;
+  if (u == "RADIANS") return 1.0;
+  if (u == "ARCSECONDS") return M_PI / 648000.0;
+  if (u == "ARCMINUTES") return M_PI / 10800.0;
+  if (u == "HOURANGLE") return M_PI / 12.0;
+  if (u == "MINUTEANGLE") return M_PI / 720.0;
+  if (u == "SECONDANGLE") return M_PI / 43200.0;
+  ok = false;
+  return 0.0;
+}
+
+// A TK frame's fixed rotation from its RELATIVE frame.
+bool tkLink(const FrameInfo& f, LinkResult& out) {
+  // Cached per pool generation.
+  struct Tk {
+    bool ok;
+    int parent;
+    double rot[3][3];
+    std::string errShort, errLong;
+  };
+  static std::unordered_map<int, Tk> cache;
+  static std::uint64_t gen = 0;
+  if (gen != pool::generation()) {
+    cache.clear();
+    gen = pool::generation();
+  }
+  auto it = cache.find(f.id);
+  if (it == cache.end()) {
+    Tk tk{false, 0, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, "", ""};
+    auto fail = [&](const std::string& what) {
+      tk.errShort = "SPICE(BADFRAMESPEC)";
+      tk.errLong = "The fixed-offset frame " + f.name + " (" + std::to_string(f.id) +
+                   ") is not defined correctly: " + what;
+    };
+    // Variables are keyed by the class ID, or by the frame name.
+    std::string p = "TKFRAME_" + std::to_string(f.classId) + "_";
+    if (!pool::exists(p + "SPEC") && !pool::exists(p + "RELATIVE")) p = "TKFRAME_" + f.name + "_";
+    std::string spec, rel;
+    int parent = 0;
+    if (!pool::getString(p + "RELATIVE", rel)) fail("TKFRAME_..._RELATIVE is missing.");
+    else if (!frameNameToId(rel, parent)) fail("its RELATIVE frame " + rel + " is not a known frame.");
+    else if (!pool::getString(p + "SPEC", spec)) fail("TKFRAME_..._SPEC is missing.");
+    else {
+      spec = upperTrim(spec);
+      double m[3][3];  // TK frame -> RELATIVE
+      bool ok = false;
+      if (spec == "MATRIX") {
+        const std::vector<double>* v = pool::doubles(p + "MATRIX");
+        if (!v || v->size() != 9) fail("TKFRAME_..._MATRIX must hold 9 numbers.");
+        else {
+          for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i) m[i][j] = (*v)[size_t(j * 3 + i)];
+          ok = true;
+        }
+      } else if (spec == "ANGLES") {
+        const std::vector<double>* a = pool::doubles(p + "ANGLES");
+        const std::vector<double>* x = pool::doubles(p + "AXES");
+        std::string units;
+        bool uok = false;
+        double unit = pool::getString(p + "UNITS", units) ? angleUnit(units, uok) : 0.0;
+        if (!a || a->size() != 3 || !x || x->size() != 3) fail("ANGLES and AXES must hold 3 numbers each.");
+        else if (!uok) fail("the UNITS '" + units + "' are not recognised.");
+        else {
+          int ax[3];
+          bool axok = true;
+          for (int i = 0; i < 3; ++i) {
+            ax[i] = int(std::lround((*x)[size_t(i)]));
+            if (ax[i] < 1 || ax[i] > 3) axok = false;
+          }
+          if (!axok) fail("AXES must be 1, 2 or 3.");
+          else {
+            eulerToMatrix((*a)[0] * unit, (*a)[1] * unit, (*a)[2] * unit, ax[0], ax[1], ax[2], m);
+            ok = true;
+          }
+        }
+      } else if (spec == "QUATERNION") {
+        const std::vector<double>* q = pool::doubles(p + "Q");
+        if (!q || q->size() != 4) fail("TKFRAME_..._Q must hold 4 numbers.");
+        else {
+          double qq[4] = {(*q)[0], (*q)[1], (*q)[2], (*q)[3]};
+          quaternionToMatrix(qq, m);
+          ok = true;
+        }
+      } else {
+        fail("the SPEC '" + spec + "' is not MATRIX, ANGLES or QUATERNION.");
+      }
+      if (ok) {
+        tk.ok = true;
+        tk.parent = parent;
+        transpose(m, tk.rot);
+      }
+    }
+    it = cache.emplace(f.id, tk).first;
+  }
+  const Tk& tk = it->second;
+  if (!tk.ok) {
+    out.status = Link::Error;
+    out.errShort = tk.errShort;
+    out.errLong = tk.errLong;
+    return false;
+  }
+  out.status = Link::Ok;
+  out.parent = tk.parent;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) out.rot[i][j] = tk.rot[i][j];
+  return true;
+}
+
+LinkResult linkOf(int id, double et) {
+  LinkResult out;
+  out.status = Link::Error;
+  if (id == 1) {
+    out.status = Link::Root;
+    return out;
+  }
+  FrameInfo f;
+  if (!frameInfo(id, f)) {
+    out.errShort = "SPICE(UNKNOWNFRAME)";
+    out.errLong = "The reference frame with ID code " + std::to_string(id) + " is not recognized.";
+    return out;
+  }
+  switch (f.frameClass) {
+    case 1:
+      if (!inertialFromJ2000(f.classId, out.rot)) {
+        out.errShort = "SPICE(UNKNOWNFRAME)";
+        out.errLong = "The inertial frame " + f.name + " has class ID " + std::to_string(f.classId) +
+                      ", which is not one of the built-in inertial frames.";
+        return out;
+      }
+      out.parent = 1;
+      out.status = Link::Ok;
+      return out;
+    case 2: {
+      int ref = 1;
+      PckStatus s = pckRotation(f.classId, et, out.rot, &ref, out.errShort, out.errLong);
+      if (s != PckStatus::Ok) {
+        out.status = s == PckStatus::NoData ? Link::Broken : Link::Error;
+        return out;
+      }
+      out.parent = ref;
+      out.status = Link::Ok;
+      return out;
+    }
+    case 3: {
+      int ref = 0;
+      out.ckFrame = true;
+      if (!ckFrameRotation(f.classId, et, out.rot, &ref)) {
+        out.status = failed() ? Link::Error : Link::Broken;
+        out.errShort = "SPICE(NOFRAMECONNECT)";
+        return out;
+      }
+      out.parent = ref;
+      out.status = Link::Ok;
+      return out;
+    }
+    case 4:
+      tkLink(f, out);
+      return out;
+    default:
+      out.errShort = "SPICE(NOTSUPPORTED)";
+      out.errLong = "The frame " + f.name + " is of class " + std::to_string(f.frameClass) +
+                    " (dynamic or switch frame), which this toolkit does not support.";
+      return out;
+  }
+}
+
+struct Chain {
+  std::vector<int> ids;
+  std::vector<LinkResult> links;  // links[i]: ids[i+1] -> ids[i]
+  bool ended = false;
+  bool broken = false;
+  LinkResult brokenLink;
+};
+
+// Extends the chain by one link; false when it cannot grow any more.
+bool step(Chain& c, double et, bool& signalled) {
+  if (c.ended) return false;
+  if (c.ids.size() > 64) {  // a cycle in the frame definitions
+    c.ended = true;
+    return false;
+  }
+  LinkResult l = linkOf(c.ids.back(), et);
+  if (l.status == Link::Root) {
+    c.ended = true;
+    return false;
+  }
+  if (l.status == Link::Broken || l.status == Link::Error) {
+    c.ended = true;
+    c.broken = true;
+    c.brokenLink = l;
+    if (l.status == Link::Error) {
+      if (!failed()) setError(l.errShort, l.errLong);
+      signalled = true;
+    }
+    return false;
+  }
+  c.ids.push_back(l.parent);
+  c.links.push_back(l);
+  return true;
+}
+
+int indexIn(const Chain& c, int id) {
+  for (size_t i = 0; i < c.ids.size(); ++i)
+    if (c.ids[i] == id) return int(i);
+  return -1;
+}
+
+// R(ids[k] -> ids[0]) along the chain.
+void fromAncestor(const Chain& c, int k, double r[3][3]) {
+  identity(r);
+  for (int i = k - 1; i >= 0; --i) {
+    double t[3][3];
+    mxm(c.links[size_t(i)].rot, r, t);
+    for (int a = 0; a < 3; ++a)
+      for (int b = 0; b < 3; ++b) r[a][b] = t[a][b];
+  }
+}
+
+std::string frameLabel(int id) {
+  FrameInfo f;
+  if (frameInfo(id, f)) return std::to_string(id) + " (" + f.name + ")";
+  return std::to_string(id);
+}
+
+}  // namespace
+
+bool rotationById(int from, int to, double et, double r[3][3]) {
+  if (from == to) {
+    FrameInfo f;
+    if (!frameInfo(from, f)) {
+      setError("SPICE(UNKNOWNFRAME)", "The reference frame with ID code " + std::to_string(from) +
+                                          " is not recognized.");
+      return false;
+    }
+    identity(r);
+    return true;
+  }
+  Chain a, b;
+  a.ids.push_back(from);
+  b.ids.push_back(to);
+  bool signalled = false;
+  int ia = -1, ib = -1;
+  for (;;) {
+    // Does the newest frame of either chain lie on the other?
+    ib = indexIn(b, a.ids.back());
+    if (ib >= 0) { ia = int(a.ids.size()) - 1; break; }
+    ia = indexIn(a, b.ids.back());
+    if (ia >= 0) { ib = int(b.ids.size()) - 1; break; }
+    const bool ga = step(a, et, signalled);
+    if (signalled) return false;
+    if (ga) {
+      ib = indexIn(b, a.ids.back());
+      if (ib >= 0) { ia = int(a.ids.size()) - 1; break; }
+    }
+    const bool gb = step(b, et, signalled);
+    if (signalled) return false;
+    if (!ga && !gb) break;
+  }
+  if (ia < 0 || ib < 0) {
+    // A frame the toolkit knows nothing about gets UNKNOWNFRAME.
+    for (const Chain* c : {&a, &b})
+      if (c->broken && c->brokenLink.errShort == "SPICE(UNKNOWNFRAME)") {
+        setError(c->brokenLink.errShort, c->brokenLink.errLong);
+        return false;
+      }
+    std::string when;
+    char num[64];
+    std::snprintf(num, sizeof num, "%.13E", et);
+    std::string cal;
+    etToPicture(et, "YYYY MON DD HR:MN:SC.### ::TDB", cal);
+    std::string msg = std::string("At epoch ") + num + " TDB (" + cal +
+                      " TDB), there is insufficient information available to transform from "
+                      "reference frame " + frameLabel(from) + " to reference frame " +
+                      frameLabel(to) + ".";
+    for (const Chain* c : {&a, &b})
+      if (c->broken) {
+        FrameInfo f;
+        if (frameInfo(c->ids.back(), f) && f.frameClass == 3)
+          msg += " " + f.name + " is a CK frame; a CK file containing data for instrument or "
+                 "structure " + std::to_string(f.classId) +
+                 " at the epoch shown above, as well as a corresponding SCLK kernel, must be "
+                 "loaded in order to use this frame.";
+        else if (!c->brokenLink.errLong.empty())
+          msg += " " + c->brokenLink.errLong;
+      }
+    setError("SPICE(NOFRAMECONNECT)", msg);
+    return false;
+  }
+  double ra[3][3], rb[3][3];
+  fromAncestor(a, ia, ra);  // common -> from
+  fromAncestor(b, ib, rb);  // common -> to
+  mxmt(rb, ra, r);          // (common->to) * (common->from)^T
+  return true;
+}
+
+bool rotationByName(const std::string& from, const std::string& to, double et, double r[3][3]) {
+  int f, t;
+  if (!frameNameToId(from, f)) {
+    setError("SPICE(UNKNOWNFRAME)",
+             "The frame " + upperTrim(from) + " was not recognized as a known reference frame.");
+    return false;
+  }
+  if (!frameNameToId(to, t)) {
+    setError("SPICE(UNKNOWNFRAME)",
+             "The frame " + upperTrim(to) + " was not recognized as a known reference frame.");
+    return false;
+  }
+  return rotationById(f, t, et, r);
+}
+
+}  // namespace spice

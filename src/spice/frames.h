@@ -1,0 +1,40 @@
+// Reference frames: the built-in inertial frames and IAU body-fixed frames,
+// frames defined in kernels (FRAME_<name>, FRAME_<id>_NAME/_CLASS/_CLASS_ID/
+// _CENTER), and the rotation between any two frames of the tree (pxform_c).
+//
+// Frame classes: 1 inertial, 2 PCK (text PCK constants or binary PCK type 2),
+// 3 CK (through ckFrameRotation), 4 TK fixed offset (TKFRAME_<id>_...).
+// Rotations follow the toolkit's convention: r maps vectors given in `from`
+// to vectors in `to` (v_to = r * v_from).
+#pragma once
+#include <string>
+
+namespace spice {
+
+struct FrameInfo {
+  int id = 0;
+  std::string name;
+  int frameClass = 0;
+  int classId = 0;
+  int center = 0;
+};
+
+// Name (any case, blanks trimmed) to frame ID; false when unknown.
+bool frameNameToId(const std::string& name, int& id);
+// Definition of a frame ID; false when unknown.
+bool frameInfo(int id, FrameInfo& info);
+
+// Rotation from frame `from` to frame `to` at et. Signals
+// SPICE(UNKNOWNFRAME) for an unknown ID, SPICE(NOFRAMECONNECT) when the two
+// frames are not connected at et (missing C-kernel data), and the errors of
+// bad frame definitions (SPICE(FRAMEDATANOTFOUND), SPICE(BADFRAMESPEC), ...).
+bool rotationById(int from, int to, double et, double r[3][3]);
+
+// pxform_c without the argument checks of the C layer.
+bool rotationByName(const std::string& from, const std::string& to, double et, double r[3][3]);
+
+// Rotation from J2000 to a built-in inertial frame (IDs 1..21); false for
+// other IDs.
+bool inertialFromJ2000(int id, double r[3][3]);
+
+}  // namespace spice

@@ -1,0 +1,271 @@
+#include "spice/kernels.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "spice/ck.h"
+#include "spice/daf.h"
+#include "spice/errors.h"
+#include "spice/pck.h"
+#include "spice/pool.h"
+#include "spice/spk.h"
+
+namespace spice {
+
+namespace {
+
+struct Entry {
+  LoadedKernel info;
+  std::vector<pool::Assignment> assignments;  // text kernels: what they assign
+};
+
+std::vector<Entry>& table() {
+  static std::vector<Entry> t;
+  return t;
+}
+
+const char* kMetaVars[] = {"KERNELS_TO_LOAD", "PATH_SYMBOLS", "PATH_VALUES"};
+
+bool isMetaVar(const std::string& n) {
+  for (const char* m : kMetaVars)
+    if (n == m) return true;
+  return false;
+}
+
+// The file name to open: '\' separators become '/'.
+std::string osPath(const std::string& p) {
+  std::string s = p;
+  for (char& c : s)
+    if (c == '\\') c = '/';
+  return s;
+}
+
+bool readFile(const std::string& path, std::string& out) {
+  std::ifstream f(osPath(path), std::ios::binary);
+  if (!f) return false;
+  out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  return !f.bad();
+}
+
+std::string ordinal(size_t i) {
+  static const char* kWords[] = {"first",  "second", "third",  "fourth", "fifth",
+                                 "sixth",  "seventh", "eighth", "ninth",  "tenth"};
+  if (i < 10) return kWords[i];
+  return std::to_string(i + 1) + "th";
+}
+
+// Re-applies every loaded text kernel to an empty pool (after an unload).
+void rebuildPool() {
+  pool::clear();
+  std::string err;
+  for (const Entry& e : table())
+    if (!e.assignments.empty()) pool::apply(e.assignments, err);
+}
+
+void removeEntry(const std::string& path);
+
+bool loadOne(const std::string& path, const std::string& source);
+
+bool loadMeta(const std::string& path, const std::vector<pool::Assignment>& meta) {
+  std::vector<std::string> kernels, symbols, values;
+  for (const pool::Assignment& a : meta) {
+    std::vector<std::string>* dst = a.name == "KERNELS_TO_LOAD" ? &kernels
+                                    : a.name == "PATH_SYMBOLS"  ? &symbols
+                                                                : &values;
+    if (!a.append) dst->clear();
+    dst->insert(dst->end(), a.texts.begin(), a.texts.end());
+  }
+  // Names continued with a trailing '+'.
+  std::vector<std::string> names;
+  std::string cur;
+  bool cont = false;
+  for (std::string k : kernels) {
+    while (!k.empty() && k.back() == ' ') k.pop_back();
+    const bool more = !k.empty() && k.back() == '+';
+    if (more) k.pop_back();
+    cur = cont ? cur + k : k;
+    cont = more;
+    if (!cont) names.push_back(cur);
+  }
+  if (cont) names.push_back(cur);
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string n = names[i];
+    // $SYMBOL substitution.
+    for (size_t s = 0; s < symbols.size() && s < values.size(); ++s) {
+      const std::string key = "$" + symbols[s];
+      size_t at;
+      while ((at = n.find(key)) != std::string::npos) n.replace(at, key.size(), values[s]);
+    }
+    std::ifstream probe(osPath(n), std::ios::binary);
+    if (!probe) {
+      setError("SPICE(NOSUCHFILE)", "The " + ordinal(i) + " file '" + n +
+                                        "' specified by KERNELS_TO_LOAD in the file " + path +
+                                        " could not be located.",
+               "FURNSH --> ZZLDKER");
+      return false;
+    }
+    if (!loadOne(n, path)) return false;
+  }
+  return true;
+}
+
+bool loadText(const std::string& path, const std::string& text, const std::string& source) {
+  std::vector<pool::Assignment> all;
+  std::string err;
+  if (!pool::parseTextKernel(text, all, err)) {
+    setError("SPICE(BADKERNELSYNTAX)", "The text kernel " + path + " cannot be read: " + err + ".",
+             "FURNSH --> ZZLDKER");
+    return false;
+  }
+  std::vector<pool::Assignment> data, meta;
+  bool isMeta = false;
+  for (pool::Assignment& a : all) {
+    if (isMetaVar(a.name)) {
+      if (a.name == "KERNELS_TO_LOAD") isMeta = true;
+      if (a.numeric) {
+        setError("SPICE(BADKERNELSYNTAX)", "The meta-kernel " + path + " assigns numbers to " +
+                                               a.name + "; file names and paths are strings.",
+                 "FURNSH --> ZZLDKER");
+        return false;
+      }
+      meta.push_back(std::move(a));
+    } else {
+      data.push_back(std::move(a));
+    }
+  }
+  if (!pool::apply(data, err)) {
+    rebuildPool();  // the pool as before this file
+    setError("SPICE(TYPEMISMATCH)", "The text kernel " + path + " cannot be loaded: " + err,
+             "FURNSH --> ZZLDKER");
+    return false;
+  }
+  Entry e;
+  e.info = {path, isMeta ? "META" : "TEXT", source};
+  e.assignments = std::move(data);
+  table().push_back(std::move(e));
+  if (isMeta) return loadMeta(path, meta);
+  return true;
+}
+
+bool loadOne(const std::string& path, const std::string& source) {
+  // A file loaded again moves to the top of the precedence order.
+  for (const Entry& e : table())
+    if (e.info.path == path) {
+      removeEntry(path);
+      break;
+    }
+  std::ifstream f(osPath(path), std::ios::binary);
+  if (!f) {
+    setError("SPICE(NOSUCHFILE)", "The attempt to load \"" + path +
+                                      "\" by the routine FURNSH failed. It could not be located.",
+             "FURNSH --> ZZLDKER");
+    return false;
+  }
+  char head[8] = {0};
+  f.read(head, 8);
+  const std::string id(head, size_t(f.gcount()));
+  f.close();
+  if (id.compare(0, 4, "DAF/") == 0 || id.compare(0, 8, "NAIF/DAF") == 0) {
+    DafError de;
+    std::shared_ptr<DafFile> daf = DafFile::open(osPath(path), &de);
+    if (!daf) {
+      setError(de.shortMsg.empty() ? "SPICE(INVALIDFILETYPE)" : de.shortMsg,
+               de.longMsg.empty() ? "The file " + path + " is not a valid DAF." : de.longMsg,
+               "FURNSH --> ZZLDKER");
+      return false;
+    }
+    Entry e;
+    e.info = {path, daf->kind().empty() ? "DAF" : daf->kind(), source};
+    if (e.info.kind == "SPK") spkAddFile(daf);
+    else if (e.info.kind == "PCK") pckAddFile(daf);
+    else if (e.info.kind == "CK") ckLoad(daf);
+    table().push_back(std::move(e));
+    return true;
+  }
+  if (id.compare(0, 4, "DAS/") == 0 || id.compare(0, 8, "NAIF/DAS") == 0) {
+    Entry e;
+    e.info = {path, "DAS", source};
+    table().push_back(std::move(e));
+    return true;
+  }
+  if (id.compare(0, 6, "DAFETF") == 0 || id.compare(0, 6, "DASETF") == 0) {
+    setError("SPICE(TRANSFERFILE)", "The file " + path +
+                                        " is a transfer-format file; convert it to binary form "
+                                        "before loading it.",
+             "FURNSH --> ZZLDKER");
+    return false;
+  }
+  std::string text;
+  if (!readFile(path, text)) {
+    setError("SPICE(FILEREADFAILED)", "The file " + path + " could not be read.",
+             "FURNSH --> ZZLDKER");
+    return false;
+  }
+  if (text.find('\0') != std::string::npos) {
+    setError("SPICE(INVALIDFILETYPE)", "The file " + path +
+                                           " is neither a text kernel nor a binary kernel (DAF "
+                                           "or DAS): it holds binary data with the ID word '" +
+                                           id + "'.",
+             "FURNSH --> ZZLDKER");
+    return false;
+  }
+  return loadText(path, text, source);
+}
+
+void removeEntry(const std::string& path) {
+  std::vector<Entry>& t = table();
+  bool text = false;
+  for (size_t i = t.size(); i-- > 0;) {
+    if (t[i].info.path != path) continue;
+    const std::string kind = t[i].info.kind;
+    if (kind == "SPK") spkRemoveFile(osPath(path));
+    else if (kind == "PCK") pckRemoveFile(osPath(path));
+    else if (kind == "CK") ckUnload(osPath(path));
+    else if (kind == "TEXT" || kind == "META") text = true;
+    t.erase(t.begin() + long(i));
+  }
+  if (text) rebuildPool();
+}
+
+}  // namespace
+
+void loadKernel(const std::string& path) { loadOne(path, ""); }
+
+void unloadKernel(const std::string& path) {
+  std::vector<Entry>& t = table();
+  bool meta = false, found = false;
+  for (const Entry& e : t)
+    if (e.info.path == path) {
+      found = true;
+      if (e.info.kind == "META") meta = true;
+    }
+  if (!found) return;
+  if (meta) {
+    std::vector<std::string> children;
+    for (const Entry& e : t)
+      if (e.info.source == path) children.push_back(e.info.path);
+    for (const std::string& c : children) {
+      // Only the copy this meta-kernel loaded.
+      for (size_t i = t.size(); i-- > 0;)
+        if (t[i].info.path == c && t[i].info.source == path) {
+          const std::string kind = t[i].info.kind;
+          if (kind == "SPK") spkRemoveFile(osPath(c));
+          else if (kind == "PCK") pckRemoveFile(osPath(c));
+          else if (kind == "CK") ckUnload(osPath(c));
+          t.erase(t.begin() + long(i));
+        }
+    }
+  }
+  removeEntry(path);
+  rebuildPool();
+}
+
+std::vector<LoadedKernel> loadedKernels() {
+  std::vector<LoadedKernel> v;
+  for (const Entry& e : table()) v.push_back(e.info);
+  return v;
+}
+
+}  // namespace spice

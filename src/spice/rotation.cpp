@@ -1,0 +1,131 @@
+#include "spice/rotation.h"
+
+#include <cmath>
+#include <string>
+
+#include "spice/errors.h"
+
+namespace spice {
+
+void axisRotation(int axis, double angle, double r[3][3]) {
+  identity(r);
+  if (axis < 1 || axis > 3) return;
+  const double c = std::cos(angle), s = std::sin(angle);
+  const int i = axis % 3, j = (axis + 1) % 3;  // the two other axes, cyclic
+  r[i][i] = c;
+  r[i][j] = s;
+  r[j][i] = -s;
+  r[j][j] = c;
+}
+
+void mxm(const double a[3][3], const double b[3][3], double out[3][3]) {
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) out[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+}
+void mtxm(const double a[3][3], const double b[3][3], double out[3][3]) {
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) out[i][j] = a[0][i] * b[0][j] + a[1][i] * b[1][j] + a[2][i] * b[2][j];
+}
+void mxmt(const double a[3][3], const double b[3][3], double out[3][3]) {
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) out[i][j] = a[i][0] * b[j][0] + a[i][1] * b[j][1] + a[i][2] * b[j][2];
+}
+void transpose(const double a[3][3], double out[3][3]) {
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) out[i][j] = a[j][i];
+}
+void identity(double r[3][3]) {
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r[i][j] = i == j ? 1.0 : 0.0;
+}
+
+void eulerToMatrix(double angle3, double angle2, double angle1, int axis3, int axis2, int axis1,
+                   double r[3][3]) {
+  double a[3][3], b[3][3], c[3][3], t[3][3];
+  axisRotation(axis3, angle3, a);
+  axisRotation(axis2, angle2, b);
+  axisRotation(axis1, angle1, c);
+  mxm(b, c, t);
+  mxm(a, t, r);
+}
+
+void quaternionToMatrix(const double q[4], double r[3][3]) {
+  const double n = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+  const double s = n > 0 ? 1.0 / n : 0.0;
+  const double w = q[0] * s, x = q[1] * s, y = q[2] * s, z = q[3] * s;
+  r[0][0] = 1.0 - 2.0 * (y * y + z * z);
+  r[0][1] = 2.0 * (x * y - w * z);
+  r[0][2] = 2.0 * (x * z + w * y);
+  r[1][0] = 2.0 * (x * y + w * z);
+  r[1][1] = 1.0 - 2.0 * (x * x + z * z);
+  r[1][2] = 2.0 * (y * z - w * x);
+  r[2][0] = 2.0 * (x * z - w * y);
+  r[2][1] = 2.0 * (y * z + w * x);
+  r[2][2] = 1.0 - 2.0 * (x * x + y * y);
+}
+
+namespace {
+bool cyclic(int a, int b, int c) {
+  return (a == 1 && b == 2 && c == 3) || (a == 2 && b == 3 && c == 1) || (a == 3 && b == 1 && c == 2);
+}
+double clamp1(double x) { return x > 1.0 ? 1.0 : (x < -1.0 ? -1.0 : x); }
+}  // namespace
+
+bool matrixToEuler(const double rin[3][3], int a3, int a2, int a1, double& angle3, double& angle2,
+                   double& angle1) {
+  if (a3 < 1 || a3 > 3 || a2 < 1 || a2 > 3 || a1 < 1 || a1 > 3) {
+    setError("SPICE(BADAXISNUMBERS)", "Axis numbers are " + std::to_string(a3) + ",  " +
+                                          std::to_string(a2) + ",  " + std::to_string(a1) + ".");
+    return false;
+  }
+  if (a2 == a3 || a2 == a1) {
+    setError("SPICE(BADAXISNUMBERS)", "Middle axis matches neighbor: " + std::to_string(a3) + " " +
+                                          std::to_string(a2) + " " + std::to_string(a1) + ".");
+    return false;
+  }
+  // Normalise the columns, then check that the result is a rotation.
+  double r[3][3];
+  for (int j = 0; j < 3; ++j) {
+    const double n = std::sqrt(rin[0][j] * rin[0][j] + rin[1][j] * rin[1][j] + rin[2][j] * rin[2][j]);
+    if (!(std::fabs(n - 1.0) <= 0.1)) {
+      setError("SPICE(NOTAROTATION)", "Input matrix is not a rotation.");
+      return false;
+    }
+    for (int i = 0; i < 3; ++i) r[i][j] = rin[i][j] / n;
+  }
+  const double det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
+                     r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
+                     r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+  if (!(std::fabs(det - 1.0) <= 0.1)) {
+    setError("SPICE(NOTAROTATION)", "Input matrix is not a rotation.");
+    return false;
+  }
+  if (a3 != a1) {
+    const int k = a3 - 1, j = a2 - 1, i = a1 - 1;
+    const double s = cyclic(a1, a2, a3) ? 1.0 : -1.0;
+    const double x = clamp1(s * r[k][i]);
+    angle2 = std::asin(x);
+    if (std::fabs(x) >= 1.0) {
+      angle3 = 0.0;
+      angle1 = std::atan2(s * r[j][k], r[j][j]);
+    } else {
+      angle1 = std::atan2(-s * r[k][j], r[k][k]);
+      angle3 = std::atan2(-s * r[j][i], r[i][i]);
+    }
+  } else {
+    const int k = a3 - 1, j = a2 - 1, m = 3 - k - j;
+    const double s = cyclic(j + 1, m + 1, k + 1) ? 1.0 : -1.0;
+    const double x = clamp1(r[k][k]);
+    angle2 = std::acos(x);
+    if (std::fabs(x) >= 1.0) {
+      angle3 = 0.0;
+      angle1 = std::atan2(s * r[j][m], r[j][j]);
+    } else {
+      angle1 = std::atan2(r[k][j], -s * r[k][m]);
+      angle3 = std::atan2(r[j][k], s * r[m][k]);
+    }
+  }
+  return true;
+}
+
+}  // namespace spice

@@ -1,0 +1,265 @@
+#include "spice/spk.h"
+
+#include <cctype>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "spice/bodies.h"
+#include "spice/errors.h"
+#include "spice/frames.h"
+#include "spice/time_convert.h"
+
+namespace spice {
+
+// ---- Loaded files and segment index ----------------------------------------
+namespace {
+
+struct SpkSeg {
+  int body, center, frame, type;
+  double start, end;
+  const double* data;
+  long n;
+  const DafFile* file;
+};
+
+struct Registry {
+  std::vector<std::shared_ptr<DafFile>> files;  // load order
+  // Per body: segments in search order (highest precedence first).
+  std::unordered_map<int, std::vector<SpkSeg>> byBody;
+  // Last segment used per body (index into byBody[body]).
+  std::unordered_map<int, size_t> lastUsed;
+
+  void rebuild() {
+    byBody.clear();
+    lastUsed.clear();
+    for (auto f = files.rbegin(); f != files.rend(); ++f) {
+      const auto& segs = (*f)->segments();
+      for (auto s = segs.rbegin(); s != segs.rend(); ++s) {
+        if (s->dc.size() < 2 || s->ic.size() < 6) continue;
+        SpkSeg g;
+        g.body = s->ic[0];
+        g.center = s->ic[1];
+        g.frame = s->ic[2];
+        g.type = s->ic[3];
+        g.start = s->dc[0];
+        g.end = s->dc[1];
+        g.data = (*f)->words(s->begin, s->end);
+        g.n = long(s->end) - long(s->begin) + 1;
+        g.file = f->get();
+        if (!g.data || g.n <= 0) continue;
+        byBody[g.body].push_back(g);
+      }
+    }
+  }
+};
+
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+
+// The segment for body at et, or null.
+const SpkSeg* findSegment(int body, double et) {
+  Registry& r = registry();
+  auto it = r.byBody.find(body);
+  if (it == r.byBody.end()) return nullptr;
+  const std::vector<SpkSeg>& v = it->second;
+  // The cached segment stays valid when no segment of higher precedence
+  // also covers et.
+  auto last = r.lastUsed.find(body);
+  size_t from = 0;
+  if (last != r.lastUsed.end()) {
+    const SpkSeg& s = v[last->second];
+    if (et >= s.start && et <= s.end) {
+      bool shadowed = false;
+      for (size_t i = 0; i < last->second; ++i)
+        if (et >= v[i].start && et <= v[i].end) { shadowed = true; break; }
+      if (!shadowed) return &s;
+    }
+  }
+  for (size_t i = from; i < v.size(); ++i) {
+    if (et >= v[i].start && et <= v[i].end) {
+      r.lastUsed[body] = i;
+      return &v[i];
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void spkAddFile(std::shared_ptr<DafFile> file) {
+  Registry& r = registry();
+  r.files.push_back(std::move(file));
+  r.rebuild();
+}
+
+void spkRemoveFile(const std::string& path) {
+  Registry& r = registry();
+  for (size_t i = r.files.size(); i-- > 0;)
+    if (r.files[i]->path() == path) r.files.erase(r.files.begin() + long(i));
+  r.rebuild();
+}
+
+int spkFileCount() { return int(registry().files.size()); }
+
+// ---- Chaining ------------------------------------------------------------------
+namespace {
+
+// Adds the position of seg's body relative to its centre, in J2000, to acc.
+bool addSegment(const SpkSeg& seg, double et, double acc[3]) {
+  double p[3];
+  std::string err;
+  if (!spkEvaluate(seg.type, seg.data, seg.n, et, p, err)) {
+    setError("SPICE(BADSPKSEGMENT)", "The SPK segment for body " + bodyLabel(seg.body) +
+                                         " in file " + seg.file->path() + " cannot be evaluated: " +
+                                         err + ".");
+    return false;
+  }
+  if (seg.frame != 1) {
+    double r[3][3];
+    if (!rotationById(seg.frame, 1, et, r)) return false;
+    for (int k = 0; k < 3; ++k) acc[k] += r[k][0] * p[0] + r[k][1] * p[1] + r[k][2] * p[2];
+  } else {
+    acc[0] += p[0];
+    acc[1] += p[1];
+    acc[2] += p[2];
+  }
+  return true;
+}
+
+std::string epochText(double et) {
+  std::string s;
+  if (!etToPicture(et, "YYYY MON DD HR:MN:SC.### ::TDB", s)) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6f", et);
+    s = buf;
+  }
+  return s;
+}
+
+}  // namespace
+
+bool spkGeometricJ2000(int target, double et, int observer, double pos[3]) {
+  if (target == observer) {
+    pos[0] = pos[1] = pos[2] = 0.0;
+    return true;
+  }
+  if (registry().files.empty()) {
+    setError("SPICE(NOLOADEDFILES)",
+             "At least one SPK file needs to be loaded by FURNSH before beginning a search.",
+             "SPKEZP --> SPKGPS --> SPKSFS");
+    return false;
+  }
+  const int kMaxChain = 100;
+  // Chain of the target: bodies and positions relative to the target's start.
+  int ctarg[kMaxChain + 1];
+  double starg[kMaxChain + 1][3];
+  int nt = 0;
+  ctarg[0] = target;
+  starg[0][0] = starg[0][1] = starg[0][2] = 0.0;
+  nt = 1;
+  while (nt <= kMaxChain) {
+    const int body = ctarg[nt - 1];
+    if (body == observer) {
+      for (int k = 0; k < 3; ++k) pos[k] = starg[nt - 1][k];
+      return true;
+    }
+    const SpkSeg* s = findSegment(body, et);
+    if (!s) break;
+    double acc[3] = {starg[nt - 1][0], starg[nt - 1][1], starg[nt - 1][2]};
+    if (!addSegment(*s, et, acc)) return false;
+    if (nt == kMaxChain) break;
+    ctarg[nt] = s->center;
+    for (int k = 0; k < 3; ++k) starg[nt][k] = acc[k];
+    ++nt;
+  }
+  // Walk the observer until it meets the target's chain.
+  int cobs = observer;
+  double sobs[3] = {0.0, 0.0, 0.0};
+  for (int step = 0; step <= kMaxChain; ++step) {
+    for (int i = 0; i < nt; ++i) {
+      if (ctarg[i] == cobs) {
+        for (int k = 0; k < 3; ++k) pos[k] = starg[i][k] - sobs[k];
+        return true;
+      }
+    }
+    const SpkSeg* s = findSegment(cobs, et);
+    if (!s) break;
+    if (!addSegment(*s, et, sobs)) return false;
+    cobs = s->center;
+  }
+  setError("SPICE(SPKINSUFFDATA)",
+           "Insufficient ephemeris data has been loaded to compute the position of " +
+               bodyLabel(target) + " relative to " + bodyLabel(observer) +
+               " at the ephemeris epoch " + epochText(et) + ".",
+           "SPKEZP --> SPKGPS");
+  return false;
+}
+
+bool positionByName(const std::string& target, double et, const std::string& ref,
+                    const std::string& abcorr, const std::string& observer, double pos[3],
+                    double& lt) {
+  int t, o;
+  if (!bodyNameToCode(target, t)) {
+    setError("SPICE(IDCODENOTFOUND)",
+             "The target, '" + target +
+                 "', is not a recognized name for an ephemeris object. The cause of this problem "
+                 "may be that you need an updated version of the SPICE toolkit. Alternatively you "
+                 "may call SPKEZP directly if you know the SPICE id-codes for both '" +
+                 target + "' and '" + observer + "'");
+    return false;
+  }
+  if (!bodyNameToCode(observer, o)) {
+    setError("SPICE(IDCODENOTFOUND)",
+             "The observer, '" + observer +
+                 "', is not a recognized name for an ephemeris object. The cause of this problem "
+                 "may be that you need an updated version of the SPICE toolkit. Alternatively you "
+                 "may call SPKEZP directly if you know the SPICE id-codes for both '" +
+                 target + "' and '" + observer + "'");
+    return false;
+  }
+  std::string corr;
+  for (char c : abcorr)
+    if (!std::isspace(static_cast<unsigned char>(c))) corr += char(std::toupper(static_cast<unsigned char>(c)));
+  if (corr != "NONE") {
+    static const char* kKnown[] = {"LT", "LT+S", "CN", "CN+S", "XLT", "XLT+S", "XCN", "XCN+S"};
+    for (const char* k : kKnown)
+      if (corr == k) {
+        setError("SPICE(NOTSUPPORTED)",
+                 "The aberration correction " + corr +
+                     " is not supported by this toolkit; only NONE (geometric positions) is.",
+                 "SPKEZP");
+        return false;
+      }
+    setError("SPICE(SPKINVALIDOPTION)", "Requested aberration correction was " + abcorr + ".",
+             "SPKEZP");
+    return false;
+  }
+  int frame;
+  if (!frameNameToId(ref, frame)) {
+    setError("SPICE(UNKNOWNFRAME)",
+             "The string supplied to specify the reference frame was '" + ref +
+                 "'.  This frame is not recognized. Possible causes for this error are: 1. "
+                 "failure to load the frame definition into the kernel pool; 2. An out-of-date "
+                 "edition of the toolkit.",
+             "SPKEZP");
+    return false;
+  }
+  double p[3];
+  if (!spkGeometricJ2000(t, et, o, p)) return false;
+  if (frame != 1) {
+    double r[3][3];
+    if (!rotationById(1, frame, et, r)) return false;
+    for (int k = 0; k < 3; ++k) pos[k] = r[k][0] * p[0] + r[k][1] * p[1] + r[k][2] * p[2];
+  } else {
+    pos[0] = p[0];
+    pos[1] = p[1];
+    pos[2] = p[2];
+  }
+  lt = std::sqrt(pos[0] * pos[0] + pos[1] * pos[1] + pos[2] * pos[2]) / 299792.458;
+  return true;
+}
+
+}  // namespace spice

@@ -1,0 +1,40 @@
+// Ephemerides: the loaded SPK files, the segment search with the toolkit's
+// precedence (the file loaded last wins; within a file the later segment
+// wins), the segment evaluators and the chaining of positions through
+// centres of motion.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "spice/daf.h"
+
+namespace spice {
+
+// Registers a loaded "DAF/SPK" file (its segments take precedence over those
+// of files registered before it) / forgets the file registered under path.
+void spkAddFile(std::shared_ptr<DafFile> file);
+void spkRemoveFile(const std::string& path);
+// Number of SPK files registered.
+int spkFileCount();
+
+// Position (km) of one segment's body relative to its centre, in the
+// segment's frame, at et. type is the SPK data type; data/n the segment's
+// words. Types 1, 2, 3, 5, 8, 9, 12, 13, 14, 17, 18, 19, 20, 21. Returns
+// false with err set for an unsupported type or malformed data (counts,
+// sizes or degrees that do not fit the segment). The segment must cover et.
+bool spkEvaluate(int type, const double* data, long n, double et, double pos[3], std::string& err);
+
+// Geometric position of target relative to observer in J2000 at et, chained
+// through the centres of the segments as the toolkit chains them. Signals
+// SPICE(NOLOADEDFILES) when no SPK is loaded and SPICE(SPKINSUFFDATA) when
+// the chain does not connect at et.
+bool spkGeometricJ2000(int target, double et, int observer, double pos[3]);
+
+// spkpos_c without the argument checks of the C layer: names or integer
+// strings for the bodies, a frame name, the correction "NONE" (any case,
+// blanks ignored). Light time = distance / c.
+bool positionByName(const std::string& target, double et, const std::string& ref,
+                    const std::string& abcorr, const std::string& observer, double pos[3],
+                    double& lt);
+
+}  // namespace spice

@@ -1,0 +1,504 @@
+// The SPK segment evaluators: position of the segment's body relative to its
+// centre, in the segment's frame. Every count, degree and size read from the
+// segment is checked against the segment's length before use.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "spice/spk.h"
+
+namespace spice {
+
+namespace {
+
+// ---- Numerical helpers -------------------------------------------------------
+// Sum of c[i] T_i(s), i < n (Clenshaw).
+double chebyshev(const double* c, int n, double s) {
+  double w0 = 0.0, w1 = 0.0, w2 = 0.0;
+  const double s2 = 2.0 * s;
+  for (int j = n - 1; j >= 1; --j) {
+    w2 = w1;
+    w1 = w0;
+    w0 = c[j] + s2 * w1 - w2;
+  }
+  return c[0] + s * w0 - w1;
+}
+
+// Integral from 0 to s of sum c[i] T_i.
+double chebyshevIntegral(const double* c, int n, double s) {
+  // T_0..T_n+1 at s and at 0.
+  double t[40], t0[40];
+  const int m = n + 1;
+  t[0] = 1.0; t[1] = s;
+  t0[0] = 1.0; t0[1] = 0.0;
+  for (int k = 2; k <= m; ++k) {
+    t[k] = 2.0 * s * t[k - 1] - t[k - 2];
+    t0[k] = -t0[k - 2];
+  }
+  double sum = 0.0;
+  for (int i = 0; i < n; ++i) {
+    double iv;
+    if (i == 0) iv = t[1] - t0[1];
+    else if (i == 1) iv = (t[2] - t0[2]) / 4.0;  // s^2/2 = (T2 + T0)/4, from 0
+    else iv = 0.5 * ((t[i + 1] - t0[i + 1]) / (i + 1) - (t[i - 1] - t0[i - 1]) / (i - 1));
+    sum += c[i] * iv;
+  }
+  return sum;
+}
+
+// Lagrange interpolation (Neville) of values y[k*stride] at times x[k].
+double lagrange(const double* x, const double* y, int stride, int n, double t) {
+  double p[32];
+  for (int i = 0; i < n; ++i) p[i] = y[i * stride];
+  for (int j = 1; j < n; ++j)
+    for (int i = 0; i < n - j; ++i) {
+      const double c1 = t - x[i + j], c2 = x[i] - t, den = x[i] - x[i + j];
+      p[i] = (c1 * p[i] + c2 * p[i + 1]) / den;
+    }
+  return p[0];
+}
+
+// Hermite interpolation of values f and derivatives df at n nodes x.
+double hermite(const double* x, const double* f, const double* df, int fstride, int n, double t) {
+  double z[64], q[64];
+  const int m = 2 * n;
+  for (int i = 0; i < n; ++i) {
+    z[2 * i] = z[2 * i + 1] = x[i];
+    q[2 * i] = q[2 * i + 1] = f[i * fstride];
+  }
+  // Divided differences in place; coef[k] = q[k] after pass k.
+  double coef[64];
+  coef[0] = q[0];
+  double prev[64];
+  for (int i = 0; i < m; ++i) prev[i] = q[i];
+  for (int k = 1; k < m; ++k) {
+    double cur[64];
+    for (int i = 0; i < m - k; ++i) {
+      const double dz = z[i + k] - z[i];
+      if (k == 1 && dz == 0.0) cur[i] = df[(i / 2) * fstride];
+      else cur[i] = (prev[i + 1] - prev[i]) / dz;
+    }
+    coef[k] = cur[0];
+    for (int i = 0; i < m - k; ++i) prev[i] = cur[i];
+  }
+  double r = coef[m - 1];
+  for (int k = m - 2; k >= 0; --k) r = r * (t - z[k]) + coef[k];
+  return r;
+}
+
+// First index of the window of size w among n sorted epochs e, centred on t
+// (the toolkit's rule: for even w, t between the two central epochs; for odd
+// w, the epoch nearest t at the centre), shifted to stay inside 0..n-1.
+long centredWindow(const double* e, long n, long w, double t) {
+  long hi = long(std::upper_bound(e, e + n, t) - e);  // first epoch > t
+  long first;
+  if (w % 2 == 0) {
+    long i = hi - 1;  // e[i] <= t < e[i+1]
+    if (i < 0) i = 0;
+    first = i - w / 2 + 1;
+  } else {
+    long c = hi;  // nearest of hi-1, hi
+    if (c >= n || (c > 0 && t - e[c - 1] <= e[c] - t)) c = c - 1;
+    if (c < 0) c = 0;
+    first = c - (w - 1) / 2;
+  }
+  if (first > n - w) first = n - w;
+  if (first < 0) first = 0;
+  return first;
+}
+
+bool bad(std::string& err, const std::string& what) {
+  err = what;
+  return false;
+}
+
+bool countOk(double v, long maxv, long& out) {
+  if (!(v >= 0.0) || v > double(maxv)) return false;
+  out = long(v);
+  return double(out) == v;
+}
+
+// ---- Type 1 and 21: modified difference arrays --------------------------------
+bool evalMda(const double* rec, int maxdim, double et, double pos[3]) {
+  double g[32], refpos[3], refvel[3], dt[3][32], fc[32], wc[32], w[40];
+  const double tl = rec[0];
+  for (int i = 0; i < maxdim; ++i) g[i] = rec[1 + i];
+  for (int k = 0; k < 3; ++k) {
+    refpos[k] = rec[maxdim + 1 + 2 * k];
+    refvel[k] = rec[maxdim + 2 + 2 * k];
+  }
+  for (int k = 0; k < 3; ++k)
+    for (int j = 0; j < maxdim; ++j) dt[k][j] = rec[maxdim + 7 + k * maxdim + j];
+  const int kqmax1 = int(rec[4 * maxdim + 7]);
+  int kq[3];
+  for (int k = 0; k < 3; ++k) kq[k] = int(rec[4 * maxdim + 8 + k]);
+  if (kqmax1 < 2 || kqmax1 > maxdim + 1) return false;
+  for (int k = 0; k < 3; ++k)
+    if (kq[k] < 0 || kq[k] > maxdim) return false;
+  // 1-based arrays below, as the method is usually written.
+  const double delta = et - tl;
+  double tp = delta;
+  const int mq2 = kqmax1 - 2;
+  int ks = kqmax1 - 1;
+  fc[1] = 1.0;
+  for (int j = 1; j <= mq2; ++j) {
+    if (g[j - 1] == 0.0) return false;
+    fc[j + 1] = tp / g[j - 1];
+    wc[j] = delta / g[j - 1];
+    tp = delta + g[j - 1];
+  }
+  for (int j = 1; j <= kqmax1; ++j) w[j] = 1.0 / double(j);
+  int jx = 0, ks1 = ks - 1;
+  while (ks >= 2) {
+    ++jx;
+    for (int j = 1; j <= jx; ++j) w[j + ks] = fc[j + 1] * w[j + ks1] - wc[j] * w[j + ks];
+    ks = ks1;
+    --ks1;
+  }
+  for (int i = 0; i < 3; ++i) {
+    double sum = 0.0;
+    for (int j = kq[i]; j >= 1; --j) sum += dt[i][j - 1] * w[j + ks];
+    pos[i] = refpos[i] + delta * (refvel[i] + delta * sum);
+  }
+  return true;
+}
+
+bool evalType1or21(int type, const double* d, long n, double et, double pos[3], std::string& err) {
+  int maxdim = 15;
+  long nrec, trailer = 1;
+  if (type == 21) {
+    if (n < 2) return bad(err, "type 21 segment too short");
+    long dl;
+    if (!countOk(d[n - 2], 4 * 25 + 11, dl) || dl < 15 || (dl - 11) % 4 != 0)
+      return bad(err, "type 21 segment has a bad difference line size");
+    maxdim = int((dl - 11) / 4);
+    trailer = 2;
+  }
+  if (n < trailer + 1) return bad(err, "segment too short");
+  const long dlsize = 4 * maxdim + 11;
+  if (!countOk(d[n - 1], n, nrec) || nrec < 1) return bad(err, "bad record count");
+  const long ndir = nrec / 100;
+  if (nrec * dlsize + nrec + ndir + trailer != n) return bad(err, "record count does not fit the segment");
+  const double* epochs = d + nrec * dlsize;
+  long i = long(std::lower_bound(epochs, epochs + nrec, et) - epochs);
+  if (i >= nrec) i = nrec - 1;
+  if (!evalMda(d + i * dlsize, maxdim, et, pos)) return bad(err, "bad difference line record");
+  return true;
+}
+
+// ---- Types 2, 3: Chebyshev, equal intervals ----------------------------------
+bool evalType2or3(int type, const double* d, long n, double et, double pos[3], std::string& err) {
+  if (n < 4) return bad(err, "segment too short");
+  const double init = d[n - 4], intlen = d[n - 3];
+  long rsize, nrec;
+  if (!countOk(d[n - 2], n, rsize) || !countOk(d[n - 1], n, nrec) || nrec < 1)
+    return bad(err, "bad record size or count");
+  const int comps = type == 2 ? 3 : 6;
+  if (rsize < 2 + comps || (rsize - 2) % comps != 0 || rsize * nrec + 4 != n || !(intlen > 0))
+    return bad(err, "record size or count does not fit the segment");
+  long i = long(std::floor((et - init) / intlen));
+  if (i >= nrec) i = nrec - 1;
+  if (i < 0) i = 0;
+  const double* r = d + i * rsize;
+  const int ncoef = int((rsize - 2) / comps);
+  if (r[1] == 0.0) return bad(err, "zero record radius");
+  const double s = (et - r[0]) / r[1];
+  for (int k = 0; k < 3; ++k) pos[k] = chebyshev(r + 2 + k * ncoef, ncoef, s);
+  return true;
+}
+
+// ---- Type 5: two-body propagation --------------------------------------------
+// Stumpff functions c2, c3.
+void stumpff(double z, double& c2, double& c3) {
+  if (z > 1e-6) {
+    const double s = std::sqrt(z);
+    c2 = (1.0 - std::cos(s)) / z;
+    c3 = (s - std::sin(s)) / (s * z);
+  } else if (z < -1e-6) {
+    const double s = std::sqrt(-z);
+    c2 = (std::cosh(s) - 1.0) / (-z);
+    c3 = (std::sinh(s) - s) / (s * -z);
+  } else {
+    c2 = 0.5 - z / 24.0 + z * z / 720.0;
+    c3 = 1.0 / 6.0 - z / 120.0 + z * z / 5040.0;
+  }
+}
+
+// Universal-variable propagation of a state by dt under gm.
+bool propagate2b(double gm, const double s0[6], double dt, double out[3]) {
+  const double r0v[3] = {s0[0], s0[1], s0[2]}, v0v[3] = {s0[3], s0[4], s0[5]};
+  const double r0 = std::sqrt(r0v[0] * r0v[0] + r0v[1] * r0v[1] + r0v[2] * r0v[2]);
+  const double v02 = v0v[0] * v0v[0] + v0v[1] * v0v[1] + v0v[2] * v0v[2];
+  if (!(gm > 0) || !(r0 > 0)) return false;
+  if (dt == 0.0) {
+    for (int k = 0; k < 3; ++k) out[k] = r0v[k];
+    return true;
+  }
+  const double rv = r0v[0] * v0v[0] + r0v[1] * v0v[1] + r0v[2] * v0v[2];
+  const double sq = std::sqrt(gm);
+  const double alpha = 2.0 / r0 - v02 / gm;
+  double x = alpha > 1e-12 ? sq * dt * alpha : sq * dt / r0;
+  for (int it = 0; it < 100; ++it) {
+    const double z = alpha * x * x;
+    double c2, c3;
+    stumpff(z, c2, c3);
+    const double r = x * x * c2 + rv / sq * x * (1.0 - z * c3) + r0 * (1.0 - z * c2);
+    const double t = x * x * x * c3 + rv / sq * x * x * c2 + r0 * x * (1.0 - z * c3);
+    const double dx = (sq * dt - t) / r;
+    x += dx;
+    if (std::fabs(dx) <= 1e-13 * (std::fabs(x) + 1e-300)) break;
+  }
+  const double z = alpha * x * x;
+  double c2, c3;
+  stumpff(z, c2, c3);
+  const double f = 1.0 - x * x / r0 * c2;
+  const double g = dt - x * x * x / sq * c3;
+  for (int k = 0; k < 3; ++k) out[k] = f * r0v[k] + g * v0v[k];
+  return std::isfinite(out[0]) && std::isfinite(out[1]) && std::isfinite(out[2]);
+}
+
+bool evalType5(const double* d, long n, double et, double pos[3], std::string& err) {
+  if (n < 2) return bad(err, "segment too short");
+  long ns;
+  if (!countOk(d[n - 1], n, ns) || ns < 1) return bad(err, "bad state count");
+  const double gm = d[n - 2];
+  if (ns * 7 + ns / 100 + 2 != n) return bad(err, "state count does not fit the segment");
+  const double* epochs = d + ns * 6;
+  long hi = long(std::lower_bound(epochs, epochs + ns, et) - epochs);
+  if (hi < ns && epochs[hi] == et) {
+    for (int k = 0; k < 3; ++k) pos[k] = d[hi * 6 + k];
+    return true;
+  }
+  if (hi == 0 || hi >= ns) {  // outside the states: propagate the nearest one
+    long i = hi == 0 ? 0 : ns - 1;
+    if (!propagate2b(gm, d + i * 6, et - epochs[i], pos)) return bad(err, "two-body propagation failed");
+    return true;
+  }
+  const long lo = hi - 1;
+  double p1[3], p2[3];
+  if (!propagate2b(gm, d + lo * 6, et - epochs[lo], p1) || !propagate2b(gm, d + hi * 6, et - epochs[hi], p2))
+    return bad(err, "two-body propagation failed");
+  const double w = 0.5 + 0.5 * std::cos(M_PI * (et - epochs[lo]) / (epochs[hi] - epochs[lo]));
+  for (int k = 0; k < 3; ++k) pos[k] = w * p1[k] + (1.0 - w) * p2[k];
+  return true;
+}
+
+// ---- Types 8, 9, 12, 13: Lagrange and Hermite on states -----------------------
+bool evalDiscrete(int type, const double* d, long n, double et, double pos[3], std::string& err) {
+  const bool equal = type == 8 || type == 12;
+  const bool herm = type == 12 || type == 13;
+  long ns, par;
+  if (n < 4) return bad(err, "segment too short");
+  if (!countOk(d[n - 1], n, ns) || ns < 1 || !countOk(d[n - 2], 100, par))
+    return bad(err, "bad state count or degree");
+  const long w = herm ? par + 1 : par + 1;  // window size: (W-1)+1, or degree+1
+  if (w < 1 || w > 30 || w > ns) return bad(err, "window larger than the states");
+  double epochs[32];
+  const double* s0;
+  long first;
+  if (equal) {
+    if (ns * 6 + 4 != n) return bad(err, "state count does not fit the segment");
+    const double start = d[n - 4], step = d[n - 3];
+    if (!(step > 0)) return bad(err, "bad step");
+    // Index of the window as for unequal epochs, computed directly.
+    const double u = (et - start) / step;
+    if (w % 2 == 0) first = long(std::floor(u)) - w / 2 + 1;
+    else first = long(std::floor(u + 0.5)) - (w - 1) / 2;
+    if (first > ns - w) first = ns - w;
+    if (first < 0) first = 0;
+    for (long i = 0; i < w; ++i) epochs[i] = start + double(first + i) * step;
+    s0 = d + first * 6;
+  } else {
+    const long ndir = (ns - 1) / 100;
+    if (ns * 7 + ndir + 2 != n) return bad(err, "state count does not fit the segment");
+    const double* e = d + ns * 6;
+    first = centredWindow(e, ns, w, et);
+    for (long i = 0; i < w; ++i) epochs[i] = e[first + i];
+    s0 = d + first * 6;
+  }
+  for (int k = 0; k < 3; ++k)
+    pos[k] = herm ? hermite(epochs, s0 + k, s0 + 3 + k, 6, int(w), et)
+                  : lagrange(epochs, s0 + k, 6, int(w), et);
+  return true;
+}
+
+// ---- Generic segments: meta data --------------------------------------------
+struct GenericMeta {
+  long conBase, nCon, refBase, nRef, pktBase, nPkt, pktSize, pktOff;
+};
+
+bool genericMeta(const double* d, long n, GenericMeta& m) {
+  if (n < 1) return false;
+  long nmeta;
+  if (!countOk(d[n - 1], n, nmeta) || nmeta < 15) return false;
+  const double* md = d + n - nmeta;  // md[i-1] = meta item i
+  long v[17];
+  for (int i = 0; i < 16 && i < nmeta; ++i)
+    if (!countOk(md[i], n, v[i])) return false;
+  m.conBase = v[0]; m.nCon = v[1]; m.refBase = v[5]; m.nRef = v[6];
+  m.pktBase = v[10]; m.nPkt = v[11]; m.pktSize = v[14]; m.pktOff = v[15];
+  if (m.conBase + m.nCon > n || m.refBase + m.nRef > n || m.pktBase + m.nPkt * m.pktSize > n)
+    return false;
+  return true;
+}
+
+// ---- Type 14: Chebyshev, unequal intervals -----------------------------------
+bool evalType14(const double* d, long n, double et, double pos[3], std::string& err) {
+  GenericMeta m;
+  if (!genericMeta(d, n, m) || m.nCon < 1 || m.nPkt < 1 || m.nRef < m.nPkt)
+    return bad(err, "bad generic segment meta data");
+  long deg;
+  if (!countOk(d[m.conBase], 50, deg)) return bad(err, "bad Chebyshev degree");
+  const long ncoef = deg + 1;
+  if (m.pktSize < 2 + 6 * ncoef) return bad(err, "packet too small for its degree");
+  const double* refs = d + m.refBase;
+  long i = long(std::upper_bound(refs, refs + m.nPkt, et) - refs) - 1;
+  if (i < 0) i = 0;
+  const double* p = d + m.pktBase + i * m.pktSize + m.pktOff;
+  if (p[1] == 0.0) return bad(err, "zero packet radius");
+  const double s = (et - p[0]) / p[1];
+  for (int k = 0; k < 3; ++k) pos[k] = chebyshev(p + 2 + k * ncoef, int(ncoef), s);
+  return true;
+}
+
+// ---- Type 17: equinoctial elements -------------------------------------------
+bool evalType17(const double* d, long n, double et, double pos[3], std::string& err) {
+  if (n < 12) return bad(err, "segment too short");
+  const double t0 = d[0], a = d[1], h = d[2], k = d[3], lam0 = d[4], p = d[5], q = d[6];
+  const double dperi = d[7], dlam = d[8], dnode = d[9], ra = d[10], dec = d[11];
+  const double dt = et - t0;
+  const double e = std::sqrt(h * h + k * k);
+  if (!(e < 1.0)) return bad(err, "equinoctial elements of a non-elliptic orbit");
+  const double peri = std::atan2(h, k) + dperi * dt;
+  const double hh = e * std::sin(peri), kk = e * std::cos(peri);
+  const double tanHalfI = std::sqrt(p * p + q * q);
+  const double node = std::atan2(p, q) + dnode * dt;
+  const double pp = tanHalfI * std::sin(node), qq = tanHalfI * std::cos(node);
+  const double lam = lam0 + dlam * dt;
+  // Kepler's equation in equinoctial form: lam = F + h cos F - k sin F.
+  double f = lam;
+  for (int it = 0; it < 50; ++it) {
+    const double g = f + hh * std::cos(f) - kk * std::sin(f) - lam;
+    const double dg = 1.0 - hh * std::sin(f) - kk * std::cos(f);
+    const double df = g / dg;
+    f -= df;
+    if (std::fabs(df) < 1e-15) break;
+  }
+  const double b = 1.0 / (1.0 + std::sqrt(1.0 - hh * hh - kk * kk));
+  const double cf = std::cos(f), sf = std::sin(f);
+  const double x = a * ((1.0 - hh * hh * b) * cf + hh * kk * b * sf - kk);
+  const double y = a * ((1.0 - kk * kk * b) * sf + hh * kk * b * cf - hh);
+  const double den = 1.0 + pp * pp + qq * qq;
+  const double fv[3] = {(1.0 - pp * pp + qq * qq) / den, 2.0 * pp * qq / den, -2.0 * pp / den};
+  const double gv[3] = {2.0 * pp * qq / den, (1.0 + pp * pp - qq * qq) / den, 2.0 * qq / den};
+  double v[3];
+  for (int i = 0; i < 3; ++i) v[i] = x * fv[i] + y * gv[i];
+  // From the central body's equatorial frame to the segment frame.
+  const double ca = std::cos(ra), sa = std::sin(ra), cd = std::cos(dec), sd = std::sin(dec);
+  // Columns: the equator's x (node direction), y, and the pole.
+  const double xe[3] = {-sa, ca, 0.0};
+  const double ze[3] = {cd * ca, cd * sa, sd};
+  const double ye[3] = {ze[1] * xe[2] - ze[2] * xe[1], ze[2] * xe[0] - ze[0] * xe[2], ze[0] * xe[1] - ze[1] * xe[0]};
+  for (int i = 0; i < 3; ++i) pos[i] = xe[i] * v[0] + ye[i] * v[1] + ze[i] * v[2];
+  return true;
+}
+
+// ---- Types 18, 19: ESOC/DDID packets -----------------------------------------
+// One type 18 segment (or type 19 mini-segment) of n words; the window is
+// truncated at the ends (and at lo/hi limits of usable tags, for padding).
+bool evalType18Data(const double* d, long n, double et, double pos[3], std::string& err) {
+  if (n < 3) return bad(err, "segment too short");
+  long sub, wnd, np;
+  if (!countOk(d[n - 3], 2, sub) || !countOk(d[n - 2], 30, wnd) || !countOk(d[n - 1], n, np) || np < 1 || wnd < 1)
+    return bad(err, "bad subtype, window size or packet count");
+  const long psize = sub == 0 ? 12 : 6;
+  const long ndir = (np - 1) / 100;
+  if (np * (psize + 1) + ndir + 3 != n) return bad(err, "packet count does not fit the segment");
+  const double* e = d + np * psize;
+  long hi = long(std::upper_bound(e, e + np, et) - e);
+  long i = hi - 1;
+  if (i < 0) i = 0;
+  if (i > np - 1) i = np - 1;
+  const bool hermiteSub = sub == 0 || sub == 2;
+  long w = wnd;
+  long first = i - w / 2 + 1, last = i + w / 2;
+  if (w % 2 == 1) { first = i - w / 2; last = i + w / 2; }
+  if (first < 0) first = 0;
+  if (last > np - 1) last = np - 1;
+  const long cnt = last - first + 1;
+  if (cnt < 1 || cnt > 30) return bad(err, "bad window");
+  const double* p0 = d + first * psize;
+  for (int k = 0; k < 3; ++k)
+    pos[k] = hermiteSub ? hermite(e + first, p0 + k, p0 + 3 + k, int(psize), int(cnt), et)
+                        : lagrange(e + first, p0 + k, int(psize), int(cnt), et);
+  return true;
+}
+
+bool evalType19(const double* d, long n, double et, double pos[3], std::string& err) {
+  if (n < 2) return bad(err, "segment too short");
+  long nint, flag;
+  if (!countOk(d[n - 1], n, nint) || nint < 1 || !countOk(d[n - 2], 1, flag))
+    return bad(err, "bad interval count");
+  const long ndir = nint / 100;
+  // Layout from the end: N, flag, N+1 pointers, directory, N+1 boundaries.
+  const long ptrStart = n - 2 - (nint + 1);
+  const long dirStart = ptrStart - ndir;
+  const long bStart = dirStart - (nint + 1);
+  if (bStart < 0) return bad(err, "interval count does not fit the segment");
+  const double* b = d + bStart;
+  long i;
+  if (flag == 1) i = long(std::upper_bound(b, b + nint + 1, et) - b) - 1;
+  else i = long(std::lower_bound(b, b + nint + 1, et) - b) - 1;
+  if (i < 0) i = 0;
+  if (i > nint - 1) i = nint - 1;
+  long p1, p2;
+  if (!countOk(d[ptrStart + i], n, p1) || !countOk(d[ptrStart + i + 1], n + 1, p2) || p1 < 1 || p2 <= p1 || p2 - 1 > bStart)
+    return bad(err, "bad mini-segment pointers");
+  return evalType18Data(d + p1 - 1, p2 - p1, et, pos, err);
+}
+
+// ---- Type 20: Chebyshev velocity ---------------------------------------------
+bool evalType20(const double* d, long n, double et, double pos[3], std::string& err) {
+  if (n < 7) return bad(err, "segment too short");
+  const double dscale = d[n - 7], tscale = d[n - 6], initjd = d[n - 5], initfr = d[n - 4], intlen = d[n - 3];
+  long rsize, nrec;
+  if (!countOk(d[n - 2], n, rsize) || !countOk(d[n - 1], n, nrec) || nrec < 1 || rsize < 6 || rsize % 3 != 0 ||
+      rsize * nrec + 7 != n || !(intlen > 0) || tscale == 0.0)
+    return bad(err, "record size or count does not fit the segment");
+  const double jdOff = (initjd - 2451545.0) + initfr;  // days from J2000 to the first record
+  const double days = et / 86400.0 - jdOff;
+  long i = long(std::floor(days / intlen));
+  if (i >= nrec) i = nrec - 1;
+  if (i < 0) i = 0;
+  const double radius = intlen * 0.5 * 86400.0;
+  const double mid = (jdOff + (double(i) + 0.5) * intlen) * 86400.0;
+  const double s = (et - mid) / radius;
+  const long per = rsize / 3;
+  const double* r = d + i * rsize;
+  for (int k = 0; k < 3; ++k) {
+    const double* c = r + k * per;
+    const int ncoef = int(per - 1);
+    pos[k] = c[ncoef] * dscale + radius * chebyshevIntegral(c, ncoef, s) * dscale / tscale;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool spkEvaluate(int type, const double* data, long n, double et, double pos[3], std::string& err) {
+  if (!data || n <= 0) return bad(err, "empty segment");
+  switch (type) {
+    case 1: case 21: return evalType1or21(type, data, n, et, pos, err);
+    case 2: case 3: return evalType2or3(type, data, n, et, pos, err);
+    case 5: return evalType5(data, n, et, pos, err);
+    case 8: case 9: case 12: case 13: return evalDiscrete(type, data, n, et, pos, err);
+    case 14: return evalType14(data, n, et, pos, err);
+    case 17: return evalType17(data, n, et, pos, err);
+    case 18: return evalType18Data(data, n, et, pos, err);
+    case 19: return evalType19(data, n, et, pos, err);
+    case 20: return evalType20(data, n, et, pos, err);
+    default: return bad(err, "SPK data type " + std::to_string(type) + " is not supported");
+  }
+}
+
+}  // namespace spice

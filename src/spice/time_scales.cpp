@@ -1,0 +1,124 @@
+#include "spice/time_scales.h"
+
+#include <cmath>
+#include <string>
+
+#include "spice/errors.h"
+#include "spice/pool.h"
+
+namespace spice {
+
+namespace {
+struct Cache {
+  bool valid = false;
+  std::uint64_t generation = 0;
+  Leapseconds data;
+};
+Cache& cache() {
+  static Cache c;
+  return c;
+}
+}  // namespace
+
+const Leapseconds* leapseconds() {
+  Cache& c = cache();
+  if (failed()) return c.valid ? &c.data : nullptr;
+  if (c.valid && c.generation == pool::generation()) return &c.data;
+  c.valid = false;
+  const std::vector<double>* at = pool::doubles("DELTET/DELTA_AT");
+  if (!at) {
+    setError("SPICE(NOLEAPSECONDS)",
+             "The variable that points to the leapseconds (DELTET/DELTA_AT) could not be located "
+             "in the kernel pool.  It is likely that the leapseconds kernel has not been loaded "
+             "via the routine FURNSH.");
+    return nullptr;
+  }
+  Leapseconds ls;
+  const char* names[] = {"DELTET/DELTA_T_A", "DELTET/K", "DELTET/EB", "DELTET/M"};
+  for (const char* n : names) {
+    const std::vector<double>* v = pool::doubles(n);
+    if (!v || v->empty() || (std::string(n) == "DELTET/M" && v->size() < 2)) {
+      setError("SPICE(MISSINGTIMEINFO)",
+               std::string("The kernel variable ") + n +
+                   " needed to convert between UTC and ET is missing or incomplete in the "
+                   "kernel pool. Load a complete leapseconds kernel.");
+      return nullptr;
+    }
+  }
+  ls.deltaTA = (*pool::doubles("DELTET/DELTA_T_A"))[0];
+  ls.k = (*pool::doubles("DELTET/K"))[0];
+  ls.eb = (*pool::doubles("DELTET/EB"))[0];
+  ls.m0 = (*pool::doubles("DELTET/M"))[0];
+  ls.m1 = (*pool::doubles("DELTET/M"))[1];
+  if (at->empty() || at->size() % 2 != 0) {
+    setError("SPICE(BADLEAPSECONDS)",
+             "The number of values of DELTET/DELTA_AT is " + std::to_string(at->size()) +
+                 "; it must be a positive even number (pairs of TAI-UTC and date).");
+    return nullptr;
+  }
+  for (size_t i = 0; i < at->size(); i += 2) {
+    ls.deltaAt.push_back((*at)[i]);
+    ls.epochs.push_back((*at)[i + 1]);
+    if (i > 0 && !(ls.epochs.back() > ls.epochs[ls.epochs.size() - 2])) {
+      setError("SPICE(BADLEAPSECONDS)",
+               "The dates of DELTET/DELTA_AT are not in increasing order.");
+      return nullptr;
+    }
+  }
+  c.data = std::move(ls);
+  c.valid = true;
+  c.generation = pool::generation();
+  return &c.data;
+}
+
+double tdbMinusTdt(const Leapseconds& ls, double t) {
+  const double m = ls.m0 + ls.m1 * t;
+  const double e = m + ls.eb * std::sin(m);
+  return ls.k * std::sin(e);
+}
+
+double deltaAtOnDay(const Leapseconds& ls, long long day) {
+  const double start = double(day) * 86400.0 - 43200.0;
+  double d = ls.deltaAt.empty() ? 0.0 : ls.deltaAt[0];
+  for (size_t i = 0; i < ls.epochs.size(); ++i) {
+    if (start >= ls.epochs[i]) d = ls.deltaAt[i];
+    else break;
+  }
+  return d;
+}
+
+double utcToEt(const Leapseconds& ls, long long day, double sod) {
+  const double dAt = deltaAtOnDay(ls, day);
+  const double formal = double(day) * 86400.0 - 43200.0;
+  const double tai = formal + sod + dAt;
+  const double tdt = tai + ls.deltaTA;
+  return tdt + tdbMinusTdt(ls, tdt);
+}
+
+void etToUtc(const Leapseconds& ls, double et, double& formalUtc, double& leap) {
+  const double tai = (et - ls.deltaTA - tdbMinusTdt(ls, et));
+  leap = -1.0;
+  size_t n = ls.epochs.size();
+  // Last entry whose start (in TAI) is not after tai.
+  long i = -1;
+  for (size_t j = 0; j < n; ++j) {
+    if (tai >= ls.epochs[j] + ls.deltaAt[j]) i = long(j);
+    else break;
+  }
+  const double dAt = i >= 0 ? ls.deltaAt[size_t(i)] : (n ? ls.deltaAt[0] : 0.0);
+  formalUtc = tai - dAt;
+  const size_t next = size_t(i + 1);
+  if (next < n && next > 0 && formalUtc >= ls.epochs[next]) {
+    // Inside the seconds inserted before the next entry.
+    leap = formalUtc - ls.epochs[next];
+    formalUtc = ls.epochs[next];
+  }
+}
+
+double tdbToTdt(const Leapseconds& ls, double tdb) {
+  double tdt = tdb - tdbMinusTdt(ls, tdb);
+  tdt = tdb - tdbMinusTdt(ls, tdt);
+  return tdt;
+}
+
+}  // namespace spice
