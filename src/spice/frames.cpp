@@ -208,7 +208,7 @@ bool inertialFromJ2000(int id, double r[3][3]) {
     auto offsetFromB1950 = [&](int frame, double arcsec) {
       double z[3][3];
       axisRotation(3, arcsec * as, z);
-      mxm(z, table[2], table[frame]);
+      matMul(z, table[2], table[frame]);
     };
     offsetFromB1950(3, 0.525);     // FK4
     offsetFromB1950(4, 0.53155);   // DE-118
@@ -223,7 +223,7 @@ bool inertialFromJ2000(int id, double r[3][3]) {
     {  // GALACTIC, relative to FK4
       double g[3][3];
       eulerToMatrix(327.0 * dg, 62.6 * dg, 282.25 * dg, 3, 1, 3, g);
-      mxm(g, table[3], table[13]);
+      matMul(g, table[3], table[13]);
     }
     // DE-200, DE-202: J2000.
     {  // MARSIAU: Mars mean equator and IAU vector of J2000.
@@ -234,7 +234,7 @@ bool inertialFromJ2000(int id, double r[3][3]) {
     {
       double e[3][3];
       axisRotation(1, 84404.836 * as, e);  // ECLIPB1950
-      mxm(e, table[2], table[18]);
+      matMul(e, table[2], table[18]);
     }
     const double de140[9] = {0.9999256765384668,  0.0111817701197967, 0.0048589521583895,
                              -0.0111817701797229, 0.9999374816848701, -0.0000271545195858,
@@ -486,7 +486,7 @@ void fromAncestor(const Chain& c, int k, double r[3][3]) {
   identity(r);
   for (int i = k - 1; i >= 0; --i) {
     double t[3][3];
-    mxm(c.links[size_t(i)].rot, r, t);
+    matMul(c.links[size_t(i)].rot, r, t);
     for (int a = 0; a < 3; ++a)
       for (int b = 0; b < 3; ++b) r[a][b] = t[a][b];
   }
@@ -565,7 +565,7 @@ bool rotationById(int from, int to, double et, double r[3][3]) {
   double ra[3][3], rb[3][3];
   fromAncestor(a, ia, ra);  // common -> from
   fromAncestor(b, ib, rb);  // common -> to
-  mxmt(rb, ra, r);          // (common->to) * (common->from)^T
+  matMulT(rb, ra, r);          // (common->to) * (common->from)^T
   return true;
 }
 

@@ -190,17 +190,30 @@ PckStatus pckRotation(int body, double et, double r[3][3], int* refFrame, std::s
     return v * kRad;
   };
   if (nang > 0) {
+    // The nutation-precession terms are summed first, then added (the
+    // toolkit's order, which matters in the last bits of large angles).
+    double sr = 0.0, sd = 0.0, sw = 0.0;
     const size_t n = std::max(c.nutRa.size(), std::max(c.nutDec.size(), c.nutPm.size()));
     for (size_t i = 0; i < n && i < nang; ++i) {
       const double th = theta(i);
       const double sn = std::sin(th), cs = std::cos(th);
-      if (i < c.nutRa.size()) ra += c.nutRa[i] * sn;
-      if (i < c.nutDec.size()) dec += c.nutDec[i] * cs;
-      if (i < c.nutPm.size()) w += c.nutPm[i] * sn;
+      if (i < c.nutRa.size()) sr += c.nutRa[i] * sn;
+      if (i < c.nutDec.size()) sd += c.nutDec[i] * cs;
+      if (i < c.nutPm.size()) sw += c.nutPm[i] * sn;
     }
+    ra += sr;
+    dec += sd;
+    w += sw;
   }
-  w = std::fmod(w, 360.0);
-  eulerToMatrix(w * kRad, M_PI / 2 - dec * kRad, M_PI / 2 + ra * kRad, 3, 1, 3, r);
+  // The prime meridian angle is reduced to one turn the way the toolkit
+  // reduces it (w - trunc(w / 2pi) 2pi, rounded at each step), which keeps
+  // the last bits of large angles identical to the toolkit's.
+  double wr = w * kRad;
+  const double twoPi = 2.0 * M_PI;
+  const double turns = std::trunc(wr / twoPi);
+  const double whole = turns * twoPi;
+  wr = wr - whole;
+  eulerToMatrix(wr, M_PI / 2 - dec * kRad, M_PI / 2 + ra * kRad, 3, 1, 3, r);
   *refFrame = c.refFrame;
   return PckStatus::Ok;
 }

@@ -18,22 +18,6 @@ void axisRotation(int axis, double angle, double r[3][3]) {
   r[j][j] = c;
 }
 
-void mxm(const double a[3][3], const double b[3][3], double out[3][3]) {
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) out[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
-}
-void mtxm(const double a[3][3], const double b[3][3], double out[3][3]) {
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) out[i][j] = a[0][i] * b[0][j] + a[1][i] * b[1][j] + a[2][i] * b[2][j];
-}
-void mxmt(const double a[3][3], const double b[3][3], double out[3][3]) {
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) out[i][j] = a[i][0] * b[j][0] + a[i][1] * b[j][1] + a[i][2] * b[j][2];
-}
-void transpose(const double a[3][3], double out[3][3]) {
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) out[i][j] = a[j][i];
-}
 void identity(double r[3][3]) {
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) r[i][j] = i == j ? 1.0 : 0.0;
@@ -45,23 +29,8 @@ void eulerToMatrix(double angle3, double angle2, double angle1, int axis3, int a
   axisRotation(axis3, angle3, a);
   axisRotation(axis2, angle2, b);
   axisRotation(axis1, angle1, c);
-  mxm(b, c, t);
-  mxm(a, t, r);
-}
-
-void quaternionToMatrix(const double q[4], double r[3][3]) {
-  const double n = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-  const double s = n > 0 ? 1.0 / n : 0.0;
-  const double w = q[0] * s, x = q[1] * s, y = q[2] * s, z = q[3] * s;
-  r[0][0] = 1.0 - 2.0 * (y * y + z * z);
-  r[0][1] = 2.0 * (x * y - w * z);
-  r[0][2] = 2.0 * (x * z + w * y);
-  r[1][0] = 2.0 * (x * y + w * z);
-  r[1][1] = 1.0 - 2.0 * (x * x + z * z);
-  r[1][2] = 2.0 * (y * z - w * x);
-  r[2][0] = 2.0 * (x * z - w * y);
-  r[2][1] = 2.0 * (y * z + w * x);
-  r[2][2] = 1.0 - 2.0 * (x * x + y * y);
+  matMul(b, c, t);
+  matMul(a, t, r);
 }
 
 namespace {

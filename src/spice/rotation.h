@@ -3,25 +3,18 @@
 // so it maps vectors from the old frame to the new one.
 #pragma once
 
+#include "spice/rotation_math.h"
+
 namespace spice {
 
 using Mat3 = double[3][3];
 
 // [angle]_axis; axis outside 1..3 gives the identity.
 void axisRotation(int axis, double angle, double r[3][3]);
-// out = a * b (out may alias neither).
-void mxm(const double a[3][3], const double b[3][3], double out[3][3]);
-// out = a^T * b.
-void mtxm(const double a[3][3], const double b[3][3], double out[3][3]);
-// out = a * b^T.
-void mxmt(const double a[3][3], const double b[3][3], double out[3][3]);
-void transpose(const double a[3][3], double out[3][3]);
 void identity(double r[3][3]);
 // [angle3]_axis3 [angle2]_axis2 [angle1]_axis1.
 void eulerToMatrix(double angle3, double angle2, double angle1, int axis3, int axis2, int axis1,
                    double r[3][3]);
-// Rotation matrix of a unit quaternion (scalar first, the toolkit's convention).
-void quaternionToMatrix(const double q[4], double r[3][3]);
 
 // m2eul: the angles of r = [angle3]_axis3 [angle2]_axis2 [angle1]_axis1.
 // Signals SPICE(BADAXISNUMBERS) for axes outside 1..3 or a middle axis equal

@@ -337,7 +337,7 @@ bool genericMeta(const double* d, long n, GenericMeta& m) {
     if (!countOk(md[i], n, v[i])) return false;
   m.conBase = v[0]; m.nCon = v[1]; m.refBase = v[5]; m.nRef = v[6];
   m.pktBase = v[10]; m.nPkt = v[11]; m.pktSize = v[14]; m.pktOff = v[15];
-  if (m.conBase + m.nCon > n || m.refBase + m.nRef > n || m.pktBase + m.nPkt * m.pktSize > n)
+  if (m.conBase + m.nCon > n || m.refBase + m.nRef > n)
     return false;
   return true;
 }
@@ -345,16 +345,18 @@ bool genericMeta(const double* d, long n, GenericMeta& m) {
 // ---- Type 14: Chebyshev, unequal intervals -----------------------------------
 bool evalType14(const double* d, long n, double et, double pos[3], std::string& err) {
   GenericMeta m;
-  if (!genericMeta(d, n, m) || m.nCon < 1 || m.nPkt < 1 || m.nRef < m.nPkt)
+  if (!genericMeta(d, n, m) || m.nPkt < 1 || m.nRef < m.nPkt)
     return bad(err, "bad generic segment meta data");
-  long deg;
-  if (!countOk(d[m.conBase], 50, deg)) return bad(err, "bad Chebyshev degree");
-  const long ncoef = deg + 1;
-  if (m.pktSize < 2 + 6 * ncoef) return bad(err, "packet too small for its degree");
+  // Each packet: pktOff leading words, then MID, RADIUS and six sets of
+  // Chebyshev coefficients.
+  const long stride = m.pktSize + m.pktOff;
+  if (m.pktSize < 2 + 6 || (m.pktSize - 2) % 6 != 0 || m.pktBase + m.nPkt * stride > n)
+    return bad(err, "packet size does not fit the segment");
+  const long ncoef = (m.pktSize - 2) / 6;
   const double* refs = d + m.refBase;
   long i = long(std::upper_bound(refs, refs + m.nPkt, et) - refs) - 1;
   if (i < 0) i = 0;
-  const double* p = d + m.pktBase + i * m.pktSize + m.pktOff;
+  const double* p = d + m.pktBase + i * stride + m.pktOff;
   if (p[1] == 0.0) return bad(err, "zero packet radius");
   const double s = (et - p[0]) / p[1];
   for (int k = 0; k < 3; ++k) pos[k] = chebyshev(p + 2 + k * ncoef, int(ncoef), s);

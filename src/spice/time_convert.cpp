@@ -46,30 +46,48 @@ long long floorDiv(double x, double unit) { return (long long)std::floor(x / uni
 // True when the day (from 2000-01-01) ends with a leap second.
 bool dayEndsWithLeap(const Leapseconds& ls, long long day) {
   const double next = double(day + 1) * 86400.0 - 43200.0;
-  for (size_t i = 1; i < ls.epochs.size(); ++i)
-    if (ls.epochs[i] == next) return ls.deltaAt[i] > ls.deltaAt[i - 1];
+  for (size_t i = 0; i < ls.epochs.size(); ++i)
+    if (ls.epochs[i] == next) return ls.deltaAt[i] > (i ? ls.deltaAt[i - 1] : ls.deltaAt[0] - 1.0);
   return false;
 }
 
-// A time split into a day and the seconds of that day (which reach 86400 and
-// more only inside a leap second).
+// A clock reading: the day (from 2000-01-01), hour, minute and seconds (up
+// to 61 inside a leap second), and the length of that minute.
 struct DayTime {
   long long day;
-  double sod;
-  bool leapDay;  // the day ends with a leap second (UTC only)
+  int h, m;
+  double sec;
+  double minuteLen;
+  double sod;  // h * 3600 + m * 60 + sec
 };
 
-DayTime splitFormal(double formal, double leap, const Leapseconds* ls) {
+// Splits a formal time (seconds past J2000 of a calendar without leap
+// seconds) shifted by zone seconds. leap >= 0 marks the seconds elapsed in a
+// leap second inserted before `formal` (then the start of a day). The seconds
+// within the minute are an exact difference, so no bits are lost to the size
+// of the whole time.
+DayTime splitFormal(double formal, double leap, const Leapseconds* ls, double zone = 0.0) {
   DayTime t;
-  t.day = floorDiv(formal + 43200.0, 86400.0);
-  t.sod = formal - (double(t.day) * 86400.0 - 43200.0);
-  if (t.sod < 0) { t.day -= 1; t.sod = formal - (double(t.day) * 86400.0 - 43200.0); }
-  if (t.sod >= 86400.0) { t.day += 1; t.sod = formal - (double(t.day) * 86400.0 - 43200.0); }
+  const double base = leap >= 0.0 ? formal + zone - 60.0 : formal + zone;
+  t.day = floorDiv(base + 43200.0, 86400.0);
+  double sod = base - (double(t.day) * 86400.0 - 43200.0);
+  if (sod < 0) { t.day -= 1; sod = base - (double(t.day) * 86400.0 - 43200.0); }
+  if (sod >= 86400.0) { t.day += 1; sod = base - (double(t.day) * 86400.0 - 43200.0); }
+  t.h = int(sod / 3600.0);
+  if (t.h > 23) t.h = 23;
+  t.m = int((sod - t.h * 3600.0) / 60.0);
+  if (t.m > 59) t.m = 59;
+  const double minuteStart = double(t.day) * 86400.0 - 43200.0 + t.h * 3600.0 + t.m * 60.0;
   if (leap >= 0.0) {
-    t.day -= 1;
-    t.sod = 86400.0 + leap;
+    t.sec = 60.0 + leap;
+    t.minuteLen = 61.0;
+  } else {
+    t.sec = base - minuteStart;
+    if (t.sec < 0.0) t.sec = 0.0;
+    const bool leapMinute = ls && zone == 0.0 && t.h == 23 && t.m == 59 && dayEndsWithLeap(*ls, t.day);
+    t.minuteLen = leapMinute ? 61.0 : 60.0;
   }
-  t.leapDay = ls && dayEndsWithLeap(*ls, t.day);
+  t.sod = t.h * 3600.0 + t.m * 60.0 + t.sec;
   return t;
 }
 
@@ -78,37 +96,36 @@ std::string upper(std::string s) {
   return s;
 }
 
-// Formats v (already truncated or rounded to `decimals`) with at most 14
-// significant digits, then pads the fraction with zeros to `decimals` places;
-// the integer part is zero padded to intWidth digits (or space padded when
-// spacePad), as the toolkit writes numeric time components.
-std::string fmt14(double v, int intWidth, int decimals, bool spacePad) {
+// Formats a numeric time component as the toolkit writes it: at most 14
+// significant digits are kept, the value is truncated (toward minus
+// infinity) or rounded there or at `decimals` places, whichever comes first,
+// and the fraction is padded with zeros to `decimals` places. The integer
+// part is zero padded to intWidth digits, or space padded (sign included)
+// when spacePad.
+std::string fmtComponent(double v, int intWidth, int decimals, bool spacePad, bool round) {
+  // First to the requested places (truncated or rounded), then to 14
+  // significant digits (a half goes down there, as in the toolkit's output).
+  double p = 1.0;
+  for (int i = 0; i < decimals; ++i) p *= 10.0;
+  const double y = (round ? std::floor(v * p + 0.5) : std::floor(v * p)) / p;
+  double a = std::fabs(y);
+  int intDigits = 1;
+  for (double t = 10.0; t <= a && intDigits < 20; t *= 10.0) ++intDigits;
+  int keep = decimals;
+  if (keep > 14 - intDigits) keep = 14 - intDigits;
+  if (keep < 0) keep = 0;
+  double scale = 1.0;
+  for (int i = 0; i < keep; ++i) scale *= 10.0;
+  const double z = y * scale;
+  double k = std::floor(z);
+  if (z - k > 0.5) k += 1.0;
+  const bool neg = k < 0;
+  const double ak = std::fabs(k);
+  const double ip = std::floor(ak / scale);
+  const double fp = ak - ip * scale;
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.13e", v);
-  // buf = [-]d.ddddddddddddde[+-]xx
-  bool neg = buf[0] == '-';
-  const char* p = buf + (neg ? 1 : 0);
-  std::string digits;
-  digits += p[0];
-  digits.append(p + 2, 13);
-  int exp10 = std::atoi(std::strchr(buf, 'e') + 1);
-  std::string ip, fp;
-  if (exp10 >= 0) {
-    size_t n = size_t(exp10) + 1;
-    if (n <= digits.size()) { ip = digits.substr(0, n); fp = digits.substr(n); }
-    else { ip = digits + std::string(n - digits.size(), '0'); }
-  } else {
-    ip = "0";
-    fp = std::string(size_t(-exp10 - 1), '0') + digits;
-  }
-  if (int(fp.size()) > decimals) fp.resize(size_t(decimals));
-  while (int(fp.size()) < decimals) fp += '0';
-  // Strip leading zeros of the integer part (keep one).
-  size_t nz = 0;
-  while (nz + 1 < ip.size() && ip[nz] == '0') ++nz;
-  ip = ip.substr(nz);
-  if (v == 0.0) { ip = "0"; neg = false; }
-  std::string out = ip;
+  std::snprintf(buf, sizeof buf, "%.0f", ip);
+  std::string out = buf;
   if (spacePad) {
     if (neg) out = "-" + out;
     while (int(out.size()) < intWidth) out = " " + out;
@@ -116,7 +133,15 @@ std::string fmt14(double v, int intWidth, int decimals, bool spacePad) {
     while (int(out.size()) < intWidth) out = "0" + out;
     if (neg) out = "-" + out;
   }
-  if (decimals > 0) out += "." + fp;
+  if (decimals > 0) {
+    std::string f;
+    if (keep > 0) {
+      std::snprintf(buf, sizeof buf, "%0*.0f", keep, fp);
+      f = buf;
+    }
+    while (int(f.size()) < decimals) f += '0';
+    out += "." + f;
+  }
   return out;
 }
 
@@ -124,6 +149,24 @@ double pow10i(int d) {
   double p = 1.0;
   for (int i = 0; i < d; ++i) p *= 10.0;
   return p;
+}
+
+// v >= 0 with `decimals` places, halves rounded up (as the toolkit rounds),
+// the integer part zero padded to intWidth digits.
+std::string fixedHalfUp(double v, int decimals, int intWidth) {
+  const double scale = pow10i(decimals);
+  const double k = std::floor(v * scale + 0.5);
+  const double ip = std::floor(k / scale);
+  const double fp = k - ip * scale;
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%0*.0f", intWidth, ip);
+  std::string out = buf;
+  if (decimals > 0) {
+    std::snprintf(buf, sizeof buf, "%0*.0f", decimals, fp);
+    out += ".";
+    out += buf;
+  }
+  return out;
 }
 
 // While an error is signalled and no leapseconds were ever read, picture
@@ -207,25 +250,21 @@ bool etToUtcText(double et, const std::string& format, int prec, std::string& ou
   char buf[128];
   if (f == "J") {
     const double jd = 2451545.0 + formal / 86400.0;
-    int decimals = prec > 7 ? 7 : prec;
-    std::snprintf(buf, sizeof buf, "JD %.*f", decimals, jd);
-    out = buf;
+    const int decimals = prec > 7 ? 7 : prec;
+    // The toolkit keeps 14 significant digits (7 decimals) before rounding
+    // to the requested places.
+    const double jd14 = std::floor(jd * 1e7 + 0.5) / 1e7;
+    out = "JD " + fixedHalfUp(jd14, decimals, 0);
     if (decimals == 0) out += ".";
     return true;
   }
   DayTime t = splitFormal(formal, leap, ls);
-  int decimals = prec > 13 ? 13 : prec;
-  int h = int(t.sod / 3600.0);
-  if (h > 23) h = 23;
-  int m = int((t.sod - h * 3600.0) / 60.0);
-  if (m > 59) m = 59;
-  double sec = t.sod - h * 3600.0 - m * 60.0;
-  char sbuf[64];
-  std::snprintf(sbuf, sizeof sbuf, "%0*.*f", decimals ? decimals + 3 : 2, decimals, sec);
-  const double minuteLen = (t.leapDay && h == 23 && m == 59) ? 61.0 : 60.0;
-  if (std::strtod(sbuf, nullptr) >= minuteLen) {
+  const int decimals = prec > 13 ? 13 : prec;
+  int h = t.h, m = t.m;
+  std::string sbuf = fixedHalfUp(t.sec, decimals, 2);
+  if (std::strtod(sbuf.c_str(), nullptr) >= t.minuteLen) {
     // Rounded up into the next minute.
-    std::snprintf(sbuf, sizeof sbuf, "%0*.*f", decimals ? decimals + 3 : 2, decimals, 0.0);
+    sbuf = fixedHalfUp(0.0, decimals, 2);
     if (++m == 60) {
       m = 0;
       if (++h == 24) { h = 0; t.day += 1; }
@@ -363,11 +402,12 @@ bool etToPicture(double et, const std::string& pic, std::string& out) {
   double formal = et, leap = -1.0;
   if (sys == Sys::UTC) {
     etToUtc(*ls, et, formal, leap);
-    formal += zoneMinutes * 60.0;
   } else if (sys == Sys::TDT) {
     formal = tdbToTdt(*ls, et);
   }
-  DayTime t = splitFormal(formal, leap, sys == Sys::UTC ? ls : nullptr);
+  const double zone = zoneMinutes * 60.0;
+  DayTime t = splitFormal(formal, leap, sys == Sys::UTC ? ls : nullptr, zone);
+  const bool leapDay = sys == Sys::UTC && zone == 0.0 && dayEndsWithLeap(*ls, t.day);
 
   // Rounding: to the least significant clock or day component.
   int finest = -1;  // 0 day, 1 hour, 2 minute, 3 second
@@ -383,7 +423,7 @@ bool etToPicture(double et, const std::string& pic, std::string& out) {
       finestDecimals = it.decimals;
     }
   }
-  const double dayLen = t.leapDay ? 86401.0 : 86400.0;
+  const double dayLen = leapDay ? 86401.0 : 86400.0;
   int h, m;
   double sec;
   bool exactClock = false;
@@ -395,7 +435,7 @@ bool etToPicture(double et, const std::string& pic, std::string& out) {
     const double unit = kUnit[finest] / pow10i(d);
     long long k = std::llround(t.sod / unit);
     long long dayUnits = std::llround(dayLen / unit);
-    if (k >= dayUnits) { t.day += 1; k -= dayUnits; t.leapDay = false; }
+    if (k >= dayUnits) { t.day += 1; k -= dayUnits; }
     // Whole seconds * perSecond for the clock fields.
     units = (long long)std::llround(double(k) * unit * double(perSecond));
     exactClock = true;
@@ -411,19 +451,15 @@ bool etToPicture(double et, const std::string& pic, std::string& out) {
     m = int(mm);
     sec = double(units - hh * hourU - mm * minU) / double(perSecond);
   } else {
-    h = int(t.sod / 3600.0);
-    if (h > 23) h = 23;
-    m = int((t.sod - h * 3600.0) / 60.0);
-    if (m > 59) m = 59;
-    sec = t.sod - h * 3600.0 - m * 60.0;
+    h = t.h;
+    m = t.m;
+    sec = t.sec;
   }
   const Civil c = civilFromDay(t.day);
-  const double formalOut = double(t.day) * 86400.0 - 43200.0 + (t.sod < 86400.0 ? t.sod : 86400.0);
+  const double formalOut = formal + zone;
 
   auto numeric = [&](double v, int width, int decimals, bool spacePad) {
-    const double p = pow10i(decimals);
-    double w = round ? std::round(v * p) / p : std::floor(v * p) / p;
-    return fmt14(w, width, decimals, spacePad);
+    return fmtComponent(v, width, decimals, spacePad, round);
   };
   std::string s;
   char buf[64];
@@ -476,6 +512,7 @@ bool etToPicture(double et, const std::string& pic, std::string& out) {
       case Mark::EraLower: s += c.year >= 1 ? "a.d." : "b.c."; break;
     }
   }
+  while (!s.empty() && s.back() == ' ') s.pop_back();  // trailing blanks are not kept
   out = s;
   return true;
 }

@@ -79,7 +79,8 @@ double tdbMinusTdt(const Leapseconds& ls, double t) {
 
 double deltaAtOnDay(const Leapseconds& ls, long long day) {
   const double start = double(day) * 86400.0 - 43200.0;
-  double d = ls.deltaAt.empty() ? 0.0 : ls.deltaAt[0];
+  // Before the first entry the toolkit takes one second less than it.
+  double d = ls.deltaAt.empty() ? 0.0 : ls.deltaAt[0] - 1.0;
   for (size_t i = 0; i < ls.epochs.size(); ++i) {
     if (start >= ls.epochs[i]) d = ls.deltaAt[i];
     else break;
@@ -105,10 +106,10 @@ void etToUtc(const Leapseconds& ls, double et, double& formalUtc, double& leap) 
     if (tai >= ls.epochs[j] + ls.deltaAt[j]) i = long(j);
     else break;
   }
-  const double dAt = i >= 0 ? ls.deltaAt[size_t(i)] : (n ? ls.deltaAt[0] : 0.0);
+  const double dAt = i >= 0 ? ls.deltaAt[size_t(i)] : (n ? ls.deltaAt[0] - 1.0 : 0.0);
   formalUtc = tai - dAt;
   const size_t next = size_t(i + 1);
-  if (next < n && next > 0 && formalUtc >= ls.epochs[next]) {
+  if (next < n && formalUtc >= ls.epochs[next]) {
     // Inside the seconds inserted before the next entry.
     leap = formalUtc - ls.epochs[next];
     formalUtc = ls.epochs[next];
