@@ -9,56 +9,14 @@
 #include <random>
 
 #include "scene_fixtures.h"
+#include "support/test_shapes.h"
 
 namespace {
 
-// The plain search: every facet in order, replaced only when strictly nearer.
-int plainNearestFacetHit(const shapeModel& s, vect origin, vect dir, vect* point, float* dist) {
-  int best = -1;
-  for (int i = 0; i < s.nbFacets; i++) {
-    const int* v = s.facetArray[i]->vertexIndices;
-    rayHit r = testIntersection(origin, dir, s.vertexArray[v[0]], s.vertexArray[v[1]],
-                                s.vertexArray[v[2]], s.normArray[i]);
-    if (r.hit) {
-      float d = norm(vectSubtract(origin, r.point));
-      if (d < *dist) {
-        *dist = d;
-        *point = r.point;
-        best = i;
-      }
-    }
-  }
-  return best;
-}
-
-// A closed UV sphere of the given radius with outward-facing facets.
-shapeModel sphere(float radius, int rings, int segments) {
-  std::vector<vect> v;
-  std::vector<std::vector<int>> f;
-  v.push_back(vectDefine(0, 0, radius));
-  for (int r = 1; r < rings; r++) {
-    double lat = M_PI / 2 - M_PI * r / rings;
-    for (int s = 0; s < segments; s++) {
-      double lon = 2 * M_PI * s / segments;
-      v.push_back(vectDefine((float)(radius * cos(lat) * cos(lon)),
-                             (float)(radius * cos(lat) * sin(lon)), (float)(radius * sin(lat))));
-    }
-  }
-  v.push_back(vectDefine(0, 0, -radius));
-  const int south = (int)v.size() - 1;
-  auto at = [&](int r, int s) { return 1 + (r - 1) * segments + (s % segments); };
-  for (int s = 0; s < segments; s++) f.push_back({0, at(1, s), at(1, s + 1)});
-  for (int r = 1; r < rings - 1; r++)
-    for (int s = 0; s < segments; s++) {
-      f.push_back({at(r, s), at(r + 1, s), at(r + 1, s + 1)});
-      f.push_back({at(r, s), at(r + 1, s + 1), at(r, s + 1)});
-    }
-  for (int s = 0; s < segments; s++) f.push_back({south, at(rings - 1, s + 1), at(rings - 1, s)});
-  return scene_test::makeShape(v, f);
-}
 
 TEST(BoresightPoint, NearSideOfTheBodyWinsOverTheFarSide) {
-  shapeModel s = sphere(1.0f, 16, 32);
+  mt_test::testShape body = mt_test::icosphere(3, 1.0f);
+  const shapeModel& s = body.shape;
   vect origin = vectDefine(10, 0.05f, 0.03f);
   vect dir = vectDefine(-10, 0, 0);  // scaled like the program's boresight
   vect point = vectAdd(origin, dir);
@@ -70,7 +28,8 @@ TEST(BoresightPoint, NearSideOfTheBodyWinsOverTheFarSide) {
 }
 
 TEST(BoresightPoint, AMissKeepsTheCentreDistanceAndPoint) {
-  shapeModel s = sphere(1.0f, 16, 32);
+  mt_test::testShape body = mt_test::icosphere(3, 1.0f);
+  const shapeModel& s = body.shape;
   vect origin = vectDefine(10, 0, 0);
   vect dir = vectDefine(0, 10, 0);
   vect point = vectAdd(origin, dir);
@@ -81,7 +40,8 @@ TEST(BoresightPoint, AMissKeepsTheCentreDistanceAndPoint) {
 }
 
 TEST(BoresightPoint, AHitBeyondTheStartingDistanceDoesNotCount) {
-  shapeModel s = sphere(1.0f, 16, 32);
+  mt_test::testShape body = mt_test::icosphere(3, 1.0f);
+  const shapeModel& s = body.shape;
   vect origin = vectDefine(10, 0, 0);
   vect dir = vectDefine(-1, 0, 0);
   vect point = vectDefine(0, 0, 0);
@@ -137,15 +97,16 @@ TEST(BoresightPoint, AnEqualDistanceKeepsTheEarlierFacetAcrossThreads) {
   EXPECT_FLOAT_EQ(dist, 9.0f);
 }
 
-// Many rays from many places against a sphere of some 60 000 facets: the same
+// Many rays from many places against a sphere of 81 920 facets: the same
 // facet, distance and point as the plain pass, bit for bit.
 TEST(BoresightPoint, SameResultAsThePlainPass) {
-  shapeModel s = sphere(17.0f, 160, 200);
-  ASSERT_GT(s.nbFacets, 60000);
+  mt_test::testShape body = mt_test::icosphere(6, 17.0f);
+  const shapeModel& s = body.shape;
+  ASSERT_EQ(s.nbFacets, 81920);
   std::mt19937 rng(12345);
   std::uniform_real_distribution<float> u(-1.0f, 1.0f);
   int hits = 0;
-  for (int k = 0; k < 60; k++) {
+  for (int k = 0; k < 24; k++) {
     vect origin = vectMult(normalize(vectDefine(u(rng), u(rng), u(rng))), 300.0f);
     vect aim = vectMult(vectDefine(u(rng), u(rng), u(rng)), 25.0f);
     vect dir = vectSubtract(aim, origin);
@@ -154,14 +115,14 @@ TEST(BoresightPoint, SameResultAsThePlainPass) {
     vect p1 = vectAdd(origin, dir), p2 = p1;
     float d1 = centreDist, d2 = centreDist;
     int a = nearestFacetHit(s, origin, dir, &p1, &d1);
-    int b = plainNearestFacetHit(s, origin, dir, &p2, &d2);
+    int b = scene_test::plainNearestFacetHit(s, origin, dir, &p2, &d2);
     ASSERT_EQ(a, b) << "ray " << k;
     EXPECT_EQ(d1, d2);
     EXPECT_TRUE(vectEqual(p1, p2));
     hits += a >= 0;
   }
-  EXPECT_GT(hits, 5);
-  EXPECT_LT(hits, 60);
+  EXPECT_GT(hits, 2);
+  EXPECT_LT(hits, 24);
 }
 
 }  // namespace

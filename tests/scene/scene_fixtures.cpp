@@ -98,6 +98,24 @@ shapeModel makeShape(const std::vector<vect>& vertices, const std::vector<std::v
   return s;
 }
 
+int plainNearestFacetHit(const shapeModel& s, vect origin, vect dir, vect* point, float* dist) {
+  int best = -1;
+  for (int i = 0; i < s.nbFacets; i++) {
+    const int* v = s.facetArray[i]->vertexIndices;
+    rayHit r = testIntersection(origin, dir, s.vertexArray[v[0]], s.vertexArray[v[1]],
+                                s.vertexArray[v[2]], s.normArray[i]);
+    if (r.hit) {
+      float d = norm(vectSubtract(origin, r.point));
+      if (d < *dist) {
+        *dist = d;
+        *point = r.point;
+        best = i;
+      }
+    }
+  }
+  return best;
+}
+
 // ---- Scene state --------------------------------------------------------------------
 
 void resetScene() {

@@ -46,6 +46,10 @@ struct ScriptedDialogs {
 // The arrays live until the process ends, like the program's shapes.
 shapeModel makeShape(const std::vector<vect>& vertices, const std::vector<std::vector<int>>& facets);
 
+// The plain search of the boresight's surface point: every facet of s in
+// order, a hit replacing the current one only when strictly nearer.
+int plainNearestFacetHit(const shapeModel& s, vect origin, vect dir, vect* point, float* dist);
+
 // Every scene global back to the state of a fresh process with start-up's
 // defaults (free camera, zoom 1, no mission, no time).
 void resetScene();
