@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "geometry/facet_bvh.h"
+#include "geometry/parallel.h"
+#include "geometry/shapes.h"
 #include "geometry/vectors.h"
 #include "scene/camera_render.h"
 
@@ -28,18 +30,15 @@ struct Mesh {
   int facets() const { return (int)normals.size(); }
 };
 
-bool readObj(const std::string& path, Mesh& m) {
-  FILE* f = std::fopen(path.c_str(), "r");
-  if (!f) return false;
-  char line[256];
-  while (std::fgets(line, sizeof line, f)) {
-    vect v;
-    int a, b, c;
-    if (std::sscanf(line, "v %f %f %f", &v.x, &v.y, &v.z) == 3) m.vertices.push_back(v);
-    else if (std::sscanf(line, "f %d %d %d", &a, &b, &c) == 3) m.indices.insert(m.indices.end(), {a - 1, b - 1, c - 1});
-  }
-  std::fclose(f);
-  return !m.indices.empty();
+// A real shape through the project's reader, as plain arrays.
+bool readShape(const char* path, Mesh& m) {
+  shapeModel s = loadShape(path);
+  if (!isShapeLoaded(s)) return false;
+  m.vertices.assign(s.vertexArray, s.vertexArray + s.nbVertices);
+  for (int f = 0; f < s.nbFacets; ++f)
+    m.indices.insert(m.indices.end(), s.facetArray[f]->vertexIndices, s.facetArray[f]->vertexIndices + 3);
+  freeShape(&s);
+  return true;
 }
 
 // Cuts every facet into four (edge midpoints); corner order kept.
@@ -71,6 +70,7 @@ struct Scene {
   Mesh mesh;
   FacetBvh bvh;
   CameraRenderInput cam;
+  std::vector<vect> rays;  // the rays of the render, row after row
   bool ok = false;
 };
 
@@ -80,7 +80,7 @@ Scene& scene() {
   static bool made = false;
   if (made) return s;
   made = true;
-  if (!readObj(MT_SOURCE_DIR "/../shared/data/shapes/67P_lowres.obj", s.mesh)) return s;
+  if (!readShape(MT_SOURCE_DIR "/../shared/data/shapes/67P_lowres.obj", s.mesh)) return s;
   subdivide(s.mesh);
   subdivide(s.mesh);
   addNormals(s.mesh);
@@ -102,6 +102,8 @@ Scene& scene() {
     for (int j = 0; j < 3; ++j) c.cameraToBody[i][j] = m[i][j];
   c.origin = eye;
   c.sun = normalize(vectDefine(1, 0.2f, 0.3f));
+  for (int row = 0; row < c.imHeight; ++row)
+    for (int column = 0; column < c.imWidth; ++column) s.rays.push_back(renderPixelRay(c, row, column));
   s.ok = true;
   return s;
 }
@@ -131,6 +133,21 @@ void BM_RenderBvh(benchmark::State& state) {
   state.counters["facets"] = s.mesh.facets();
 }
 BENCHMARK(BM_RenderBvh)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// One thread, the same rays (made beforehand): the cost of the hierarchy
+// alone, a figure that other work on the machine disturbs less.
+void BM_RenderBvhOneThread(benchmark::State& state) {
+  Scene& s = scene();
+  if (!s.ok) return state.SkipWithError("shape not found");
+  std::vector<float> image(s.rays.size());
+  for (auto _ : state) {
+    for (size_t i = 0; i < s.rays.size(); ++i) {
+      int f = s.bvh.nearestHit(s.cam.origin, s.rays[i], nullptr);
+      image[i] = f >= 0 ? dot(s.mesh.normals[(size_t)f], s.cam.sun) : 0.0f;
+    }
+  }
+}
+BENCHMARK(BM_RenderBvhOneThread)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The plain scan of every facet, for a few rays of the middle row.
 void BM_ScanPerRay(benchmark::State& state) {
@@ -162,6 +179,7 @@ BENCHMARK(BM_ScanPerRay)->Unit(benchmark::kMillisecond)->Iterations(8);
 // The same rays through Embree (closest hit, no back-face rule), over the
 // same number of threads.
 void BM_RenderEmbree(benchmark::State& state) {
+  const bool oneThread = state.range(0) == 1;
   Scene& s = scene();
   if (!s.ok) return state.SkipWithError("shape not found");
   const Mesh& m = s.mesh;
@@ -192,7 +210,7 @@ void BM_RenderEmbree(benchmark::State& state) {
       rtcInitIntersectContext(&ctx);
       for (int row; (row = next.fetch_add(1)) < c.imHeight;) {
         for (int column = 0; column < c.imWidth; ++column) {
-          vect ray = renderPixelRay(c, row, column);
+          vect ray = s.rays[(size_t)row * (size_t)c.imWidth + (size_t)column];
           RTCRayHit rh;
           rh.ray.org_x = c.origin.x;
           rh.ray.org_y = c.origin.y;
@@ -212,9 +230,7 @@ void BM_RenderEmbree(benchmark::State& state) {
         }
       }
     };
-    unsigned threads = std::thread::hardware_concurrency();
-    if (threads == 0) threads = 1;
-    if (threads > 8) threads = 8;
+    unsigned threads = oneThread ? 1 : (unsigned)workerCount();
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
     work();
@@ -226,7 +242,8 @@ void BM_RenderEmbree(benchmark::State& state) {
   rtcReleaseScene(es);
   rtcReleaseDevice(device);
 }
-BENCHMARK(BM_RenderEmbree)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RenderEmbree)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RenderEmbree)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 #endif
 
 }  // namespace

@@ -66,7 +66,7 @@ void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, c
     int i0 = indices[3 * f], i1 = indices[3 * f + 1], i2 = indices[3 * f + 2];
     if (i0 < 0 || i1 < 0 || i2 < 0 || i0 >= nbVertices || i1 >= nbVertices || i2 >= nbVertices)
       continue;
-    Tri t{vertices[i0], vertices[i1], vertices[i2], normals[f], f};
+    Tri t{vertices[i0], vertices[i1], vertices[i2], normals[f], f, {0, 0, 0}, {0, 0, 0}};
     // NaN anywhere makes the products of the test NaN: never a hit.
     if (hasNaN(t.p1) || hasNaN(t.p2) || hasNaN(t.p3) || hasNaN(t.normal)) continue;
     if (!finite(t.p1) || !finite(t.p2) || !finite(t.p3) || !finite(t.normal)) {
@@ -83,6 +83,8 @@ void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, c
       item.box.addPoint(p);
     }
     for (int a = 0; a < 3; ++a) {
+      item.tri.lo[a] = item.box.lo[a];
+      item.tri.hi[a] = item.box.hi[a];
       item.centre[a] = 0.5f * (item.box.lo[a] + item.box.hi[a]);
       extent_ = std::max({extent_, std::fabs(item.box.lo[a]), std::fabs(item.box.hi[a])});
     }
@@ -96,10 +98,21 @@ void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, c
   }
 }
 
+void FacetBvh::build(const shapeModel& shape) {
+  if (!isShapeLoaded(shape)) {
+    build(nullptr, 0, nullptr, nullptr, 0);
+    return;
+  }
+  std::vector<int> indices(3 * (size_t)shape.nbFacets);
+  for (int f = 0; f < shape.nbFacets; ++f)
+    for (int k = 0; k < 3; ++k) indices[3 * (size_t)f + (size_t)k] = shape.facetArray[f]->vertexIndices[k];
+  build(shape.vertexArray, shape.nbVertices, indices.data(), shape.normArray, shape.nbFacets);
+}
+
 // Binned surface-area split on the longest axis of the centres (median split
 // when the centres coincide); depth first, the first child right after its
-// parent. Ties in the ordering go by facet index, so the result depends on
-// the input only.
+// parent. Every step is deterministic, so the hierarchy depends on the input
+// only (and the queries do not depend on the hierarchy at all).
 int FacetBvh::buildNode(std::vector<Item>& items, int begin, int end) {
   int index = (int)nodes_.size();
   nodes_.push_back(Node{});
@@ -172,11 +185,6 @@ int FacetBvh::buildNode(std::vector<Item>& items, int begin, int end) {
       Item* split = std::partition(items.data() + begin, items.data() + end,
                                    [&](const Item& it) { return binOf(it) < bestSplit; });
       mid = (int)(split - items.data());
-      // Keep the order inside each side fixed by the facet index.
-      std::sort(items.begin() + begin, items.begin() + mid,
-                [](const Item& x, const Item& y) { return x.tri.facet < y.tri.facet; });
-      std::sort(items.begin() + mid, items.begin() + end,
-                [](const Item& x, const Item& y) { return x.tri.facet < y.tri.facet; });
     }
   }
   if (mid <= begin || mid >= end) {
@@ -208,23 +216,27 @@ void FacetBvh::testTri(const Tri& t, vect origin, vect direction, int* best, flo
 
 namespace {
 
+// A ray prepared for the box tests: for each axis the side of a box it
+// enters by (0 lo, 1 hi), 1 / direction, and the margin in ray parameter.
+struct PreparedRay {
+  float o[3], inv[3], padInv[3];
+  int enter[3];
+};
+
 // The parameter range [tmin, tmax] of the whole line origin + t direction
-// inside the box widened by pad; false when the line misses it.
-inline bool lineBox(const float o[3], const float d[3], const float inv[3], const float lo[3],
-                    const float hi[3], float pad, float* tmin, float* tmax) {
+// inside the box (lo[3] then hi[3]) widened by the margin; false when the
+// line misses it. A zero direction component gives infinities or NaN, which
+// the comparisons ignore: the test then keeps the box (never drops one it
+// should keep).
+inline bool lineBox(const PreparedRay& r, const float* box, float* tmin, float* tmax) {
   float t0 = -INFINITY, t1 = INFINITY;
   for (int a = 0; a < 3; ++a) {
-    float l = lo[a] - pad, h = hi[a] + pad;
-    if (d[a] == 0.0f) {
-      if (o[a] < l || o[a] > h) return false;
-      continue;
-    }
-    float ta = (l - o[a]) * inv[a], tb = (h - o[a]) * inv[a];
-    if (ta > tb) std::swap(ta, tb);
-    t0 = std::max(t0, ta);
-    t1 = std::min(t1, tb);
+    float tin = (box[3 * r.enter[a] + a] - r.o[a]) * r.inv[a] - r.padInv[a];
+    float tout = (box[3 * (1 - r.enter[a]) + a] - r.o[a]) * r.inv[a] + r.padInv[a];
+    t0 = tin > t0 ? tin : t0;
+    t1 = tout < t1 ? tout : t1;
   }
-  if (t0 > t1) return false;
+  if (!(t0 <= t1)) return false;
   *tmin = t0;
   *tmax = t1;
   return true;
@@ -242,11 +254,17 @@ int FacetBvh::nearestHit(vect origin, vect direction, float* distance) const {
   for (const Tri& t : always_) testTri(t, origin, direction, &best, &bestDist);
 
   if (!nodes_.empty()) {
-    const float o[3] = {origin.x, origin.y, origin.z};
-    const float d[3] = {direction.x, direction.y, direction.z};
-    const float inv[3] = {1.0f / d[0], 1.0f / d[1], 1.0f / d[2]};
     const float dirLen = norm(direction);
     const float pad = kRelativeMargin * (norm(origin) + 2.0f * extent_);
+    PreparedRay ray;
+    const float o[3] = {origin.x, origin.y, origin.z};
+    const float d[3] = {direction.x, direction.y, direction.z};
+    for (int a = 0; a < 3; ++a) {
+      ray.o[a] = o[a];
+      ray.inv[a] = 1.0f / d[a];
+      ray.padInv[a] = pad * std::fabs(ray.inv[a]);
+      ray.enter[a] = ray.inv[a] >= 0 ? 0 : 1;
+    }
     // Whether a box at lower bound lb may hold a hit not farther than the
     // best one (the margins cover the rounding of both distances).
     auto worthVisiting = [&](float lb) {
@@ -258,22 +276,29 @@ int FacetBvh::nearestHit(vect origin, vect direction, float* distance) const {
     int top = 0;
     float tmin, tmax;
     const Node& root = nodes_[0];
-    if (lineBox(o, d, inv, root.lo, root.hi, pad, &tmin, &tmax))
+    if (lineBox(ray, root.lo, &tmin, &tmax))
       stack[top++] = {0, lowerBound(tmin, tmax, dirLen)};
     while (top > 0) {
       Entry e = stack[--top];
       if (!worthVisiting(e.lb)) continue;
       const Node& n = nodes_[(size_t)e.node];
       if (n.count > 0) {
-        for (int i = 0; i < n.count; ++i)
-          testTri(tris_[(size_t)(n.first + i)], origin, direction, &best, &bestDist);
+        for (int i = 0; i < n.count; ++i) {
+          const Tri& t = tris_[(size_t)(n.first + i)];
+          // The facet's own box first: a cheap test that only passes over
+          // facets the line cannot meet near enough.
+          if (!lineBox(ray, t.lo, &tmin, &tmax) ||
+              !worthVisiting(lowerBound(tmin, tmax, dirLen)))
+            continue;
+          testTri(t, origin, direction, &best, &bestDist);
+        }
         continue;
       }
       Entry child[2];
       int nc = 0;
       for (int c : {e.node + 1, n.first}) {
         const Node& cn = nodes_[(size_t)c];
-        if (lineBox(o, d, inv, cn.lo, cn.hi, pad, &tmin, &tmax)) {
+        if (lineBox(ray, cn.lo, &tmin, &tmax)) {
           float lb = lowerBound(tmin, tmax, dirLen);
           if (worthVisiting(lb)) child[nc++] = {c, lb};
         }

@@ -27,6 +27,7 @@
 
 #include <vector>
 
+#include "geometry/shapes.h"
 #include "geometry/vectors.h"
 
 class FacetBvh {
@@ -37,6 +38,10 @@ class FacetBvh {
   // copied; the arrays may change afterwards without affecting the queries.
   void build(const vect* vertices, int nbVertices, const int* indices, const vect* normals,
              int nbFacets);
+
+  // The same over a loaded shape: its vertexArray, the vertexIndices of its
+  // facets and its normArray. A shape without arrays gives an empty hierarchy.
+  void build(const shapeModel& shape);
 
   // The facet the ray meets nearest to origin (see above), or -1 when none;
   // *distance (when not null) receives norm(point - origin) of that hit.
@@ -56,6 +61,7 @@ class FacetBvh {
   struct Tri {
     vect p1, p2, p3, normal;
     int facet;
+    float lo[3], hi[3];  // the facet's box
   };
 
   struct Item;

@@ -1,11 +1,10 @@
 // Camera-view render; see camera_render.h.
 #include "scene/camera_render.h"
 
-#include <atomic>
-#include <thread>
-#include <vector>
-
 #include "geometry/facet_bvh.h"
+#include "geometry/parallel.h"
+
+#include <vector>
 
 vect renderPixelRay(const CameraRenderInput& in, int row, int column) {
   float a = (float)((in.imHeight * 0.5 - row) * in.IFOV);
@@ -17,28 +16,43 @@ vect renderPixelRay(const CameraRenderInput& in, int row, int column) {
   return rotateVec(ray, in.cameraToBody);
 }
 
+// The turn of each column as a matrix: rotateVecAxis turns a vector by a
+// matrix built from the axis and the angle alone, so turning the three unit
+// vectors gives that matrix's columns exactly (x * 1 + 0 + 0 is exact), and
+// rotateVec with it gives rotateVecAxis's result bit for bit.
+static void columnTurn(vect axis, float angle, float m[3][3]) {
+  const vect unit[3] = {vectDefine(1, 0, 0), vectDefine(0, 1, 0), vectDefine(0, 0, 1)};
+  for (int k = 0; k < 3; ++k) {
+    vect c = rotateVecAxis(unit[k], axis, angle);
+    m[0][k] = c.x;
+    m[1][k] = c.y;
+    m[2][k] = c.z;
+  }
+}
+
 void renderCameraImage(const CameraRenderInput& in, const FacetBvh& bvh, const vect* normals,
                        float* image) {
   if (in.imWidth <= 0 || in.imHeight <= 0) return;
-  auto renderRow = [&](int row) {
-    float* out = image + (size_t)row * (size_t)in.imWidth;
-    for (int column = 0; column < in.imWidth; ++column) {
-      vect ray = renderPixelRay(in, row, column);
-      int f = bvh.nearestHit(in.origin, ray, nullptr);
-      out[column] = f >= 0 ? dot(normals[f], in.sun) : 0.0f;
-    }
-  };
+  // The angles as renderPixelRay takes them, the column turns once each.
+  struct Turn { float m[3][3]; };
+  std::vector<Turn> columns((size_t)in.imWidth);
+  for (int column = 0; column < in.imWidth; ++column) {
+    float b = (float)((column - in.imWidth * 0.5) * in.IFOV);
+    b = (float)((double)b * 180 / 3.141592);
+    columnTurn(in.camUp, b, columns[(size_t)column].m);
+  }
   // Rows are independent: threads take them in turn.
-  std::atomic<int> next{0};
-  auto work = [&]() {
-    for (int row; (row = next.fetch_add(1)) < in.imHeight;) renderRow(row);
-  };
-  unsigned threads = std::thread::hardware_concurrency();
-  if (threads == 0) threads = 1;
-  if (threads > 8) threads = 8;
-  if (threads > (unsigned)in.imHeight) threads = (unsigned)in.imHeight;
-  std::vector<std::thread> pool;
-  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
-  for (std::thread& t : pool) t.join();
+  parallelPieces((size_t)in.imHeight, 1, [&](size_t, size_t begin, size_t end) {
+    for (size_t row = begin; row < end; ++row) {
+      float a = (float)((in.imHeight * 0.5 - (double)row) * in.IFOV);
+      a = (float)((double)a * 180 / 3.141592);
+      vect turned = rotateVecAxis(in.camBoresight, in.camRight, a);
+      float* out = image + row * (size_t)in.imWidth;
+      for (int column = 0; column < in.imWidth; ++column) {
+        vect ray = rotateVec(rotateVec(turned, columns[(size_t)column].m), in.cameraToBody);
+        int f = bvh.nearestHit(in.origin, ray, nullptr);
+        out[column] = f >= 0 ? dot(normals[f], in.sun) : 0.0f;
+      }
+    }
+  });
 }

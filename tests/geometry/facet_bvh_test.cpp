@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/facet_bvh.h"
+#include "geometry/shapes.h"
 #include "geometry/vectors.h"
 #include "support/paths.h"
 
@@ -30,20 +31,18 @@ void addNormals(Mesh& m) {
   }
 }
 
-// Plain "v x y z" / "f a b c" reader for the test shapes.
-Mesh readObj(const std::string& path) {
+// A real shape through the project's reader, as plain arrays.
+Mesh readShape(const std::string& path) {
   Mesh m;
-  FILE* f = std::fopen(path.c_str(), "r");
-  if (!f) return m;
-  char line[256];
-  while (std::fgets(line, sizeof line, f)) {
-    vect v;
-    int a, b, c;
-    if (std::sscanf(line, "v %f %f %f", &v.x, &v.y, &v.z) == 3) m.vertices.push_back(v);
-    else if (std::sscanf(line, "f %d %d %d", &a, &b, &c) == 3) m.indices.insert(m.indices.end(), {a - 1, b - 1, c - 1});
-  }
-  std::fclose(f);
-  addNormals(m);
+  testing::internal::CaptureStdout();
+  shapeModel s = loadShape(path.c_str());
+  testing::internal::GetCapturedStdout();
+  if (!isShapeLoaded(s)) return m;
+  m.vertices.assign(s.vertexArray, s.vertexArray + s.nbVertices);
+  for (int f = 0; f < s.nbFacets; ++f)
+    m.indices.insert(m.indices.end(), s.facetArray[f]->vertexIndices, s.facetArray[f]->vertexIndices + 3);
+  m.normals.assign(s.normArray, s.normArray + s.nbFacets);
+  freeShape(&s);
   return m;
 }
 
@@ -98,8 +97,8 @@ void compareOnRandomRays(const Mesh& m, int count, unsigned seed) {
 
 TEST(FacetBvh, SameNearestFacetAsTheScanOnRealShapes) {
   MT_REQUIRE_SHARED();
-  for (const char* name : {"itokawa_8.obj", "psyche.obj", "bennu.obj", "itokawa_32.obj"}) {
-    Mesh m = readObj(mt_test::sharedPath(std::string("data/shapes/") + name));
+  for (const char* name : {"itokawa_8.obj", "psyche.obj", "bennu.obj", "itokawa_32.obj", "hermione_damit.shape"}) {
+    Mesh m = readShape(mt_test::sharedPath(std::string("data/shapes/") + name));
     ASSERT_GT(m.facets(), 0) << name;
     SCOPED_TRACE(name);
     compareOnRandomRays(m, 1500, 12345u);

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "geometry/facet_bvh.h"
+#include "geometry/parallel.h"
+#include "geometry/shapes.h"
+#include "scene/camera_render.h"
+#include "support/paths.h"
+
+namespace {
+
+// The plain render: every facet for every pixel, the first hit kept and a
+// later one replacing it only when strictly nearer.
+// (Pixels are spread over threads only to keep the test short.)
+std::vector<float> scanRender(const CameraRenderInput& in, const shapeModel& s) {
+  std::vector<float> image((size_t)in.imWidth * (size_t)in.imHeight, 0.0f);
+  parallelPieces(image.size(), 8, [&](size_t, size_t begin, size_t end) {
+  for (int i = (int)begin; i < (int)end; ++i) {
+    vect ray = renderPixelRay(in, i / in.imWidth, i % in.imWidth);
+    int kept = -1;
+    float keptDist = 0;
+    for (int f = 0; f < s.nbFacets; ++f) {
+      const int* v = s.facetArray[f]->vertexIndices;
+      rayHit h = testIntersection(in.origin, ray, s.vertexArray[v[0]], s.vertexArray[v[1]],
+                                  s.vertexArray[v[2]], s.normArray[f]);
+      if (!h.hit) continue;
+      float d = norm(vectSubtract(h.point, in.origin));
+      if (kept < 0 || d < keptDist) {
+        kept = f;
+        keptDist = d;
+      }
+    }
+    image[(size_t)i] = kept >= 0 ? dot(s.normArray[kept], in.sun) : 0.0f;
+  }
+  });
+  return image;
+}
+
+// A camera at eye looking at the origin: boresight +Z, up +Y, right +X in
+// the instrument frame.
+CameraRenderInput cameraAt(vect eye, int width, int height, float ifov) {
+  CameraRenderInput c{};
+  c.imWidth = width;
+  c.imHeight = height;
+  c.IFOV = ifov;
+  c.camBoresight = vectDefine(0, 0, 1);
+  c.camUp = vectDefine(0, 1, 0);
+  c.camRight = vectDefine(1, 0, 0);
+  vect z = normalize(vectMult(eye, -1));
+  vect x = normalize(cross(vectDefine(0.1f, 0.2f, 1), z));
+  vect y = cross(z, x);
+  const float m[3][3] = {{x.x, y.x, z.x}, {x.y, y.y, z.y}, {x.z, y.z, z.z}};
+  std::memcpy(c.cameraToBody, m, sizeof m);
+  c.origin = eye;
+  c.sun = normalize(vectAdd(x, vectMult(z, -0.5f)));  // from the right, half lit
+  return c;
+}
+
+struct LoadedShape {
+  shapeModel s{};
+  explicit LoadedShape(const std::string& path) {
+    testing::internal::CaptureStdout();
+    s = loadShape(path.c_str());
+    testing::internal::GetCapturedStdout();
+  }
+  ~LoadedShape() { freeShape(&s); }
+};
+
+}  // namespace
+
+TEST(CameraRender, PixelRaysTurnEachAxisAboutItsOwnCentre) {
+  CameraRenderInput c = cameraAt(vectDefine(0, 0, 10), 6, 4, 0.01f);
+  // The identity orientation keeps the instrument frame for checking.
+  const float id[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  std::memcpy(c.cameraToBody, id, sizeof id);
+  // Row 2 of 4 and column 3 of 6 are the centre: the boresight itself.
+  vect centre = renderPixelRay(c, 2, 3);
+  EXPECT_NEAR(centre.x, 0, 1e-6);
+  EXPECT_NEAR(centre.y, 0, 1e-6);
+  EXPECT_NEAR(centre.z, 1, 1e-6);
+  // Row 0 turns by +2 pixels about camRight (X): the ray goes towards -Y...
+  vect top = renderPixelRay(c, 0, 3);
+  EXPECT_NEAR(std::atan2(-top.y, top.z), 0.02, 1e-5);
+  // ... column 0 by -3 pixels about camUp (Y): towards -X.
+  vect left = renderPixelRay(c, 2, 0);
+  EXPECT_NEAR(std::atan2(-left.x, left.z), 0.03, 1e-5);
+  // The corners are symmetric about the centre only with each axis centred
+  // on its own size.
+  vect last = renderPixelRay(c, 3, 5);
+  EXPECT_NEAR(std::atan2(last.y, last.z), 0.01, 1e-5);
+  EXPECT_NEAR(std::atan2(last.x, last.z), 0.02, 1e-5);
+}
+
+TEST(CameraRender, SameImageAsTheScanBitForBit) {
+  MT_REQUIRE_SHARED();
+  struct Case { const char* shape; vect eye; int w, h; float ifov; } cases[] = {
+      {"data/shapes/itokawa_32.obj", {0.6f, -0.9f, 0.3f}, 48, 30, 0.012f},
+      {"data/shapes/eros_64.obj", {40, 25, 12}, 32, 32, 0.0125f},
+      {"data/shapes/67P_lowres.obj", {1.2f, 2.0f, -0.8f}, 20, 36, 0.016f},
+  };
+  for (const Case& c : cases) {
+    LoadedShape shape(mt_test::sharedPath(c.shape));
+    ASSERT_TRUE(isShapeLoaded(shape.s)) << c.shape;
+    CameraRenderInput in = cameraAt(c.eye, c.w, c.h, c.ifov);
+    FacetBvh bvh;
+    bvh.build(shape.s);
+    std::vector<float> fast((size_t)c.w * (size_t)c.h, -7.0f);
+    renderCameraImage(in, bvh, shape.s.normArray, fast.data());
+    std::vector<float> plain = scanRender(in, shape.s);
+    EXPECT_EQ(std::memcmp(fast.data(), plain.data(), fast.size() * sizeof(float)), 0) << c.shape;
+    int hit = 0, shadowed = 0;
+    for (float v : plain) {
+      hit += v != 0;
+      shadowed += v < 0;
+    }
+    EXPECT_GT(hit, c.w * c.h / 5) << c.shape;  // the body fills part of the frame
+    EXPECT_LT(hit, c.w * c.h) << c.shape;      // and the sky the rest
+    EXPECT_GT(shadowed, 0) << c.shape;         // some facets turned from the Sun
+  }
+}
+
+TEST(CameraRender, FrontFacetOfAConvexShape) {
+  MT_REQUIRE_SHARED();
+  LoadedShape shape(mt_test::sharedPath("data/shapes/hermione_damit.shape"));
+  ASSERT_TRUE(isShapeLoaded(shape.s));
+  CameraRenderInput in = cameraAt(vectDefine(0, 0, 5), 1, 1, 0.001f);
+  in.sun = vectDefine(0, 0, 1);
+  FacetBvh bvh;
+  bvh.build(shape.s);
+  float v = -7;
+  renderCameraImage(in, bvh, shape.s.normArray, &v);
+  // The ray down the Z axis meets the top (lit, facing +Z) before the bottom.
+  EXPECT_GT(v, 0.5f);
+  EXPECT_EQ(v, scanRender(in, shape.s)[0]);
+}
+
+TEST(CameraRender, EmptyDetectorRendersNothing) {
+  CameraRenderInput in = cameraAt(vectDefine(0, 0, 5), 0, 7, 0.001f);
+  FacetBvh bvh;
+  bvh.build(nullptr, 0, nullptr, nullptr, 0);
+  float sentinel = 3;
+  renderCameraImage(in, bvh, nullptr, &sentinel);
+  EXPECT_EQ(sentinel, 3);
+}
