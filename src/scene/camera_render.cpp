@@ -1,10 +1,19 @@
 // Camera-view render; see camera_render.h.
 #include "scene/camera_render.h"
 
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
 #include "geometry/facet_bvh.h"
 #include "geometry/parallel.h"
-
-#include <vector>
+#include "scene/camera.h"
+#include "scene/fits.h"
+#include "scene/scene_globals.h"
 
 vect renderPixelRay(const CameraRenderInput& in, int row, int column) {
   float a = (float)((in.imHeight * 0.5 - row) * in.IFOV);
@@ -55,4 +64,45 @@ void renderCameraImage(const CameraRenderInput& in, const FacetBvh& bvh, const v
       }
     }
   });
+}
+
+int renderToFITS(const char* name) {
+  if (!name || !*name) {
+    std::printf("Error: no file name for the render\n");
+    return 0;
+  }
+  TrackBallCamera* instrument =
+      _currentCamera >= 0 && _currentCamera < MAX_CAMERAS ? _cameras[_currentCamera] : nullptr;
+  if (!_camera || !instrument) {
+    std::printf("Error: no camera chosen for the render\n");
+    return 0;
+  }
+  std::string path = std::string(name) + ".fits";
+  std::clock_t start = std::clock();
+
+  CameraRenderInput in;
+  in.imWidth = _camera->imWidth;
+  in.imHeight = _camera->imHeight;
+  in.IFOV = _camera->IFOV;
+  in.camBoresight = instrument->camBoresight;
+  in.camUp = instrument->camUp;
+  in.camRight = instrument->camRight;
+  std::memcpy(in.cameraToBody, _spiceK.cameraToBody, sizeof in.cameraToBody);
+  in.origin = _Spacecraft;
+  in.sun = _Sun;
+
+  int width = in.imWidth > 0 ? in.imWidth : 0, height = in.imHeight > 0 ? in.imHeight : 0;
+  std::unique_ptr<float[]> image(new (std::nothrow) float[(size_t)width * (size_t)height + 1]);
+  if (!image) {
+    std::printf("Error: not enough memory for a %i x %i render\n", width, height);
+    return 0;
+  }
+  if (width > 0 && height > 0) {
+    FacetBvh bvh;
+    bvh.build(_shape);
+    renderCameraImage(in, bvh, _shape.normArray, image.get());
+  }
+  int ok = fitswrite(path.c_str(), image.get(), height, width);
+  std::printf("Time elapsed: %f\n", (double)(std::clock() - start) / CLOCKS_PER_SEC);
+  return ok;
 }

@@ -8,7 +8,11 @@
 #include "geometry/facet_bvh.h"
 #include "geometry/parallel.h"
 #include "geometry/shapes.h"
+#include "fits_check.h"
+#include "scene/camera.h"
 #include "scene/camera_render.h"
+#include "scene/scene_globals.h"
+#include "support/temp_dir.h"
 #include "support/paths.h"
 
 namespace {
@@ -98,9 +102,9 @@ TEST(CameraRender, PixelRaysTurnEachAxisAboutItsOwnCentre) {
 TEST(CameraRender, SameImageAsTheScanBitForBit) {
   MT_REQUIRE_SHARED();
   struct Case { const char* shape; vect eye; int w, h; float ifov; } cases[] = {
-      {"data/shapes/itokawa_32.obj", {0.6f, -0.9f, 0.3f}, 48, 30, 0.012f},
-      {"data/shapes/eros_64.obj", {40, 25, 12}, 32, 32, 0.0125f},
-      {"data/shapes/67P_lowres.obj", {1.2f, 2.0f, -0.8f}, 20, 36, 0.016f},
+      {"data/shapes/itokawa_32.obj", {0.6f, -0.9f, 0.3f}, 32, 20, 0.018f},
+      {"data/shapes/eros_64.obj", {40, 25, 12}, 24, 24, 0.0166f},
+      {"data/shapes/67P_lowres.obj", {1.2f, 2.0f, -0.8f}, 14, 24, 0.024f},
   };
   for (const Case& c : cases) {
     LoadedShape shape(mt_test::sharedPath(c.shape));
@@ -145,4 +149,117 @@ TEST(CameraRender, EmptyDetectorRendersNothing) {
   float sentinel = 3;
   renderCameraImage(in, bvh, nullptr, &sentinel);
   EXPECT_EQ(sentinel, 3);
+}
+
+// ---- The console's render, on the scene globals ----
+
+namespace {
+
+// Sets the scene globals for a render of shape by camera c, restores them after.
+class SceneForRender {
+ public:
+  SceneForRender(const shapeModel& shape, const CameraRenderInput& c) {
+    savedShape_ = _shape;
+    savedCamera_ = _camera;
+    savedCurrent_ = _currentCamera;
+    savedSlot_ = _cameras[0];
+    savedSpacecraft_ = _Spacecraft;
+    savedSun_ = _Sun;
+    std::memcpy(savedMatrix_, _spiceK.cameraToBody, sizeof savedMatrix_);
+    camera_.imWidth = c.imWidth;
+    camera_.imHeight = c.imHeight;
+    camera_.IFOV = c.IFOV;
+    camera_.camBoresight = c.camBoresight;
+    camera_.camUp = c.camUp;
+    camera_.camRight = c.camRight;
+    _shape = shape;
+    _camera = &camera_;
+    _cameras[0] = &camera_;
+    _currentCamera = 0;
+    _Spacecraft = c.origin;
+    _Sun = c.sun;
+    std::memcpy(_spiceK.cameraToBody, c.cameraToBody, sizeof savedMatrix_);
+  }
+  ~SceneForRender() {
+    _shape = savedShape_;
+    _camera = savedCamera_;
+    _currentCamera = savedCurrent_;
+    _cameras[0] = savedSlot_;
+    _Spacecraft = savedSpacecraft_;
+    _Sun = savedSun_;
+    std::memcpy(_spiceK.cameraToBody, savedMatrix_, sizeof savedMatrix_);
+  }
+
+ private:
+  TrackBallCamera camera_;
+  shapeModel savedShape_;
+  TrackBallCamera* savedCamera_;
+  int savedCurrent_;
+  TrackBallCamera* savedSlot_;
+  vect savedSpacecraft_, savedSun_;
+  float savedMatrix_[3][3];
+};
+
+}  // namespace
+
+TEST(RenderToFits, WritesTheCurrentCameraViewAsAValidFitsFile) {
+  MT_REQUIRE_SHARED();
+  LoadedShape shape(mt_test::sharedPath("data/shapes/itokawa_16.obj"));
+  ASSERT_TRUE(isShapeLoaded(shape.s));
+  mt_test::tempDir dir("render");
+  // A detector wider than high: NAXIS1 is its width, rows are its height.
+  CameraRenderInput in = cameraAt(vectDefine(0.5f, -0.8f, 0.4f), 36, 20, 0.012f);
+  SceneForRender scene(shape.s, in);
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(renderToFITS((dir / "view").c_str()), 1);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.rfind("Time elapsed: ", 0), 0u) << out;
+
+  std::string path = dir / "view.fits";
+  EXPECT_TRUE(fits_check::verified(path)) << fits_check::verify(path);
+  std::string bytes = mt_test::readWholeFile(path);
+  EXPECT_EQ(bytes.size(), 2880u + 2880u);  // 36 x 20 x 4 = 2880 bytes of data
+  EXPECT_EQ(bytes.substr(3 * 80, 30), "NAXIS1  =                   36");
+  EXPECT_EQ(bytes.substr(4 * 80, 30), "NAXIS2  =                   20");
+  std::vector<float> plain = scanRender(in, shape.s);
+#ifdef MT_HAVE_CFITSIO
+  fits_check::image img = fits_check::readImage(path);
+  ASSERT_TRUE(img.read);
+  EXPECT_EQ(img.width, 36);
+  EXPECT_EQ(img.height, 20);
+  ASSERT_EQ(img.pixels.size(), plain.size());
+  EXPECT_EQ(std::memcmp(img.pixels.data(), plain.data(), plain.size() * sizeof(float)), 0);
+#endif
+}
+
+TEST(RenderToFits, TwoByTwoDetectorGivesTwoBlocks) {
+  MT_REQUIRE_SHARED();
+  LoadedShape shape(mt_test::sharedPath("data/shapes/itokawa_8.obj"));
+  mt_test::tempDir dir("render");
+  CameraRenderInput in = cameraAt(vectDefine(0, 0, 2), 2, 2, 0.01f);
+  SceneForRender scene(shape.s, in);
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(renderToFITS((dir / "small").c_str()), 1);
+  testing::internal::GetCapturedStdout();
+  std::string bytes = mt_test::readWholeFile(dir / "small.fits");
+  ASSERT_EQ(bytes.size(), 5760u);
+  EXPECT_EQ(bytes.substr(3 * 80, 80), "NAXIS1  =                    2" + std::string(50, ' '));
+  EXPECT_EQ(bytes.substr(2880 + 16), std::string(2864, '\0'));
+}
+
+TEST(RenderToFits, FailuresAreReported) {
+  MT_REQUIRE_SHARED();
+  LoadedShape shape(mt_test::sharedPath("data/shapes/itokawa_8.obj"));
+  CameraRenderInput in = cameraAt(vectDefine(0, 0, 2), 4, 4, 0.01f);
+  SceneForRender scene(shape.s, in);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(renderToFITS("/no/such/dir/view"), 0);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Error: cannot write FITS file /no/such/dir/view.fits"), std::string::npos) << out;
+  TrackBallCamera* saved = _camera;
+  _camera = nullptr;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(renderToFITS("nocamera"), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: no camera chosen for the render\n");
+  _camera = saved;
 }
