@@ -26,7 +26,8 @@ ErrorState& state() {
 
 const std::string kRule(80, '=');
 
-// Greedy word wrap at 80 columns, as the toolkit writes long messages.
+// Greedy word wrap to lines of at most 79 characters, as the toolkit writes
+// long messages.
 std::string wrap80(const std::string& text) {
   std::string out, line;
   size_t i = 0;
@@ -38,13 +39,13 @@ std::string wrap80(const std::string& text) {
     if (j == i) break;
     std::string word = text.substr(i, j - i);
     i = j;
-    while (word.size() > 80) {  // a word longer than the line is cut
+    while (word.size() > 79) {  // a word longer than the line is cut
       if (!line.empty()) { out += line + "\n"; line.clear(); }
-      out += word.substr(0, 80) + "\n";
-      word.erase(0, 80);
+      out += word.substr(0, 79) + "\n";
+      word.erase(0, 79);
     }
     if (line.empty()) line = word;
-    else if (line.size() + 1 + word.size() <= 80) line += " " + word;
+    else if (line.size() + 1 + word.size() <= 79) line += " " + word;
     else { out += line + "\n"; line = word; }
   }
   if (!line.empty()) out += line + "\n";

@@ -103,7 +103,7 @@ bool loadMeta(const std::string& path, const std::vector<pool::Assignment>& meta
       setError("SPICE(NOSUCHFILE)", "The " + ordinal(i) + " file '" + n +
                                         "' specified by KERNELS_TO_LOAD in the file " + path +
                                         " could not be located.",
-               "FURNSH --> ZZLDKER");
+               "ZZLDKER");
       return false;
     }
     if (!loadOne(n, path)) return false;
@@ -116,7 +116,7 @@ bool loadText(const std::string& path, const std::string& text, const std::strin
   std::string err;
   if (!pool::parseTextKernel(text, all, err)) {
     setError("SPICE(BADKERNELSYNTAX)", "The text kernel " + path + " cannot be read: " + err + ".",
-             "FURNSH --> ZZLDKER");
+             "ZZLDKER");
     return false;
   }
   std::vector<pool::Assignment> data, meta;
@@ -127,7 +127,7 @@ bool loadText(const std::string& path, const std::string& text, const std::strin
       if (a.numeric) {
         setError("SPICE(BADKERNELSYNTAX)", "The meta-kernel " + path + " assigns numbers to " +
                                                a.name + "; file names and paths are strings.",
-                 "FURNSH --> ZZLDKER");
+                 "ZZLDKER");
         return false;
       }
       meta.push_back(std::move(a));
@@ -138,7 +138,7 @@ bool loadText(const std::string& path, const std::string& text, const std::strin
   if (!pool::apply(data, err)) {
     rebuildPool();  // the pool as before this file
     setError("SPICE(TYPEMISMATCH)", "The text kernel " + path + " cannot be loaded: " + err,
-             "FURNSH --> ZZLDKER");
+             "ZZLDKER");
     return false;
   }
   Entry e;
@@ -160,7 +160,7 @@ bool loadOne(const std::string& path, const std::string& source) {
   if (!f) {
     setError("SPICE(NOSUCHFILE)", "The attempt to load \"" + path +
                                       "\" by the routine FURNSH failed. It could not be located.",
-             "FURNSH --> ZZLDKER");
+             "ZZLDKER");
     return false;
   }
   char head[8] = {0};
@@ -173,7 +173,7 @@ bool loadOne(const std::string& path, const std::string& source) {
     if (!daf) {
       setError(de.shortMsg.empty() ? "SPICE(INVALIDFILETYPE)" : de.shortMsg,
                de.longMsg.empty() ? "The file " + path + " is not a valid DAF." : de.longMsg,
-               "FURNSH --> ZZLDKER");
+               "ZZLDKER");
       return false;
     }
     Entry e;
@@ -194,13 +194,13 @@ bool loadOne(const std::string& path, const std::string& source) {
     setError("SPICE(TRANSFERFILE)", "The file " + path +
                                         " is a transfer-format file; convert it to binary form "
                                         "before loading it.",
-             "FURNSH --> ZZLDKER");
+             "ZZLDKER");
     return false;
   }
   std::string text;
   if (!readFile(path, text)) {
     setError("SPICE(FILEREADFAILED)", "The file " + path + " could not be read.",
-             "FURNSH --> ZZLDKER");
+             "ZZLDKER");
     return false;
   }
   if (text.find('\0') != std::string::npos) {
@@ -208,7 +208,7 @@ bool loadOne(const std::string& path, const std::string& source) {
                                            " is neither a text kernel nor a binary kernel (DAF "
                                            "or DAS): it holds binary data with the ID word '" +
                                            id + "'.",
-             "FURNSH --> ZZLDKER");
+             "ZZLDKER");
     return false;
   }
   return loadText(path, text, source);

@@ -183,7 +183,8 @@ void timout_c(double et, const char* pictur, int outlen, char* output) {
 void spkpos_c(const char* targ, double et, const char* ref, const char* abcorr, const char* obs,
               double ptarg[3], double* lt) {
   CallScope scope("spkpos_c --> SPKPOS");
-  if (returnNow() || !checkInString(targ, "targ") || !checkInString(ref, "ref") ||
+  // While an error is signalled (under REPORT too) no position comes back.
+  if (failed() || !checkInString(targ, "targ") || !checkInString(ref, "ref") ||
       !checkInString(abcorr, "abcorr") || !checkInString(obs, "obs") || !ptarg || !lt)
     return;
   double p[3], l;

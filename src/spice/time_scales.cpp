@@ -22,7 +22,7 @@ Cache& cache() {
 
 const Leapseconds* leapseconds() {
   Cache& c = cache();
-  if (failed()) return c.valid ? &c.data : nullptr;
+  if (failed()) return c.valid && c.generation == pool::generation() ? &c.data : nullptr;
   if (c.valid && c.generation == pool::generation()) return &c.data;
   c.valid = false;
   const std::vector<double>* at = pool::doubles("DELTET/DELTA_AT");

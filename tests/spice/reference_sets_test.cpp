@@ -67,18 +67,6 @@ const char* arg(const mt_test::RefCase& c, size_t i) {
 }
 double num(const mt_test::RefCase& c, size_t i) { return i < c.args.size() ? c.args[i].number : 0.0; }
 
-// Tolerance on rotation elements for a case. The OSIRIS-REx spacecraft clock
-// (a TDT clock of 65536 ticks per second) converts one unit in the last place
-// differently from the toolkit, which the fast-turning spacecraft shows at
-// about 5e-10 in rotations through its C-kernel frames; everything else is
-// held to 1e-12.
-double rotationTolerance(const std::string& set, const mt_test::RefCase& c) {
-  if (set == "orex_bennu" &&
-      (c.args[0].text.compare(0, 4, "ORX_") == 0 || c.args[1].text.compare(0, 4, "ORX_") == 0))
-    return 1e-9;
-  return 1e-12;
-}
-
 // Runs one case; appends a failure description on mismatch.
 void runCase(const std::string& set, const mt_test::RefCase& c, Outcome& out) {
   std::ostringstream why;
@@ -124,7 +112,7 @@ void runCase(const std::string& set, const mt_test::RefCase& c, Outcome& out) {
     } else {
       double worst = 0;
       for (int i = 0; i < 9; ++i) worst = std::max(worst, std::fabs(r[i / 3][i % 3] - c.result[size_t(i)]));
-      ok = worst <= rotationTolerance(set, c);
+      ok = worst <= 1e-12;
       why << "largest element difference " << worst;
     }
   } else if (c.call == "m2eul") {
