@@ -1,0 +1,162 @@
+#include "scene/set_time.h"
+
+#include <FL/Fl_Menu_.H>
+#include <FL/Fl_Menu_Item.H>
+#include <FL/Fl_Window.H>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "geometry/shape_rotation.h"
+#include "geometry/shapes.h"
+#include "geometry/vectors.h"
+#include "scene/camera.h"
+#include "scene/menu_labels.h"
+#include "scene/scene_at_time.h"
+#include "scene/scene_globals.h"
+#include "scene/scene_hooks.h"
+
+void defaultTimeText(time_t now, char* out, size_t outSize) {
+  if (_timeSet) {
+    snprintf(out, outSize, "%s", _spiceK.timeString);
+  } else if (_defaultTime[0]) {
+    snprintf(out, outSize, "%s", _defaultTime);
+  } else {
+    struct tm t;
+    localtime_r(&now, &t);
+    snprintf(out, outSize, "%d-%02d-%02dT%02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
+             t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+  }
+}
+
+int windowHeightForCamera(int w, int imWidth, int imHeight) {
+  if (imWidth <= 0) return w + 20;
+  return (int)((long long)w * imHeight / imWidth) + 20;
+}
+
+// ---- View/Set time ----------------------------------------------------------------
+
+void cb_setTime(Fl_Widget*, void*) {
+  // 1. Movie mode owns the time.
+  if (_movie.controlsOpen) {
+    _sceneDialogs.message("Close the movie control window if you want to set the time manually");
+    return;
+  }
+
+  // 2. Back to the body-fixed free view.
+  const vect previousSun = _Sun, previousSpacecraft = _Spacecraft;
+  _X = vectDefine(1, 0, 0);
+  _Y = vectDefine(0, 1, 0);
+  _Z = vectDefine(0, 0, 1);
+  _Sun = vectDefine(1, 0, 0);
+  _Spacecraft = vectDefine(1000, 0, 0);
+  _shiftShape = vectDefine(0, 0, 0);
+  if (_currentCamera >= 0 && _currentCamera < MAX_CAMERAS && _cameras[_currentCamera])
+    _camera = _cameras[_currentCamera];
+  if (_rotation != 0.0f) {
+    for (int i = 0; i < _nbMissionObjects; i++)
+      rotateShape(&_missionObjects[i].shape, _Z, -_rotation);
+    for (int m = 0; m < _nbMarkers && _markers; m++)
+      _markers[m] = rotateVecAxis(_markers[m], _Z, -_rotation);
+  }
+  _rotation = 0.0f;
+  _zoom = 1.0f;
+
+  // 3. A scene needs kernels and an instrument.
+  if (!_isSpiceLoaded) {
+    _sceneDialogs.alert("You must load a SPICE meta kernel first.");
+    return;
+  }
+  if (_nbCamerasLoaded < 1) {
+    _sceneDialogs.alert("The mission has no instrument camera.");
+    return;
+  }
+
+  // 4-6. Ask for the time and compute the scene.
+  char offered[256];
+  defaultTimeText(::time(nullptr), offered, sizeof offered);
+  const char* answer = _sceneDialogs.input("Time of observation:", offered);
+  if (answer) {
+    printf("Requested time: %s\n", answer);
+    char text[256];
+    if (strlen(answer) > 255) {
+      _sceneDialogs.alert("The time text is longer than 255 characters.");
+    } else {
+      snprintf(text, sizeof text, "%s", answer);
+      if (spiceInit(text)) {
+        _timeSet = true;
+        _dispCoordinates = true;
+        _sunElev = 1.0f;
+        sceneRedrawView();
+      } else if (_timeSet) {
+        // The camera view goes on showing the scene of the earlier time.
+        _Sun = previousSun;
+        _Spacecraft = previousSpacecraft;
+      }
+    }
+  }
+
+  // 7. The picked point and the colours follow the (possibly unchanged) scene.
+  if (_isRClicked) sceneGetLocalInformation();
+  sceneUpdateColors();
+}
+
+// ---- View/Field of View... ------------------------------------------------------------
+
+namespace {
+
+void tickCameraItem(int index) {
+  Fl_Menu_* menu = _sceneHooks.menuBar;
+  if (!menu || index < 0 || index >= _nbCamerasLoaded) return;
+  std::string path =
+      "View/Field of View... /" + escapeMenuLabel(_cameras[index]->displayName) + " ";
+  Fl_Menu_Item* item = const_cast<Fl_Menu_Item*>(menu->find_item(path.c_str()));
+  if (item) item->setonly();
+}
+
+}  // namespace
+
+void cb_FoV(Fl_Widget*, void* data) {
+  const int index = (int)(fl_intptr_t)data;
+  if (index < 0 || index >= _nbCamerasLoaded || !_cameras[index]) {
+    _sceneDialogs.message("There is no such camera in this mission.");
+    return;
+  }
+  TrackBallCamera* cam = _cameras[index];
+  if (cam->imWidth <= 0 || cam->imHeight <= 0 || !(cam->IFOV > 0.0f)) {
+    char text[512];
+    snprintf(text, sizeof text,
+             "The camera %s cannot be used: its image width, height and IFOV must be positive "
+             "(%i x %i pixels, IFOV %g).",
+             cam->displayName, cam->imWidth, cam->imHeight, cam->IFOV);
+    _sceneDialogs.message(text);
+    tickCameraItem(_currentCamera);
+    return;
+  }
+
+  // 1-2. The new camera, and the scene at the same time through it.
+  const int previousIndex = _currentCamera;
+  TrackBallCamera* const previousCamera = _camera;
+  const float previousZoom = _zoom;
+  _zoom = 1.0f;
+  _currentCamera = index;
+  _camera = cam;
+  if (_timeSet && !spiceInit(_spiceK.timeString)) {
+    _currentCamera = previousIndex;
+    _camera = previousCamera;
+    _zoom = previousZoom;
+    tickCameraItem(previousIndex);
+    return;
+  }
+
+  // 3. Field-of-view rectangles are placed anew in the new camera's view.
+  for (int i = 0; i < _nbCamerasLoaded; i++)
+    if (_cameras[i]) _cameras[i]->fovOffsetSet = 0;
+
+  // 4. The window takes the camera's aspect ratio below its menu bar.
+  if (Fl_Window* win = _sceneHooks.mainWindow) {
+    int w = win->w();
+    win->resize(win->x_root(), win->y_root(), w, windowHeightForCamera(w, cam->imWidth, cam->imHeight));
+  }
+}
