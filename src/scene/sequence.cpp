@@ -12,7 +12,9 @@
 #include "geometry/helpers.h"
 #include "scene/camera.h"
 #include "scene/scene_globals.h"
+#include "scene/scene_at_time.h"
 #include "scene/scene_hooks.h"
+#include "spice/spice.h"
 
 namespace {
 void defaultAlert(const char* message) {
@@ -31,6 +33,7 @@ void makeCameraCurrent(int index) {
 }
 const char* currentCameraDisplayName() { return _camera ? _camera->displayName : ""; }
 void spacecraftView() { _timeSet = true; }
+void sceneAtTime(char* time) { spiceInit(time); }
 void toolkitCheck() { Fl::check(); }
 
 void report(const char* text) {
@@ -40,13 +43,26 @@ void report(const char* text) {
 }  // namespace
 
 observationSequence _obsSequence = {0, nullptr};
-// PLACEHOLDERS (null until their parts exist): setTime (spiceInit, waiting
-// for the toolkit's position calls), freeImageSlots and drapeImage (image
-// draping), frameTime (str2et_c / timout_c), screenshot (takeScreenshot, set
-// by the view).
-sequenceHooks _sequenceHooks = {loadedCamera,  makeCameraCurrent, nullptr,        nullptr,
-                                nullptr,       nullptr,           toolkitCheck,   nullptr,
-                                spacecraftView, currentCameraDisplayName, defaultAlert};
+// PLACEHOLDERS (null until their parts exist): freeImageSlots and drapeImage
+// (image draping), screenshot (takeScreenshot, set by the view).
+sequenceHooks _sequenceHooks = {loadedCamera,      makeCameraCurrent, sceneAtTime,
+                                nullptr,           nullptr,           sequenceFrameTime,
+                                toolkitCheck,      nullptr,           spacecraftView,
+                                currentCameraDisplayName, defaultAlert};
+
+bool sequenceFrameTime(const char* time, char* out, size_t outSize) {
+  if (outSize > 0) out[0] = '\0';
+  double et = 0;
+  str2et_c(time, &et);
+  char text[32] = "";
+  if (!failed_c()) timout_c(et, "YYYY-MM-DD_HR-MN-SC ::TRNC", 20, text);
+  if (failed_c()) {
+    reset_c();  // the scene at this time has already reported the failure
+    return false;
+  }
+  snprintf(out, outSize, "%s", text);
+  return true;
+}
 
 // ---- Reading ------------------------------------------------------------------
 namespace {
@@ -193,7 +209,7 @@ void renderSequence() {
       int c = _sequenceHooks.findCamera(e.camera);
       if (c >= 0) _sequenceHooks.useCamera(c);
     }
-    if (_sequenceHooks.setTime) _sequenceHooks.setTime(e.time);
+    if (_sequenceHooks.setTime) _sequenceHooks.setTime(_obsSequence.entries[j].time);
     if (e.texture[0] && _sequenceHooks.drapeImage) {
       char why[256] = "";
       if (!_sequenceHooks.drapeImage(e.texture, why, sizeof why)) {

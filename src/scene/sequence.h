@@ -60,8 +60,9 @@ struct sequenceHooks {
   int (*findCamera)(const char* displayName);
   // Makes camera `index` current.
   void (*useCamera)(int index);
-  // Sets the scene at the time (spiceInit).
-  void (*setTime)(const char* time);
+  // Sets the scene at the time (spiceInit; an image-name time is rewritten
+  // in place, and the frame name then uses the rewritten text).
+  void (*setTime)(char* time);
   // Draping slots still free.
   int (*freeImageSlots)();
   // Loads the image into the next slot and drapes it over the facets the
@@ -81,6 +82,11 @@ struct sequenceHooks {
   void (*alert)(const char* message);
 };
 extern sequenceHooks _sequenceHooks;
+
+// The frame time text of a time string: str2et_c, then timout_c with the
+// picture "YYYY-MM-DD_HR-MN-SC ::TRNC" and length 20. False ("" in out, the
+// toolkit's failure flag reset) when the toolkit cannot read the time.
+bool sequenceFrameTime(const char* time, char* out, size_t outSize);
 
 // Checks seq against the loaded cameras and the free image slots. False with
 // the reason in `error`.

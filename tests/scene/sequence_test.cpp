@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "spice/spice.h"
+#include "support/paths.h"
 #include "support/temp_dir.h"
 #include "scene/camera.h"
 #include "scene/scene_globals.h"
@@ -40,7 +42,7 @@ int findCamera(const char* name) {
   return -1;
 }
 void useCamera(int i) { w->current = i; }
-void setTime(const char* t) { w->log.push_back(std::string("time ") + t); }
+void setTime(char* t) { w->log.push_back(std::string("time ") + t); }
 int freeImageSlots() { return w->freeSlots; }
 bool drapeImage(const char* path, char* why, size_t n) {
   if (std::string(path) == "broken.png") {
@@ -212,6 +214,8 @@ TEST(Sequence, SceneHooksChooseTheLoadedCamera) {
   sequenceHooks saved = _sequenceHooks;
   _sequenceHooks.screenshot = recordShot;
   _sequenceHooks.check = nullptr;
+  _sequenceHooks.setTime = nullptr;  // no kernels here
+  _sequenceHooks.frameTime = nullptr;
   TrackBallCamera nav, nac;
   snprintf(nav.displayName, sizeof nav.displayName, "NAVCAM");
   snprintf(nac.displayName, sizeof nac.displayName, "OSIRIS NAC");
@@ -282,6 +286,22 @@ TEST(Sequence, MenuItemChoosesThenRenders) {
   EXPECT_EQ(_obsSequence.count, 3);
   EXPECT_EQ(h.state.frames.size(), 3u);
   _sceneDialogs = saved;
+}
+
+TEST(Sequence, FrameTimeFromTheToolkit) {
+  MT_REQUIRE_SHARED();
+  erract_c("SET", 0, (char*)"RETURN");
+  errdev_c("SET", 0, (char*)"NULL");
+  furnsh_c(mt_test::sharedPath("data/kernels/generic/naif0012.tls").c_str());
+  ASSERT_FALSE(failed_c());
+  char text[64];
+  ASSERT_TRUE(sequenceFrameTime("2014-08-06T10:00:00.6", text, sizeof text));
+  EXPECT_STREQ(text, "2014-08-06_10-00-00");
+  EXPECT_FALSE(sequenceFrameTime("not a time", text, sizeof text));
+  EXPECT_STREQ(text, "");
+  EXPECT_FALSE(failed_c());
+  ASSERT_TRUE(sequenceFrameTime("2005 JUL 04 05:44:11", text, sizeof text));
+  EXPECT_STREQ(text, "2005-07-04_05-44-11");
 }
 
 }  // namespace
