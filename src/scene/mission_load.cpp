@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/gravity.h"
 #include "geometry/helpers.h"
 #include "geometry/map_coordinates.h"
 #include "geometry/shapes.h"
@@ -73,6 +74,11 @@ void loadMissionPackage(const char* path) {
   printf("LOADING MISSION FILE %s\n", path);
   if (strlen(path) > 255) {
     alertf("The path of the mission package is longer than 255 characters:\n%s", path);
+    return;
+  }
+  // The surface gravity reads the current shapes while it is computed.
+  if (gravityIsRunning()) {
+    alertf("%s%s", gravityBusyMessage);
     return;
   }
   char directory[256];

@@ -21,6 +21,8 @@ class Fl_Widget;
 //  - a shape that cannot be loaded: the same, naming objects[n]/shape
 //  - a meta-kernel the toolkit cannot load: the toolkit's long message; the
 //    kernels it loaded are unloaded again.
+// While the surface gravity is computed (gravityIsRunning) the load is
+// refused with gravityBusyMessage.
 // A meta-kernel file that does not exist is only reported on standard output
 // and the mission loads without kernel. A package without instruments loads
 // with empty camera submenus and a plain free camera in `_cameras`[0].
