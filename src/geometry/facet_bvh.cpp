@@ -2,6 +2,7 @@
 #include "geometry/facet_bvh.h"
 
 #include <algorithm>
+#include <xmmintrin.h>
 #include <cmath>
 #include <limits>
 
@@ -55,6 +56,7 @@ struct FacetBvh::Item {
 void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, const vect* normals,
                      int nbFacets) {
   nodes_.clear();
+  nodes4_.clear();
   tris_.clear();
   always_.clear();
   extent_ = 0;
@@ -95,7 +97,58 @@ void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, c
     nodes_.reserve(2 * items.size() / kLeafSize + 2);
     tris_.reserve(items.size());
     buildNode(items, 0, (int)items.size());
+    root_ = nodes_[0];
+    if (root_.count == 0) {
+      nodes4_.reserve(nodes_.size() / 2 + 1);
+      collapse(0);
+    }
+    std::vector<Node>().swap(nodes_);  // only the collapsed form is used
   }
+}
+
+// Turns the binary inner node into a Node4 holding its grandchildren (or
+// children that are leaves), opening the child with the largest box first;
+// returns its index in nodes4_.
+int FacetBvh::collapse(int node) {
+  auto area = [this](int n) {
+    const Node& b = nodes_[(size_t)n];
+    float d[3];
+    for (int a = 0; a < 3; ++a) d[a] = b.hi[a] - b.lo[a];
+    return d[0] * d[1] + d[1] * d[2] + d[2] * d[0];
+  };
+  int lanes[4] = {node + 1, nodes_[(size_t)node].first, -1, -1};
+  int used = 2;
+  while (used < 4) {
+    int open = -1;
+    for (int k = 0; k < used; ++k)
+      if (nodes_[(size_t)lanes[k]].count == 0 && (open < 0 || area(lanes[k]) > area(lanes[open]))) open = k;
+    if (open < 0) break;
+    int n = lanes[open];
+    lanes[open] = n + 1;
+    lanes[used++] = nodes_[(size_t)n].first;
+  }
+  int index = (int)nodes4_.size();
+  nodes4_.push_back(Node4{});
+  Node4 out;
+  for (int k = 0; k < 4; ++k) {
+    for (int a = 0; a < 3; ++a) {
+      out.lo[a][k] = k < used ? nodes_[(size_t)lanes[k]].lo[a] : INFINITY;
+      out.hi[a][k] = k < used ? nodes_[(size_t)lanes[k]].hi[a] : -INFINITY;
+    }
+    out.child[k] = 0;
+    out.count[k] = -1;
+    if (k >= used) continue;
+    const Node& c = nodes_[(size_t)lanes[k]];
+    if (c.count > 0) {
+      out.child[k] = c.first;
+      out.count[k] = c.count;
+    } else {
+      out.count[k] = 0;
+      out.child[k] = collapse(lanes[k]);
+    }
+  }
+  nodes4_[(size_t)index] = out;
+  return index;
 }
 
 void FacetBvh::build(const shapeModel& shape) {
@@ -253,7 +306,7 @@ int FacetBvh::nearestHit(vect origin, vect direction, float* distance) const {
   float bestDist = INFINITY;
   for (const Tri& t : always_) testTri(t, origin, direction, &best, &bestDist);
 
-  if (!nodes_.empty()) {
+  if (!tris_.empty()) {
     const float dirLen = norm(direction);
     const float pad = kRelativeMargin * (norm(origin) + 2.0f * extent_);
     PreparedRay ray;
@@ -270,41 +323,76 @@ int FacetBvh::nearestHit(vect origin, vect direction, float* distance) const {
     auto worthVisiting = [&](float lb) {
       return best < 0 || !(lb > bestDist * (1.0f + kRelativeMargin) + pad);
     };
+    auto testLeaf = [&](int first, int count) {
+      float tmin, tmax;
+      for (int i = 0; i < count; ++i) {
+        const Tri& t = tris_[(size_t)(first + i)];
+        // The facet's own box first: a cheap test that only passes over
+        // facets the line cannot meet near enough.
+        if (!lineBox(ray, t.lo, &tmin, &tmax) || !worthVisiting(lowerBound(tmin, tmax, dirLen)))
+          continue;
+        testTri(t, origin, direction, &best, &bestDist);
+      }
+    };
 
-    struct Entry { int node; float lb; };
-    Entry stack[128];
-    int top = 0;
     float tmin, tmax;
-    const Node& root = nodes_[0];
-    if (lineBox(ray, root.lo, &tmin, &tmax))
-      stack[top++] = {0, lowerBound(tmin, tmax, dirLen)};
-    while (top > 0) {
-      Entry e = stack[--top];
-      if (!worthVisiting(e.lb)) continue;
-      const Node& n = nodes_[(size_t)e.node];
-      if (n.count > 0) {
-        for (int i = 0; i < n.count; ++i) {
-          const Tri& t = tris_[(size_t)(n.first + i)];
-          // The facet's own box first: a cheap test that only passes over
-          // facets the line cannot meet near enough.
-          if (!lineBox(ray, t.lo, &tmin, &tmax) ||
-              !worthVisiting(lowerBound(tmin, tmax, dirLen)))
+    if (lineBox(ray, root_.lo, &tmin, &tmax)) {
+      if (root_.count > 0) {
+        testLeaf(root_.first, root_.count);
+      } else {
+        // Four boxes at once: the same sums as lineBox, lane by lane; a NaN
+        // lane value is dropped by max/min (they return their second
+        // operand), so a box is never dropped by a NaN.
+        __m128 org[3], inv[3], padInv[3];
+        for (int a = 0; a < 3; ++a) {
+          org[a] = _mm_set1_ps(ray.o[a]);
+          inv[a] = _mm_set1_ps(ray.inv[a]);
+          padInv[a] = _mm_set1_ps(ray.padInv[a]);
+        }
+        const __m128 zero = _mm_setzero_ps(), len = _mm_set1_ps(dirLen);
+        struct Entry { int child, count; float lb; };
+        Entry stack[256];
+        int top = 0;
+        stack[top++] = {0, 0, 0.0f};
+        while (top > 0) {
+          Entry e = stack[--top];
+          if (!worthVisiting(e.lb)) continue;
+          if (e.count > 0) {
+            testLeaf(e.child, e.count);
             continue;
-          testTri(t, origin, direction, &best, &bestDist);
+          }
+          const Node4& n = nodes4_[(size_t)e.child];
+          __m128 t0 = _mm_set1_ps(-INFINITY), t1 = _mm_set1_ps(INFINITY);
+          for (int a = 0; a < 3; ++a) {
+            __m128 lo = _mm_load_ps(n.lo[a]), hi = _mm_load_ps(n.hi[a]);
+            __m128 in = ray.enter[a] == 0 ? lo : hi, out = ray.enter[a] == 0 ? hi : lo;
+            __m128 tin = _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(in, org[a]), inv[a]), padInv[a]);
+            __m128 tout = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(out, org[a]), inv[a]), padInv[a]);
+            t0 = _mm_max_ps(tin, t0);
+            t1 = _mm_min_ps(tout, t1);
+          }
+          int hitMask = _mm_movemask_ps(_mm_cmple_ps(t0, t1));
+          if (!hitMask) continue;
+          // Lower bound of the distance: t0 ahead, -t1 behind, else 0.
+          __m128 ahead = _mm_max_ps(t0, zero), behind = _mm_max_ps(_mm_sub_ps(zero, t1), zero);
+          __m128 lbv = _mm_mul_ps(len, _mm_max_ps(ahead, behind));
+          alignas(16) float lb[4];
+          _mm_store_ps(lb, lbv);
+          Entry found[4];
+          int nf = 0;
+          for (int k = 0; k < 4; ++k) {
+            if (!(hitMask >> k & 1) || n.count[k] < 0 || !worthVisiting(lb[k])) continue;
+            // Keep found[] in descending lb, so the nearest is pushed last.
+            int j = nf++;
+            while (j > 0 && found[j - 1].lb < lb[k]) {
+              found[j] = found[j - 1];
+              --j;
+            }
+            found[j] = {n.child[k], n.count[k], lb[k]};
+          }
+          for (int k = 0; k < nf && top < 256; ++k) stack[top++] = found[k];
         }
-        continue;
       }
-      Entry child[2];
-      int nc = 0;
-      for (int c : {e.node + 1, n.first}) {
-        const Node& cn = nodes_[(size_t)c];
-        if (lineBox(ray, cn.lo, &tmin, &tmax)) {
-          float lb = lowerBound(tmin, tmax, dirLen);
-          if (worthVisiting(lb)) child[nc++] = {c, lb};
-        }
-      }
-      if (nc == 2 && child[0].lb < child[1].lb) std::swap(child[0], child[1]);
-      for (int i = 0; i < nc && top < 128; ++i) stack[top++] = child[i];
     }
   }
   if (distance) *distance = best >= 0 ? bestDist : 0.0f;

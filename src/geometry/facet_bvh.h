@@ -21,6 +21,10 @@
 //   ray; facets with a NaN value or a zero normal (a degenerate facet) never
 //   hit and are left out.
 //
+// Layout: a binned surface-area binary tree (leaves of at most 4 facets),
+// collapsed into nodes of four children whose boxes are tested at once with
+// SSE; nearer children are visited first.
+//
 // Degenerate input: an empty shape gives an empty hierarchy (no hit);
 // facets with vertex indices out of range are left out.
 #pragma once
@@ -64,11 +68,23 @@ class FacetBvh {
     float lo[3], hi[3];  // the facet's box
   };
 
+  // Four children side by side, for testing their boxes at once. Lane k:
+  // count[k] < 0 empty, 0 an inner node (child[k] indexes nodes4_), > 0 a
+  // leaf of count[k] facets from tris_[child[k]].
+  struct alignas(16) Node4 {
+    float lo[3][4], hi[3][4];
+    int child[4];
+    int count[4];
+  };
+
   struct Item;
   int buildNode(std::vector<Item>& items, int begin, int end);
+  int collapse(int node);
   void testTri(const Tri& t, vect origin, vect direction, int* best, float* bestDist) const;
 
-  std::vector<Node> nodes_;
+  std::vector<Node> nodes_;  // binary hierarchy while building, then collapsed into nodes4_
+  std::vector<Node4> nodes4_;
+  Node root_;                // the box of everything
   std::vector<Tri> tris_;    // in leaf order
   std::vector<Tri> always_;  // tested for every ray
   float extent_ = 0;         // largest absolute coordinate of the boxed facets
