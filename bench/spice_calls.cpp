@@ -1,0 +1,127 @@
+// Speed of the toolkit calls the program makes most, on the real kernel sets
+// of ../shared/data/kernels: spkpos_c (Cassini relative to Saturn; the Sun
+// relative to the Earth), pxform_c (J2000 to IAU_EARTH) and str2et_c of an
+// ISO calendar text. Epochs are drawn at random over the coverage, or 60 s
+// apart. The original toolkit does, on a machine of this kind (calls/s):
+// spkpos Cassini 175 000 random / 421 000 stepped; spkpos Sun-Earth 99 000 /
+// 882 000; pxform 844 000; str2et 153 000.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "spice/spice.h"
+
+namespace {
+
+std::string sharedDir() { return std::string(MT_SOURCE_DIR) + "/../shared"; }
+
+// Loads a set's meta-kernel with the set folder as the working directory.
+bool loadSet(const char* set, const char* meta) {
+  static std::string loaded;
+  if (loaded == set) return true;
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) return false;
+  const std::string dir = sharedDir() + "/data/kernels/" + set;
+  if (chdir(dir.c_str()) != 0) return false;
+  char act[] = "RETURN";
+  erract_c("SET", 0, act);
+  furnsh_c(meta);
+  const bool ok = !failed_c();
+  if (chdir(cwd) != 0) return false;
+  loaded = set;
+  return ok;
+}
+
+std::vector<double> randomEpochs(double t0, double t1) {
+  std::mt19937_64 rng(12345);
+  std::uniform_real_distribution<double> u(t0, t1);
+  std::vector<double> v(8192);
+  for (double& e : v) e = u(rng);
+  return v;
+}
+
+void spkposBench(benchmark::State& state, const char* set, const char* meta, const char* targ,
+                 const char* obs, double t0, double t1, bool stepped) {
+  if (!loadSet(set, meta)) {
+    state.SkipWithError("kernel set not loaded (../shared absent?)");
+    return;
+  }
+  const std::vector<double> epochs = randomEpochs(t0, t1);
+  size_t i = 0;
+  double et = t0, p[3], lt;
+  for (auto _ : state) {
+    if (stepped) {
+      et += 60.0;
+      if (et > t1) et = t0;
+    } else {
+      et = epochs[i++ & 8191];
+    }
+    spkpos_c(targ, et, "J2000", "NONE", obs, p, &lt);
+    benchmark::DoNotOptimize(p);
+  }
+  if (failed_c()) state.SkipWithError("spkpos failed");
+  state.SetItemsProcessed(state.iterations());
+}
+
+// Cassini SK coverage (type 1 segments, relative to the Saturn barycentre).
+const double kCasT0 = 413899200.0, kCasT1 = 415195200.0;
+// de405s coverage.
+const double kDeT0 = -94651137.0, kDeT1 = 315662463.0;
+
+void BM_SpkposCassiniSaturnRandom(benchmark::State& s) {
+  spkposBench(s, "cassini", "cassini.tm", "CASSINI", "SATURN", kCasT0, kCasT1, false);
+}
+void BM_SpkposCassiniSaturnStep60(benchmark::State& s) {
+  spkposBench(s, "cassini", "cassini.tm", "CASSINI", "SATURN", kCasT0, kCasT1, true);
+}
+void BM_SpkposSunEarthRandom(benchmark::State& s) {
+  spkposBench(s, "generic", "generic.tm", "SUN", "EARTH", kDeT0, kDeT1, false);
+}
+void BM_SpkposSunEarthStep60(benchmark::State& s) {
+  spkposBench(s, "generic", "generic.tm", "SUN", "EARTH", kDeT0, kDeT1, true);
+}
+
+void BM_PxformJ2000IauEarth(benchmark::State& state) {
+  if (!loadSet("generic", "generic.tm")) {
+    state.SkipWithError("kernel set not loaded");
+    return;
+  }
+  const std::vector<double> epochs = randomEpochs(kDeT0, kDeT1);
+  size_t i = 0;
+  double r[3][3];
+  for (auto _ : state) {
+    pxform_c("J2000", "IAU_EARTH", epochs[i++ & 8191], r);
+    benchmark::DoNotOptimize(r);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Str2etIso(benchmark::State& state) {
+  if (!loadSet("generic", "generic.tm")) {
+    state.SkipWithError("kernel set not loaded");
+    return;
+  }
+  const char* texts[] = {"2013-02-25T11:50:00.123", "2005-09-20T10:55:23", "2019-03-03T10:50:00.1234567",
+                         "2000-01-01T12:00:00"};
+  size_t i = 0;
+  double et;
+  for (auto _ : state) {
+    str2et_c(texts[i++ & 3], &et);
+    benchmark::DoNotOptimize(et);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+}  // namespace
+
+BENCHMARK(BM_SpkposCassiniSaturnRandom);
+BENCHMARK(BM_SpkposCassiniSaturnStep60);
+BENCHMARK(BM_SpkposSunEarthRandom);
+BENCHMARK(BM_SpkposSunEarthStep60);
+BENCHMARK(BM_PxformJ2000IauEarth);
+BENCHMARK(BM_Str2etIso);
+BENCHMARK_MAIN();

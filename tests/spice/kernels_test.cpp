@@ -1,0 +1,277 @@
+// Loading and unloading kernels: meta-kernels (symbols, continued names,
+// CR LF, '\' separators), what unload_c undoes, body names from kernels,
+// fixed-offset frames, and bad files (missing, truncated, wrong ID word,
+// garbage, syntax errors, transfer files), which give an error and leave
+// what was loaded before intact.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+#include "spice/bodies.h"
+#include "spice/kernels.h"
+#include "spice/pool.h"
+#include "spice/spice.h"
+#include "support/paths.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+void fresh() {
+  for (const spice::LoadedKernel& k : spice::loadedKernels())
+    if (k.source.empty()) unload_c(k.path.c_str());
+  char act[] = "RETURN", dev[] = "NULL";
+  erract_c("SET", 0, act);
+  errdev_c("SET", 0, dev);
+  reset_c();
+}
+
+std::string shortMsg() {
+  char b[64];
+  getmsg_c("SHORT", sizeof b, b);
+  return b;
+}
+
+std::string longMsg() {
+  char b[2000];
+  getmsg_c("LONG", sizeof b, b);
+  return b;
+}
+
+std::string bytesOf(const std::string& path) { return mt_test::readWholeFile(path); }
+
+bool sunFromEarth(double p[3]) {
+  double lt;
+  spkpos_c("SUN", 0.0, "J2000", "NONE", "EARTH", p, &lt);
+  const bool ok = !failed_c();
+  reset_c();
+  return ok;
+}
+
+}  // namespace
+
+TEST(Kernels, MetaKernelSymbolsContinuationsAndUnload) {
+  MT_REQUIRE_SHARED();
+  fresh();
+  mt_test::tempDir tmp("spice-meta");
+  const std::string gen = mt_test::sharedPath("data/kernels/generic");
+  // CR LF line ends, a symbol, a name continued with '+', a '\' separator,
+  // an instrument kernel and a DAS file (recognised and passed over).
+  ASSERT_TRUE(tmp.write("ik.ti", "KPL/IK\r\n\\begindata\r\nINS-999_FOV = ( 1 2 3 )\r\n\\begintext\r\n"));
+  ASSERT_TRUE(tmp.write("shape.bds", std::string("DAS/DSK ") + std::string(1016, '\0')));
+  const std::string meta =
+      "KPL/MK\r\n\\begindata\r\n"
+      "PATH_VALUES = ( '" + gen + "', '" + tmp.path() + "' )\r\n"
+      "PATH_SYMBOLS = ( 'GEN', 'TMP' )\r\n"
+      "KERNELS_TO_LOAD = ( '$GEN/naif0012.tls', '$GEN/pck0+', '0010.tpc',\r\n"
+      "  '$GEN\\de405s_littleendian.bsp', '$TMP/ik.ti', '$TMP/shape.bds' )\r\n"
+      "\\begintext\r\n";
+  ASSERT_TRUE(tmp.write("set.tm", meta));
+  furnsh_c((tmp / "set.tm").c_str());
+  ASSERT_FALSE(failed_c()) << shortMsg() << " " << longMsg();
+  double p[3];
+  EXPECT_TRUE(sunFromEarth(p));
+  std::vector<double> fov;
+  EXPECT_TRUE(spice::pool::getDoubles("INS-999_FOV", fov));
+  EXPECT_FALSE(spice::pool::exists("KERNELS_TO_LOAD"));
+  int kinds = 0;
+  for (const auto& k : spice::loadedKernels()) kinds += k.kind == "DAS";
+  EXPECT_EQ(kinds, 1);
+  // The same meta-kernel again: no error, still one copy of each file.
+  furnsh_c((tmp / "set.tm").c_str());
+  EXPECT_FALSE(failed_c());
+  EXPECT_EQ(spice::loadedKernels().size(), 6u);  // the meta-kernel and its five files
+  unload_c((tmp / "set.tm").c_str());
+  EXPECT_TRUE(spice::loadedKernels().empty());
+  EXPECT_FALSE(spice::pool::exists("INS-999_FOV"));
+  EXPECT_FALSE(sunFromEarth(p));
+  fresh();
+}
+
+TEST(Kernels, MissingFileOfAMetaKernelNamesItAndKeepsTheEarlierOnes) {
+  MT_REQUIRE_SHARED();
+  fresh();
+  mt_test::tempDir tmp("spice-meta");
+  const std::string gen = mt_test::sharedPath("data/kernels/generic");
+  ASSERT_TRUE(tmp.write("m.tm", "\\begindata\nKERNELS_TO_LOAD = ( '" + gen +
+                                    "/naif0012.tls' '" + gen + "/nothere.bsp' '" + gen +
+                                    "/pck00010.tpc' )\n"));
+  furnsh_c((tmp / "m.tm").c_str());
+  EXPECT_EQ(shortMsg(), "SPICE(NOSUCHFILE)");
+  EXPECT_NE(longMsg().find("The second file"), std::string::npos) << longMsg();
+  EXPECT_NE(longMsg().find("nothere.bsp"), std::string::npos);
+  reset_c();
+  EXPECT_TRUE(spice::pool::exists("DELTET/DELTA_AT"));
+  EXPECT_FALSE(spice::pool::exists("BODY399_PM"));
+  fresh();
+}
+
+TEST(Kernels, UnloadingATextKernelRebuildsThePool) {
+  fresh();
+  mt_test::tempDir tmp("spice-text");
+  ASSERT_TRUE(tmp.write("a.tk", "\\begindata\nA = 1\nSHARED = 'from a'\n"));
+  ASSERT_TRUE(tmp.write("b.tk", "\\begindata\nB = 2\nSHARED = 'from b'\n"));
+  furnsh_c((tmp / "a.tk").c_str());
+  furnsh_c((tmp / "b.tk").c_str());
+  std::string s;
+  ASSERT_TRUE(spice::pool::getString("SHARED", s));
+  EXPECT_EQ(s, "from b");
+  unload_c((tmp / "b.tk").c_str());
+  EXPECT_FALSE(spice::pool::exists("B"));
+  ASSERT_TRUE(spice::pool::getString("SHARED", s));
+  EXPECT_EQ(s, "from a");
+  unload_c("never-loaded.tk");
+  EXPECT_FALSE(failed_c());
+  fresh();
+}
+
+TEST(Kernels, BadFilesGiveAnErrorAndLeaveTheLoadedKernels) {
+  MT_REQUIRE_SHARED();
+  fresh();
+  const std::string gen = mt_test::sharedPath("data/kernels/generic");
+  furnsh_c((gen + "/naif0012.tls").c_str());
+  furnsh_c((gen + "/de405s_littleendian.bsp").c_str());
+  double before[3];
+  ASSERT_TRUE(sunFromEarth(before));
+  mt_test::tempDir tmp("spice-bad");
+  const std::string spk = bytesOf(gen + "/de405s_littleendian.bsp");
+  std::string wrongId = spk;
+  std::memcpy(&wrongId[0], "DAF/XYZW", 8);
+  std::string garbage(5000, '\0');
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = char((i * 7919) % 251);
+  struct Case {
+    const char* name;
+    std::string content;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"truncated.bsp", spk.substr(0, 1500), nullptr},
+      {"tiny.bsp", spk.substr(0, 12), nullptr},
+      {"garbage.bin", garbage, "SPICE(INVALIDFILETYPE)"},
+      {"syntax.tpc", "\\begindata\nBODY399_PM = ( 1 2\nX = 'unterminated\n", "SPICE(BADKERNELSYNTAX)"},
+      {"mixed.tpc", "\\begindata\nGOOD = 1\nMIXED = ( 1 'a' )\n", "SPICE(BADKERNELSYNTAX)"},
+      {"transfer.xsp", "DAFETF NAIF DAF ENCODED TRANSFER FILE\n'DAF/SPK '\n", "SPICE(TRANSFERFILE)"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(tmp.write(c.name, c.content));
+    furnsh_c((tmp / c.name).c_str());
+    EXPECT_TRUE(failed_c()) << c.name;
+    if (c.error) {
+      EXPECT_EQ(shortMsg(), c.error) << c.name;
+    }
+    EXPECT_FALSE(longMsg().empty()) << c.name;
+    reset_c();
+    double p[3];
+    ASSERT_TRUE(sunFromEarth(p)) << c.name;
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(p[k], before[k]) << c.name;
+  }
+  EXPECT_FALSE(spice::pool::exists("GOOD"));  // nothing of a refused text kernel stays
+  // A DAF whose ID word names another kind loads without error and adds no
+  // ephemeris.
+  ASSERT_TRUE(tmp.write("wrongid.bsp", wrongId));
+  furnsh_c((tmp / "wrongid.bsp").c_str());
+  reset_c();
+  double p[3];
+  ASSERT_TRUE(sunFromEarth(p));
+  fresh();
+}
+
+TEST(Kernels, BodyNamesFromKernelsOverrideTheBuiltInOnes) {
+  fresh();
+  int code = 0;
+  std::string name;
+  EXPECT_TRUE(spice::bodyNameToCode("  earth   barycenter ", code));
+  EXPECT_EQ(code, 3);
+  EXPECT_TRUE(spice::bodyNameToCode("-82", code));
+  EXPECT_EQ(code, -82);
+  EXPECT_FALSE(spice::bodyNameToCode("NO SUCH BODY", code));
+  ASSERT_TRUE(spice::bodyCodeToName(0, name));
+  EXPECT_EQ(name, "SOLAR SYSTEM BARYCENTER");
+  mt_test::tempDir tmp("spice-names");
+  ASSERT_TRUE(tmp.write("names.tk", "\\begindata\nNAIF_BODY_NAME += ( 'MY PROBE', 'Other  Name' )\n"
+                                    "NAIF_BODY_CODE += ( -777, -778 )\nNAIF_BODY_NAME += 'EARTH'\n"
+                                    "NAIF_BODY_CODE += 399999\n"));
+  furnsh_c((tmp / "names.tk").c_str());
+  EXPECT_TRUE(spice::bodyNameToCode("my probe", code));
+  EXPECT_EQ(code, -777);
+  EXPECT_TRUE(spice::bodyNameToCode("OTHER NAME", code));
+  EXPECT_EQ(code, -778);
+  EXPECT_TRUE(spice::bodyNameToCode("Earth", code));
+  EXPECT_EQ(code, 399999);
+  ASSERT_TRUE(spice::bodyCodeToName(-777, name));
+  EXPECT_EQ(name, "MY PROBE");
+  fresh();
+  EXPECT_TRUE(spice::bodyNameToCode("EARTH", code));
+  EXPECT_EQ(code, 399);
+}
+
+TEST(Kernels, FixedOffsetFramesInEveryForm) {
+  fresh();
+  mt_test::tempDir tmp("spice-tk");
+  // The same frame three times: 90 degrees about z from J2000.
+  const std::string fk =
+      "\\begindata\n"
+      "FRAME_TK_M = -1001\nFRAME_-1001_NAME = 'TK_M'\nFRAME_-1001_CLASS = 4\n"
+      "FRAME_-1001_CLASS_ID = -1001\nFRAME_-1001_CENTER = 399\n"
+      "TKFRAME_-1001_RELATIVE = 'J2000'\nTKFRAME_-1001_SPEC = 'MATRIX'\n"
+      "TKFRAME_-1001_MATRIX = ( 0 1 0  -1 0 0  0 0 1 )\n"
+      "FRAME_TK_A = -1002\nFRAME_-1002_NAME = 'TK_A'\nFRAME_-1002_CLASS = 4\n"
+      "FRAME_-1002_CLASS_ID = -1002\nFRAME_-1002_CENTER = 399\n"
+      "TKFRAME_TK_A_RELATIVE = 'J2000'\nTKFRAME_TK_A_SPEC = 'ANGLES'\n"
+      "TKFRAME_TK_A_ANGLES = ( 0 0 -324000 )\nTKFRAME_TK_A_AXES = ( 1 2 3 )\n"
+      "TKFRAME_TK_A_UNITS = 'ARCSECONDS'\n"
+      "FRAME_TK_Q = -1003\nFRAME_-1003_NAME = 'TK_Q'\nFRAME_-1003_CLASS = 4\n"
+      "FRAME_-1003_CLASS_ID = -1003\nFRAME_-1003_CENTER = 399\n"
+      "TKFRAME_-1003_RELATIVE = 'TK_M'\nTKFRAME_-1003_SPEC = 'QUATERNION'\n"
+      "TKFRAME_-1003_Q = ( 1 0 0 0 )\n"
+      "FRAME_TK_BAD = -1004\nFRAME_-1004_NAME = 'TK_BAD'\nFRAME_-1004_CLASS = 4\n"
+      "FRAME_-1004_CLASS_ID = -1004\nFRAME_-1004_CENTER = 399\n"
+      "TKFRAME_-1004_RELATIVE = 'J2000'\nTKFRAME_-1004_SPEC = 'ANGLES'\n"
+      "TKFRAME_-1004_ANGLES = ( 1 2 3 )\nTKFRAME_-1004_AXES = ( 1 2 3 )\n"
+      "TKFRAME_-1004_UNITS = 'FURLONGS'\n";
+  ASSERT_TRUE(tmp.write("tk.tf", fk));
+  furnsh_c((tmp / "tk.tf").c_str());
+  ASSERT_FALSE(failed_c()) << shortMsg();
+  // M converts TK vectors to J2000: the TK x axis is J2000 +y.
+  const double want[3][3] = {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}};  // J2000 -> TK
+  for (const char* f : {"TK_M", "tk_a", "TK_Q"}) {
+    double r[3][3];
+    pxform_c("J2000", f, 0.0, r);
+    ASSERT_FALSE(failed_c()) << f << " " << shortMsg() << " " << longMsg();
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) EXPECT_NEAR(r[i][j], want[i][j], 1e-15) << f;
+  }
+  double r[3][3];
+  pxform_c("TK_M", "TK_A", 0.0, r);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(r[i][i], 1.0, 1e-15);
+  pxform_c("J2000", "TK_BAD", 0.0, r);
+  EXPECT_EQ(shortMsg(), "SPICE(BADFRAMESPEC)");
+  EXPECT_NE(longMsg().find("FURLONGS"), std::string::npos);
+  fresh();
+}
+
+TEST(Kernels, InertialFramesAreRotationsAndEclipticUsesTheJ2000Obliquity) {
+  fresh();
+  const char* names[] = {"J2000", "B1950", "FK4", "DE-118", "DE-96", "DE-102", "DE-108",
+                         "DE-111", "DE-114", "DE-122", "DE-125", "DE-130", "GALACTIC",
+                         "DE-200", "DE-202", "MARSIAU", "ECLIPJ2000", "ECLIPB1950",
+                         "DE-140", "DE-142", "DE-143"};
+  for (const char* n : names) {
+    double r[3][3], back[3][3];
+    pxform_c("J2000", n, 0.0, r);
+    pxform_c(n, "J2000", 0.0, back);
+    ASSERT_FALSE(failed_c()) << n;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        double s = 0;
+        for (int k = 0; k < 3; ++k) s += r[i][k] * back[k][j];
+        EXPECT_NEAR(s, i == j ? 1.0 : 0.0, 1e-9) << n;
+      }
+  }
+  double r[3][3];
+  pxform_c("J2000", "ECLIPJ2000", 1e8, r);
+  const double eps = 84381.448 / 3600.0 * M_PI / 180.0;
+  EXPECT_NEAR(r[1][1], std::cos(eps), 1e-15);
+  EXPECT_NEAR(r[1][2], std::sin(eps), 1e-15);
+}
