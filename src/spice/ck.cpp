@@ -3,6 +3,7 @@
 #include "spice/ck.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
 #include "spice/ck_segments.h"
@@ -53,9 +54,21 @@ void ckUnload(const std::string& path) {
 }
 
 int ckClockId(int inst) {
+  // Cached per instrument while the pool is unchanged (the frame system asks
+  // at every CK frame rotation).
+  static std::map<int, int> cache;
+  static std::uint64_t generation = ~std::uint64_t(0);
+  if (generation != pool::generation()) {
+    cache.clear();
+    generation = pool::generation();
+  }
+  auto it = cache.find(inst);
+  if (it != cache.end()) return it->second;
   int id;
-  if (pool::getInt("CK_" + std::to_string(inst) + "_SCLK", id)) return id;
-  return (inst <= -1000 || inst >= 1000) ? inst / 1000 : inst;
+  if (!pool::getInt("CK_" + std::to_string(inst) + "_SCLK", id))
+    id = (inst <= -1000 || inst >= 1000) ? inst / 1000 : inst;
+  cache[inst] = id;
+  return id;
 }
 
 bool ckPointing(int inst, double sclk, double tol, double cmat[3][3], int* refFrameId, double* clkout) {
@@ -77,6 +90,7 @@ bool ckPointing(int inst, double sclk, double tol, double cmat[3][3], int* refFr
 }
 
 bool ckFrameRotation(int classId, double et, double R[3][3], int* refFrameId) {
+  // No segment for this instrument: no pointing, and no clock needed.
   if (g_index.find(classId) == g_index.end()) return false;
   double sclk;
   if (!sclkEtToTicks(ckClockId(classId), et, &sclk)) return false;

@@ -2,6 +2,7 @@
 // results for the mission kernel sets (../shared/reference): the rotations
 // between each spacecraft's CK frame and J2000, read through ckFrameRotation.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,8 @@
 #include "spice/daf.h"
 #include "spice/errors.h"
 #include "spice/pool.h"
+#include "spice/sclk.h"
+#include "spice/spice.h"
 #include "support/paths.h"
 #include "support/reference_cases.h"
 
@@ -114,6 +117,70 @@ TEST(CkReference, SpacecraftFrameAgainstJ2000) {
   }
   spice::pool::clear();
   spice::resetError();
+}
+
+// ckgp_c on the Cassini kernels: the pointing found with and without
+// tolerance, in the segment's frame and in another one (compared with
+// pxform_c, which takes the same C-kernel through the frame system).
+TEST(CkReference, CkgpInRequestedFrames) {
+  MT_REQUIRE_SHARED();
+  quietErrors();
+  char cwd[4096];
+  ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+  ASSERT_EQ(chdir(mt_test::sharedPath("data/kernels/cassini").c_str()), 0);
+  furnsh_c("cassini.tm");
+  ASSERT_EQ(chdir(cwd), 0);
+  ASSERT_FALSE(failed_c()) << spice::longMessage();
+
+  const std::vector<double> cover = spice::ckCoverage(-82000);
+  ASSERT_EQ(cover.size(), 6u);  // three interpolation intervals
+  struct Case {
+    double sclk, tol;
+    const char* ref;
+    bool found;
+    double clk;
+  };
+  const double mid = 0.5 * (cover[0] + cover[1]);
+  const double gap = 0.5 * (cover[1] + cover[2]);  // 36 s gap: 9216 ticks
+  const Case cases[] = {
+      {mid, 0, "J2000", true, mid},
+      {mid, 0, "ECLIPJ2000", true, mid},
+      {mid, 0, "IAU_SATURN", true, mid},
+      {gap, 0, "J2000", false, 0},
+      {gap, 4000, "J2000", false, 0},
+      {gap - 500, 5000, "J2000", true, cover[1]},
+      {cover[2] - 100, 5000, "IAU_SATURN", true, cover[2]},
+      {cover[5] + 10, 0, "J2000", false, 0},
+      {mid, -1, "J2000", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sclk) + " tol " + std::to_string(c.tol) + " " + c.ref);
+    double cmat[3][3] = {{0}}, clk = -1;
+    int found = -1;
+    ckgp_c(-82000, c.sclk, c.tol, c.ref, cmat, &clk, &found);
+    ASSERT_FALSE(failed_c()) << spice::longMessage();
+    ASSERT_EQ(found, c.found ? 1 : 0);
+    if (!c.found) continue;
+    EXPECT_EQ(clk, c.clk);
+    double et = 0, r[3][3];
+    sct2e_c(-82, clk, &et);
+    pxform_c(c.ref, "CASSINI_SC_COORD", et, r);
+    ASSERT_FALSE(failed_c()) << spice::longMessage();
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) EXPECT_NEAR(cmat[i][j], r[i][j], 1e-14);
+  }
+  double cmat[3][3], clk;
+  int found = -1;
+  ckgp_c(-82000, mid, 0, "NOSUCHFRAME", cmat, &clk, &found);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(spice::shortMessage(), "SPICE(UNKNOWNFRAME)");
+  reset_c();
+  ASSERT_EQ(chdir(mt_test::sharedPath("data/kernels/cassini").c_str()), 0);
+  unload_c("cassini.tm");
+  ASSERT_EQ(chdir(cwd), 0);
+  ckgp_c(-82000, mid, 0, "J2000", cmat, &clk, &found);
+  EXPECT_EQ(found, 0);  // nothing loaded any more
+  reset_c();
 }
 
 }  // namespace

@@ -1,0 +1,105 @@
+// pxform_c through a C-kernel chain: CASSINI_ISS_NAC (fixed offset from the
+// spacecraft) -> CASSINI_SC_COORD (big-endian type 3 C-kernel, spacecraft
+// clock) -> J2000 -> IAU_SATURN (text PCK), at epochs spread over the
+// C-kernel's coverage: at random, and 60 s apart. The original toolkit does
+// 92 000 calls/s at random epochs and 135 000 at epochs 60 s apart on a
+// machine of this kind; the counters give our rate and the ratio.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "spice/ck.h"
+#include "spice/errors.h"
+#include "spice/sclk.h"
+#include "spice/spice.h"
+
+namespace {
+
+struct Epochs {
+  std::vector<double> random, stepped;
+  bool ok = false;
+};
+
+const Epochs& epochs() {
+  static Epochs e;
+  static bool done = false;
+  if (done) return e;
+  done = true;
+  char act[] = "RETURN", dev[] = "NULL";
+  erract_c("SET", 0, act);
+  errdev_c("SET", 0, dev);
+  const std::string dir = std::string(MT_SOURCE_DIR) + "/../shared/data/kernels/cassini";
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd) || chdir(dir.c_str()) != 0) return e;
+  furnsh_c("cassini.tm");
+  if (chdir(cwd) != 0 || failed_c()) return e;
+  // Coverage intervals of the C-kernel in TDB.
+  const std::vector<double> ticks = spice::ckCoverage(-82000);
+  std::vector<double> iv;
+  for (double t : ticks) {
+    double et = 0;
+    sct2e_c(-82, t, &et);
+    iv.push_back(et);
+  }
+  double total = 0;
+  for (size_t i = 0; i + 1 < iv.size(); i += 2) total += iv[i + 1] - iv[i];
+  std::mt19937_64 rng(12345);
+  std::uniform_real_distribution<double> u(0.0, total);
+  for (int k = 0; k < 4096; ++k) {
+    double x = u(rng);
+    for (size_t i = 0; i + 1 < iv.size(); i += 2) {
+      const double len = iv[i + 1] - iv[i];
+      if (x <= len) {
+        e.random.push_back(iv[i] + x);
+        break;
+      }
+      x -= len;
+    }
+  }
+  for (size_t i = 0; i + 1 < iv.size(); i += 2)
+    for (double t = iv[i]; t <= iv[i + 1]; t += 60.0) e.stepped.push_back(t);
+  e.ok = !e.random.empty() && !e.stepped.empty() && !failed_c();
+  return e;
+}
+
+void run(benchmark::State& state, const std::vector<double>& ets, double toolkitRate) {
+  double r[3][3];
+  size_t i = 0;
+  for (auto _ : state) {
+    pxform_c("CASSINI_ISS_NAC", "IAU_SATURN", ets[i], r);
+    benchmark::DoNotOptimize(r);
+    if (++i == ets.size()) i = 0;
+  }
+  if (failed_c()) state.SkipWithError("pxform_c failed");
+  state.counters["calls_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["vs_toolkit"] =
+      benchmark::Counter(double(state.iterations()) / toolkitRate, benchmark::Counter::kIsRate);
+}
+
+void BM_pxformNacToSaturnRandom(benchmark::State& state) {
+  const Epochs& e = epochs();
+  if (!e.ok) {
+    state.SkipWithError("the cassini kernel set could not be loaded");
+    return;
+  }
+  run(state, e.random, 92000.0);
+}
+
+void BM_pxformNacToSaturn60s(benchmark::State& state) {
+  const Epochs& e = epochs();
+  if (!e.ok) {
+    state.SkipWithError("the cassini kernel set could not be loaded");
+    return;
+  }
+  run(state, e.stepped, 135000.0);
+}
+
+}  // namespace
+
+BENCHMARK(BM_pxformNacToSaturnRandom);
+BENCHMARK(BM_pxformNacToSaturn60s);
+BENCHMARK_MAIN();
