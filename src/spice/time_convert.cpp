@@ -194,19 +194,16 @@ bool textToEt(const std::string& text, double& et) {
   using S = ParsedTime::System;
   if (t.julianDate) {
     const double formal = (t.jd - 2451545.0) * 86400.0;
-    if (t.system == S::TDB) { et = formal; return true; }
-    const Leapseconds* ls = t.system == S::TDT ? nullptr : leapseconds();
-    if (t.system == S::TDT) {
-      Leapseconds zero;
+    if (t.system == S::TDB) {
       et = formal;
-      // TDB = TDT + periodic term; the term needs the leapseconds constants.
-      const Leapseconds* l = leapseconds();
-      if (!l) return false;
-      et = formal + tdbMinusTdt(*l, formal);
-      (void)zero;
       return true;
     }
+    const Leapseconds* ls = leapseconds();
     if (!ls) return false;
+    if (t.system == S::TDT) {
+      et = formal + tdbMinusTdt(*ls, formal);
+      return true;
+    }
     const long long day = floorDiv(formal + 43200.0, 86400.0);
     et = utcToEt(*ls, day, formal - (double(day) * 86400.0 - 43200.0));
     return true;
@@ -392,8 +389,8 @@ bool etToPicture(double et, const std::string& pic, std::string& out) {
   if (sys == Sys::Unset) sys = Sys::UTC;
   const bool round = rnd == 1;
 
-  // The time in the chosen system.
-  const Leapseconds* ls = leapseconds();
+  // The time in the chosen system (TDB needs no leapseconds).
+  const Leapseconds* ls = sys == Sys::TDB ? &fallbackLeapseconds() : leapseconds();
   if (!ls) {
     if (!failed()) return false;
     ls = &fallbackLeapseconds();

@@ -1,0 +1,123 @@
+// Segment precedence and chaining on files written for the test: the file
+// loaded last wins, within a file the later segment wins, unloading restores
+// the earlier data, positions chain through centres and segment frames, and
+// a binary PCK takes precedence over text PCK constants.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "spice/daf.h"
+#include "spice/daf_writer.h"
+#include "spice/kernels.h"
+#include "spice/rotation.h"
+#include "spice/spice.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+void fresh() {
+  for (const spice::LoadedKernel& k : spice::loadedKernels())
+    if (k.source.empty()) unload_c(k.path.c_str());
+  char act[] = "RETURN", dev[] = "NULL";
+  erract_c("SET", 0, act);
+  errdev_c("SET", 0, dev);
+  reset_c();
+}
+
+// A type 2 segment holding a constant position over [t0, t1].
+std::vector<double> constantType2(double t0, double t1, const double p[3]) {
+  std::vector<double> d = {(t0 + t1) / 2, (t1 - t0) / 2};
+  for (int k = 0; k < 3; ++k) d.insert(d.end(), {p[k], 0.0});
+  d.insert(d.end(), {t0, t1 - t0, 8.0, 1.0});
+  return d;
+}
+
+void addSegment(spice::DafWriter& w, int body, int center, int frame, double t0, double t1,
+                const double p[3]) {
+  spice::DafError err;
+  ASSERT_TRUE(w.addArray({t0, t1}, {body, center, frame, 2}, "TEST", constantType2(t0, t1, p), &err))
+      << err.longMsg;
+}
+
+void position(const char* targ, const char* obs, const char* ref, double et, double p[3]) {
+  double lt;
+  spkpos_c(targ, et, ref, "NONE", obs, p, &lt);
+}
+
+}  // namespace
+
+TEST(EphemerisPrecedence, LaterFilesAndSegmentsWin) {
+  fresh();
+  mt_test::tempDir tmp("spice-spk");
+  const double a[3] = {1, 0, 0}, b[3] = {2, 0, 0}, c[3] = {3, 0, 0}, m[3] = {0, 10, 0};
+  spice::DafWriter w1("SPK", 2, 6, "FIRST");
+  addSegment(w1, -5001, 399, 1, -1000, 1000, a);
+  addSegment(w1, -5001, 399, 1, 0, 500, b);  // later in the file: wins on [0, 500]
+  addSegment(w1, 301, 399, 17, -1000, 1000, m);  // in ECLIPJ2000
+  spice::DafWriter w2("SPK", 2, 6, "SECOND");
+  addSegment(w2, -5001, 399, 1, 400, 1000, c);
+  spice::DafError err;
+  ASSERT_TRUE(w1.write(tmp / "first.bsp", &err)) << err.longMsg;
+  ASSERT_TRUE(w2.write(tmp / "second.bsp", &err)) << err.longMsg;
+  furnsh_c((tmp / "first.bsp").c_str());
+  furnsh_c((tmp / "second.bsp").c_str());
+  ASSERT_FALSE(failed_c());
+  double p[3];
+  struct Case { double et; double x; };
+  for (const Case& k : {Case{-500, 1}, Case{100, 2}, Case{450, 3}, Case{900, 3}}) {
+    position("-5001", "EARTH", "J2000", k.et, p);
+    ASSERT_FALSE(failed_c());
+    EXPECT_EQ(p[0], k.x) << k.et;
+  }
+  unload_c((tmp / "second.bsp").c_str());
+  position("-5001", "EARTH", "J2000", 450, p);
+  EXPECT_EQ(p[0], 2.0);
+  // Chained through the Earth, with the Moon's segment in ECLIPJ2000:
+  // the probe relative to the Moon, in J2000.
+  position("-5001", "MOON", "J2000", -500, p);
+  ASSERT_FALSE(failed_c());
+  double r[3][3];
+  pxform_c("ECLIPJ2000", "J2000", 0.0, r);
+  for (int k = 0; k < 3; ++k) {
+    const double moon = r[k][0] * m[0] + r[k][1] * m[1] + r[k][2] * m[2];
+    EXPECT_NEAR(p[k], a[k] - moon, 1e-12);
+  }
+  // Outside every segment: the toolkit's error, naming both bodies.
+  position("-5001", "MOON", "J2000", 5000, p);
+  char msg[512];
+  getmsg_c("SHORT", sizeof msg, msg);
+  EXPECT_STREQ(msg, "SPICE(SPKINSUFFDATA)");
+  getmsg_c("LONG", sizeof msg, msg);
+  EXPECT_NE(std::string(msg).find("-5001 relative to 301 (MOON)"), std::string::npos) << msg;
+  fresh();
+}
+
+TEST(EphemerisPrecedence, BinaryPckOverridesTextConstants) {
+  fresh();
+  mt_test::tempDir tmp("spice-pck");
+  ASSERT_TRUE(tmp.write("earth.tpc", "\\begindata\nBODY399_POLE_RA = ( 0 0 0 )\n"
+                                     "BODY399_POLE_DEC = ( 90 0 0 )\nBODY399_PM = ( 0 360 0 )\n"));
+  furnsh_c((tmp / "earth.tpc").c_str());
+  double r[3][3];
+  pxform_c("J2000", "IAU_EARTH", 0.0, r);  // W = 0: a quarter turn about z in all
+  ASSERT_FALSE(failed_c());
+  EXPECT_NEAR(r[0][1], 1.0, 1e-12);
+  // Binary PCK type 2 with constant angles RA, DEC, W over [0, 1e5].
+  const double ra = 0.3, dec = 1.1, w = 2.0;
+  std::vector<double> d = {5e4, 5e4, ra, 0, dec, 0, w, 0, 0.0, 1e5, 8.0, 1.0};
+  spice::DafWriter pck("PCK", 2, 5, "EARTH");
+  spice::DafError err;
+  ASSERT_TRUE(pck.addArray({0.0, 1e5}, {399, 1, 2}, "EARTH", d, &err)) << err.longMsg;
+  ASSERT_TRUE(pck.write(tmp / "earth.bpc", &err));
+  furnsh_c((tmp / "earth.bpc").c_str());
+  pxform_c("J2000", "IAU_EARTH", 21600.0, r);
+  ASSERT_FALSE(failed_c());
+  double want[3][3];
+  spice::eulerToMatrix(w, M_PI / 2 - dec, M_PI / 2 + ra, 3, 1, 3, want);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(r[i][j], want[i][j], 1e-15);
+  // Outside the binary coverage the text constants serve again.
+  pxform_c("J2000", "IAU_EARTH", 3 * 86400.0, r);  // three whole turns
+  EXPECT_NEAR(r[0][1], 1.0, 1e-12);
+  fresh();
+}
