@@ -4,8 +4,11 @@
 // spacecraft's C-kernel frame) -> spacecraft -> J2000 -> a body whose fixed
 // frame is itself C-kernel based, and the trajectory at its time tags.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -40,7 +43,9 @@ class DemoKernels : public ::testing::Test {
     spice::setErrorAction(spice::ErrorAction::Return);
     spice::setErrorDevice("NULL");
     spice::resetError();
-    dir_ = ::testing::TempDir() + "/demo_kernels";
+    // One directory per test process: ctest runs the tests side by side.
+    dir_ = ::testing::TempDir() + "/demo_kernels_" + std::to_string(getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::string mk = "mkdir -p '" + dir_ + "'";
     ASSERT_EQ(std::system(mk.c_str()), 0);
     spice::DafError err;
@@ -106,7 +111,11 @@ class DemoKernels : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (const char* f : {"demo.tls", "demo.tsc", "demo.tf", "demo.bc", "demo.bsp"}) unload_c(file(f).c_str());
+    for (const char* f : {"demo.tls", "demo.tsc", "demo.tf", "demo.bc", "demo.bsp"}) {
+      unload_c(file(f).c_str());
+      std::remove(file(f).c_str());
+    }
+    ::rmdir(dir_.c_str());
     reset_c();
   }
 
