@@ -164,6 +164,19 @@ bool findInterval(const double* t, long n, const double* st, long m, double sclk
   return false;
 }
 
+// In a gap between interpolation intervals: the stored pointing of the
+// interval end (instance gp) or start (gn) closest to sclk within tol.
+bool gapEndpoint(const double* w, long ps, const double* t, long gp, long gn, double sclk, double tol,
+                 double cmat[3][3], double* clkout) {
+  const double cand[2] = {gp >= 0 ? t[gp] : NAN, gn >= 0 ? t[gn] : NAN};
+  const int k = closestWithin(sclk, tol, cand, 2);
+  if (k < 0) return false;
+  const long r = k == 0 ? gp : gn;
+  cmatFromQuaternion(w + ps * r, cmat);
+  *clkout = t[r];
+  return true;
+}
+
 // ---- Type 3: linear interpolation of the rotation -----------------------------
 bool type3(const CkSegmentInfo& s, const double* w, long size, double sclk, double tol, double cmat[3][3],
            double* clkout, std::string* corrupt) {
@@ -193,13 +206,7 @@ bool type3(const CkSegmentInfo& s, const double* w, long size, double sclk, doub
     *clkout = sclk;
     return true;
   }
-  const double cand[2] = {gp >= 0 ? t[gp] : NAN, gn >= 0 ? t[gn] : NAN};
-  const int k = closestWithin(sclk, tol, cand, 2);
-  if (k < 0) return false;
-  const long r = k == 0 ? gp : gn;
-  cmatFromQuaternion(w + ps * r, cmat);
-  *clkout = t[r];
-  return true;
+  return gapEndpoint(w, ps, t, gp, gn, sclk, tol, cmat, clkout);
 }
 
 // ---- Types 5 and 6: sliding-window interpolation ------------------------------
@@ -278,13 +285,7 @@ bool type5(const CkSegmentInfo& s, const double* w, long size, double sclk, doub
     *clkout = sclk;
     return true;
   }
-  const double cand[2] = {gp >= 0 ? t[gp] : NAN, gn >= 0 ? t[gn] : NAN};
-  const int k = closestWithin(sclk, tol, cand, 2);
-  if (k < 0) return false;
-  const long r = k == 0 ? gp : gn;
-  cmatFromQuaternion(w + ps * r, cmat);
-  *clkout = t[r];
-  return true;
+  return gapEndpoint(w, ps, t, gp, gn, sclk, tol, cmat, clkout);
 }
 
 // One type 6 mini-segment evaluated at a clock time within its interpolation

@@ -70,6 +70,16 @@ bool toCount(double d, long limit, long* out) {
   return true;
 }
 
+// Reverses the bytes of every 8-byte word (the other byte order).
+void swapWords(std::vector<unsigned char>& b) {
+  for (size_t w = 0; w + 8 <= b.size(); w += 8) {
+    std::swap(b[w], b[w + 7]);
+    std::swap(b[w + 1], b[w + 6]);
+    std::swap(b[w + 2], b[w + 5]);
+    std::swap(b[w + 3], b[w + 4]);
+  }
+}
+
 void fail(DafError* err, const std::string& shortMsg, const std::string& longMsg) {
   if (err) {
     err->shortMsg = shortMsg;
@@ -133,13 +143,7 @@ std::shared_ptr<DafFile> DafFile::open(const std::string& path, DafError* err) {
     munmap(f->map_, f->size_);
     f->map_ = nullptr;
     f->bytes_ = f->buffer_.data();
-    unsigned char* b = f->buffer_.data();
-    for (size_t w = 0; w + 8 <= f->size_; w += 8) {
-      std::swap(b[w], b[w + 7]);
-      std::swap(b[w + 1], b[w + 6]);
-      std::swap(b[w + 2], b[w + 5]);
-      std::swap(b[w + 3], b[w + 4]);
-    }
+    swapWords(f->buffer_);
   }
   return f;
 }
@@ -160,13 +164,7 @@ std::shared_ptr<DafFile> DafFile::fromBytes(const std::string& path,
   }
   if (!f->index(err)) return nullptr;
   if (f->bigEndian_ != hostIsBigEndian()) {
-    unsigned char* b = f->buffer_.data();
-    for (size_t w = 0; w + 8 <= f->size_; w += 8) {
-      std::swap(b[w], b[w + 7]);
-      std::swap(b[w + 1], b[w + 6]);
-      std::swap(b[w + 2], b[w + 5]);
-      std::swap(b[w + 3], b[w + 4]);
-    }
+    swapWords(f->buffer_);
   }
   return f;
 }
