@@ -9,6 +9,7 @@
 
 #include "geometry/facet_bvh.h"
 #include "geometry/shapes.h"
+#include "shape_test_support.h"
 #include "geometry/vectors.h"
 #include "support/paths.h"
 
@@ -34,15 +35,14 @@ void addNormals(Mesh& m) {
 // A real shape through the project's reader, as plain arrays.
 Mesh readShape(const std::string& path) {
   Mesh m;
-  testing::internal::CaptureStdout();
-  shapeModel s = loadShape(path.c_str());
-  testing::internal::GetCapturedStdout();
+  shape_test::loaded l;
+  shape_test::load(path, &l);
+  const shapeModel& s = l.shape;
   if (!isShapeLoaded(s)) return m;
   m.vertices.assign(s.vertexArray, s.vertexArray + s.nbVertices);
   for (int f = 0; f < s.nbFacets; ++f)
     m.indices.insert(m.indices.end(), s.facetArray[f]->vertexIndices, s.facetArray[f]->vertexIndices + 3);
   m.normals.assign(s.normArray, s.normArray + s.nbFacets);
-  freeShape(&s);
   return m;
 }
 

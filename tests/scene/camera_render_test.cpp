@@ -9,6 +9,7 @@
 #include "geometry/parallel.h"
 #include "geometry/shapes.h"
 #include "fits_check.h"
+#include "geometry/shape_test_support.h"
 #include "scene/camera.h"
 #include "scene/camera_render.h"
 #include "scene/scene_globals.h"
@@ -64,14 +65,11 @@ CameraRenderInput cameraAt(vect eye, int width, int height, float ifov) {
   return c;
 }
 
+// A real shape loaded through the project's reader.
 struct LoadedShape {
-  shapeModel s{};
-  explicit LoadedShape(const std::string& path) {
-    testing::internal::CaptureStdout();
-    s = loadShape(path.c_str());
-    testing::internal::GetCapturedStdout();
-  }
-  ~LoadedShape() { freeShape(&s); }
+  shape_test::loaded l;
+  shapeModel& s = l.shape;
+  explicit LoadedShape(const std::string& path) { shape_test::load(path, &l); }
 };
 
 }  // namespace
