@@ -14,18 +14,15 @@ constexpr size_t kRecord = 1024;
 const unsigned char kFtp[28] = {'F', 'T', 'P', 'S', 'T', 'R', ':', '\r', ':', '\n', ':',  '\r', '\n', ':',
                                 '\r', 0,  ':', 0x81, ':', 0x10, 0xce, ':', 'E', 'N', 'D', 'F', 'T', 'P'};
 
-void putInt(unsigned char* p, int32_t v) {
+void putInt(unsigned char* p, int32_t v, bool big) {
   const uint32_t u = static_cast<uint32_t>(v);
-  p[0] = static_cast<unsigned char>(u);
-  p[1] = static_cast<unsigned char>(u >> 8);
-  p[2] = static_cast<unsigned char>(u >> 16);
-  p[3] = static_cast<unsigned char>(u >> 24);
+  for (int i = 0; i < 4; ++i) p[big ? 3 - i : i] = static_cast<unsigned char>(u >> (8 * i));
 }
 
-void putDouble(unsigned char* p, double d) {
+void putDouble(unsigned char* p, double d, bool big) {
   uint64_t u;
   std::memcpy(&u, &d, 8);
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>(u >> (8 * i));
+  for (int i = 0; i < 8; ++i) p[big ? 7 - i : i] = static_cast<unsigned char>(u >> (8 * i));
 }
 
 void putText(unsigned char* p, const std::string& s, size_t width) {
@@ -75,6 +72,7 @@ bool DafWriter::addArray(const std::vector<double>& dc, const std::vector<int>& 
 }
 
 std::vector<unsigned char> DafWriter::bytes() const {
+  const bool big = bigEndian_;
   const int ss = nd_ + (ni_ + 1) / 2;
   const size_t nc = static_cast<size_t>(8 * ss);
   const size_t perRecord = static_cast<size_t>(125 / ss);
@@ -107,25 +105,25 @@ std::vector<unsigned char> DafWriter::bytes() const {
     if (inRecord == perRecord) {
       // New summary/name record pair after the data written so far.
       const long next = (freeAddr - 1 + 127) / 128 + 1;
-      putDouble(out.data() + (summary - 1) * kRecord, static_cast<double>(next));
+      putDouble(out.data() + (summary - 1) * kRecord, static_cast<double>(next), big);
       ensure(static_cast<size_t>(next + 1));
-      putDouble(out.data() + (next - 1) * kRecord + 8, static_cast<double>(summary));
+      putDouble(out.data() + (next - 1) * kRecord + 8, static_cast<double>(summary), big);
       summary = next;
       freeAddr = (summary + 1) * 128 + 1;
       inRecord = 0;
     }
     const long begin = freeAddr, end = freeAddr + static_cast<long>(a.data.size()) - 1;
     ensure(static_cast<size_t>((end + 127) / 128));
-    for (size_t i = 0; i < a.data.size(); ++i) putDouble(out.data() + (begin - 1 + static_cast<long>(i)) * 8, a.data[i]);
+    for (size_t i = 0; i < a.data.size(); ++i) putDouble(out.data() + (begin - 1 + static_cast<long>(i)) * 8, a.data[i], big);
     freeAddr = end + 1;
     unsigned char* sr = out.data() + (summary - 1) * kRecord;
     unsigned char* sp = sr + 24 + inRecord * static_cast<size_t>(ss) * 8;
-    for (int i = 0; i < nd_; ++i) putDouble(sp + 8 * i, a.dc[static_cast<size_t>(i)]);
-    for (int i = 0; i < ni_ - 2; ++i) putInt(sp + 8 * nd_ + 4 * i, a.ic[static_cast<size_t>(i)]);
-    putInt(sp + 8 * nd_ + 4 * (ni_ - 2), static_cast<int32_t>(begin));
-    putInt(sp + 8 * nd_ + 4 * (ni_ - 1), static_cast<int32_t>(end));
+    for (int i = 0; i < nd_; ++i) putDouble(sp + 8 * i, a.dc[static_cast<size_t>(i)], big);
+    for (int i = 0; i < ni_ - 2; ++i) putInt(sp + 8 * nd_ + 4 * i, a.ic[static_cast<size_t>(i)], big);
+    putInt(sp + 8 * nd_ + 4 * (ni_ - 2), static_cast<int32_t>(begin), big);
+    putInt(sp + 8 * nd_ + 4 * (ni_ - 1), static_cast<int32_t>(end), big);
     ++inRecord;
-    putDouble(sr + 16, static_cast<double>(inRecord));
+    putDouble(sr + 16, static_cast<double>(inRecord), big);
     putText(out.data() + summary * kRecord + (inRecord - 1) * nc, a.name, nc);
   }
   // Trailing element record is written whole, as the toolkit writes it.
@@ -134,13 +132,13 @@ std::vector<unsigned char> DafWriter::bytes() const {
   // File record.
   unsigned char* fr = out.data();
   putText(fr, "DAF/" + kind_, 8);
-  putInt(fr + 8, nd_);
-  putInt(fr + 12, ni_);
+  putInt(fr + 8, nd_, big);
+  putInt(fr + 12, ni_, big);
   putText(fr + 16, internalName_, 60);
-  putInt(fr + 76, static_cast<int32_t>(fward));
-  putInt(fr + 80, static_cast<int32_t>(summary));
-  putInt(fr + 84, static_cast<int32_t>(freeAddr));
-  std::memcpy(fr + 88, "LTL-IEEE", 8);
+  putInt(fr + 76, static_cast<int32_t>(fward), big);
+  putInt(fr + 80, static_cast<int32_t>(summary), big);
+  putInt(fr + 84, static_cast<int32_t>(freeAddr), big);
+  std::memcpy(fr + 88, big ? "BIG-IEEE" : "LTL-IEEE", 8);
   std::memcpy(fr + 699, kFtp, 28);
   return out;
 }

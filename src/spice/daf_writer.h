@@ -1,4 +1,5 @@
-// Writer of DAF files in the standard layout (little-endian "LTL-IEEE"): the
+// Writer of DAF files in the standard layout (little-endian "LTL-IEEE", or
+// "BIG-IEEE" on request): the
 // file record with its FTP validation string, a comment area, summary/name
 // record pairs and the arrays' elements, as the toolkit itself lays them out,
 // so that its readers (and ours, daf.h) read them like their own.
@@ -31,6 +32,9 @@ class DafWriter {
   bool addArray(const std::vector<double>& dc, const std::vector<int>& ic, const std::string& name,
                 const std::vector<double>& data, DafError* err);
 
+  // Writes "BIG-IEEE" files instead (other machines' files; tests of readers).
+  void setBigEndian(bool big) { bigEndian_ = big; }
+
   int nd() const { return nd_; }
   int ni() const { return ni_; }
   size_t arrayCount() const { return arrays_.size(); }
@@ -50,6 +54,7 @@ class DafWriter {
   };
   std::string kind_, internalName_, comments_;
   int nd_, ni_;
+  bool bigEndian_ = false;
   std::vector<Array> arrays_;
 };
 

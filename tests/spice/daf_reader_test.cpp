@@ -9,6 +9,7 @@
 #include <random>
 
 #include "spice/daf.h"
+#include "spice/daf_writer.h"
 #include "support/paths.h"
 
 namespace {
@@ -198,6 +199,51 @@ TEST(DafReader, MissingFile) {
   spice::DafError err;
   EXPECT_FALSE(spice::DafFile::open("/nonexistent/dir/file.bc", &err));
   EXPECT_EQ(err.shortMsg, "SPICE(FILEOPENFAILED)");
+}
+
+// Small files written in both byte orders, with the modern format word and as
+// old files (ID word "NAIF/DAF", no format word): all read the same.
+TEST(DafReader, WrittenFixturesOfBothOrdersAndOldIdWords) {
+  std::vector<std::vector<unsigned char>> images;
+  for (bool big : {false, true}) {
+    spice::DafWriter w("CK", 1, 5, "ORDERS", "one\ntwo");
+    w.setBigEndian(big);
+    spice::DafError err;
+    for (int a = 0; a < 30; ++a)  // two summary records (ND 1, NI 5: 4 words a summary)
+      ASSERT_TRUE(w.addArray({a + 0.5}, {-a, a * 1000, 7}, "A" + std::to_string(a),
+                             std::vector<double>(size_t(a + 1), -1.25 * a), &err));
+    images.push_back(w.bytes());
+  }
+  struct Variant {
+    const char* name;
+    size_t image;
+    bool oldStyle;
+  };
+  const Variant variants[] = {{"little", 0, false}, {"big", 1, false}, {"old little", 0, true}, {"old big", 1, true}};
+  for (const Variant& v : variants) {
+    SCOPED_TRACE(v.name);
+    std::vector<unsigned char> b = images[v.image];
+    if (v.oldStyle) {
+      patch(b, 0, "NAIF/DAF");
+      patch(b, 88, std::string(8, '\0'));
+    }
+    spice::DafError err;
+    auto f = spice::DafFile::fromBytes(v.name, b, &err);
+    ASSERT_TRUE(f) << err.shortMsg << " " << err.longMsg;
+    EXPECT_EQ(f->bigEndian(), v.image == 1);
+    EXPECT_EQ(f->kind(), v.oldStyle ? "CK" : "CK");  // ND 1 / NI 5 is a CK for old files
+    EXPECT_EQ(f->comments(), "one\ntwo\n");
+    ASSERT_EQ(f->segments().size(), 30u);
+    for (int a = 0; a < 30; ++a) {
+      const auto& s = f->segments()[size_t(a)];
+      EXPECT_EQ(s.dc[0], a + 0.5);
+      EXPECT_EQ(s.ic[0], -a);
+      EXPECT_EQ(s.ic[1], a * 1000);
+      EXPECT_EQ(s.name, "A" + std::to_string(a));
+      ASSERT_EQ(s.end - s.begin, a);
+      EXPECT_EQ(f->words(s.begin, s.end)[a], -1.25 * a);
+    }
+  }
 }
 
 }  // namespace
