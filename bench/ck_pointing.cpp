@@ -80,26 +80,18 @@ void run(benchmark::State& state, const std::vector<double>& ets, double toolkit
       benchmark::Counter(double(state.iterations()) / toolkitRate, benchmark::Counter::kIsRate);
 }
 
-void BM_pxformNacToSaturnRandom(benchmark::State& state) {
+// One benchmark per kind of epochs: the list of epochs and the toolkit's rate.
+void BM_pxformNacToSaturn(benchmark::State& state, std::vector<double> Epochs::*which, double toolkitRate) {
   const Epochs& e = epochs();
   if (!e.ok) {
     state.SkipWithError("the cassini kernel set could not be loaded");
     return;
   }
-  run(state, e.random, 92000.0);
-}
-
-void BM_pxformNacToSaturn60s(benchmark::State& state) {
-  const Epochs& e = epochs();
-  if (!e.ok) {
-    state.SkipWithError("the cassini kernel set could not be loaded");
-    return;
-  }
-  run(state, e.stepped, 135000.0);
+  run(state, e.*which, toolkitRate);
 }
 
 }  // namespace
 
-BENCHMARK(BM_pxformNacToSaturnRandom);
-BENCHMARK(BM_pxformNacToSaturn60s);
+BENCHMARK_CAPTURE(BM_pxformNacToSaturn, random, &Epochs::random, 92000.0);
+BENCHMARK_CAPTURE(BM_pxformNacToSaturn, every60s, &Epochs::stepped, 135000.0);
 BENCHMARK_MAIN();
