@@ -41,9 +41,7 @@ TEST_F(StartupEndToEnd, FirstStartCreatesTheDefaultConfigurationAndShowsTheCentr
   ASSERT_NE(box, 0u);
   EXPECT_NE(programStderr().find(kGeneratedMessage), std::string::npos) << programStderr();
   EXPECT_EQ(readFile("morlaTessixConfig.json"), kDefaultConfig);
-  pressKeys(box, {"Return"});
-
-  unsigned long window = waitForMainWindow();
+  unsigned long window = waitForMainWindow(kWait, /*answerMessageBoxes=*/true);
   ASSERT_NE(window, 0u);
   int x = 0, y = 0, w = 0, h = 0;
   ASSERT_TRUE(windowGeometry(window, &x, &y, &w, &h));
@@ -95,18 +93,13 @@ TEST_F(StartupEndToEnd, ClosingTheWindowEndsWithStatusZero) {
 
 TEST_F(StartupEndToEnd, FirstStartWithoutPackageEndsWithStatusOneAndBothMessages) {
   startProgram();
-  unsigned long generated = waitForDialog();
-  ASSERT_NE(generated, 0u);
-  pressKeys(generated, {"Return"});
-
-  unsigned long box = waitForDialog();
-  ASSERT_NE(box, 0u);
-  EXPECT_NE(programStderr().find(kNoMissionBox), std::string::npos) << programStderr();
+  ASSERT_NE(waitForDialog(), 0u);
   // The window is never shown on this path.
-  for (unsigned long id : visibleWindows()) EXPECT_TRUE(windowName(id).empty());
-  pressKeys(box, {"Return"});
-
-  EXPECT_EQ(waitForExit(), 1);
+  EXPECT_EQ(answerMessageBoxesUntilExit(), 1);
+  std::string err = programStderr();
+  size_t generated = err.find(kGeneratedMessage);
+  EXPECT_NE(generated, std::string::npos) << err;
+  EXPECT_NE(err.find(kNoMissionBox, generated), std::string::npos) << err;
   EXPECT_NE(programStdout().find(kNoMissionLine), std::string::npos) << programStdout();
   EXPECT_EQ(readFile("morlaTessixConfig.json"), kDefaultConfig);
 }
@@ -115,10 +108,8 @@ TEST_F(StartupEndToEnd, ConfigurationNamingAMissingPackageEndsWithStatusOne) {
   writeMissionPackage("missions/a/a.json", "A");
   writeConfig("missions/a/gone.json");
   startProgram();
-  unsigned long box = waitForDialog();
-  ASSERT_NE(box, 0u);
-  pressKeys(box, {"Return"});
-  EXPECT_EQ(waitForExit(), 1);
+  ASSERT_NE(waitForDialog(), 0u);
+  EXPECT_EQ(answerMessageBoxesUntilExit(), 1);
   EXPECT_NE(programStdout().find(kNoMissionLine), std::string::npos) << programStdout();
   EXPECT_NE(programStderr().find(kNoMissionBox), std::string::npos) << programStderr();
   EXPECT_EQ(programStderr().find("generated one for you"), std::string::npos);
@@ -188,11 +179,8 @@ TEST_P(BadConfiguration, EndsWithStatusOneAndAClearMessageLeavingTheFileAlone) {
     makeDir("morlaTessixConfig.json");
   }
   startProgram();
-  unsigned long box = waitForDialog();
-  ASSERT_NE(box, 0u);
-  for (unsigned long id : visibleWindows()) EXPECT_TRUE(windowName(id).empty());
-  pressKeys(box, {"Return"});
-  EXPECT_EQ(waitForExit(), 1);
+  ASSERT_NE(waitForDialog(), 0u);
+  EXPECT_EQ(answerMessageBoxesUntilExit(), 1);  // the window is never shown
   EXPECT_NE(programStdout().find(c.message), std::string::npos) << programStdout();
   EXPECT_NE(programStderr().find(c.message), std::string::npos) << programStderr();
   if (c.content) EXPECT_EQ(readFile("morlaTessixConfig.json"), c.content);
@@ -217,17 +205,13 @@ TEST_F(StartupEndToEnd, ConfigurationThatCannotBeWrittenIsReportedAndStartUpGoes
   // A link into a directory that does not exist: nothing can be created there.
   ASSERT_EQ(symlink("no/such/dir/config.json", workPath("morlaTessixConfig.json").c_str()), 0);
   startProgram();
-  unsigned long alert = waitForDialog();
-  ASSERT_NE(alert, 0u);
-  EXPECT_NE(programStderr().find("could not create one in the working directory"),
-            std::string::npos)
-      << programStderr();
-  pressKeys(alert, {"Return"});
+  ASSERT_NE(waitForDialog(), 0u);
   // Start-up goes on with the default mission, which is not installed here.
-  unsigned long box = waitForDialog();
-  ASSERT_NE(box, 0u);
-  pressKeys(box, {"Return"});
-  EXPECT_EQ(waitForExit(), 1);
+  EXPECT_EQ(answerMessageBoxesUntilExit(), 1);
+  std::string err = programStderr();
+  size_t alert = err.find("could not create one in the working directory");
+  EXPECT_NE(alert, std::string::npos) << err;
+  EXPECT_NE(err.find(kNoMissionBox, alert), std::string::npos) << err;
   std::string out = programStdout();
   EXPECT_NE(out.find("Could not create morlaTessixConfig.json: No such file or directory"),
             std::string::npos)

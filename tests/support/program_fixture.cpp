@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -168,7 +169,10 @@ void ProgramFixture::sendCloseRequest(unsigned long window) {
 
 std::vector<unsigned long> ProgramFixture::visibleWindows() {
   std::vector<unsigned long> ids;
-  std::istringstream lines(xdotool({"search", "--onlyvisible", "--name", ""}).out);
+  // Depth 1: the children of the root, so that subwindows (the GL view) are
+  // left out.
+  std::istringstream lines(
+      xdotool({"search", "--maxdepth", "1", "--onlyvisible", "--name", ""}).out);
   unsigned long id;
   while (lines >> id)
     if (id != rootWindow_) ids.push_back(id);
@@ -200,10 +204,15 @@ bool ProgramFixture::windowGeometry(unsigned long window, int* x, int* y, int* w
   return found == 4;
 }
 
-unsigned long ProgramFixture::waitForMainWindow(double timeout) {
+unsigned long ProgramFixture::waitForMainWindow(double timeout, bool answerMessageBoxes) {
   double end = monotonicSeconds() + timeout;
   while (monotonicSeconds() < end) {
-    toolResult r = xdotool({"search", "--onlyvisible", "--name", "^morlaTessix [0-9.]+$"});
+    if (answerMessageBoxes) {
+      for (unsigned long id : visibleWindows())
+        if (windowName(id).empty()) pressKeys(id, {"Return"});
+    }
+    toolResult r = xdotool(
+        {"search", "--maxdepth", "1", "--onlyvisible", "--name", "^morlaTessix [0-9.]+$"});
     unsigned long id = std::strtoul(r.out.c_str(), nullptr, 10);
     if (id != 0) return id;
     if (!program_.running()) break;
@@ -230,6 +239,22 @@ unsigned long ProgramFixture::waitForDialog(double timeout) {
   return 0;
 }
 
+int ProgramFixture::answerMessageBoxesUntilExit(double timeout) {
+  double end = monotonicSeconds() + timeout;
+  while (program_.running() && monotonicSeconds() < end) {
+    for (unsigned long id : visibleWindows()) {
+      std::string name = windowName(id);
+      if (name.empty()) {
+        pressKeys(id, {"Return"});
+      } else if (name.rfind("morlaTessix", 0) == 0) {
+        ADD_FAILURE() << "the main window showed up: " << name;
+      }
+    }
+    sleepSeconds(0.1);
+  }
+  return waitForExit(std::max(0.0, end - monotonicSeconds()));
+}
+
 void ProgramFixture::pressKeys(unsigned long window, const std::vector<std::string>& keys) {
   // No window manager: focus is given directly to the window.
   xdotool({"windowfocus", "--sync", std::to_string(window)});
@@ -247,12 +272,17 @@ void ProgramFixture::click(unsigned long window, int x, int y) {
 }
 
 bool ProgramFixture::waitForUntitledWindows(size_t count, double timeout) {
+  return waitForUntitledWindowCount([count](size_t n) { return n >= count; }, timeout);
+}
+
+bool ProgramFixture::waitForUntitledWindowCount(const std::function<bool(size_t)>& wanted,
+                                                double timeout) {
   double end = monotonicSeconds() + timeout;
   do {
     size_t untitled = 0;
     for (unsigned long id : visibleWindows())
       if (windowName(id).empty()) ++untitled;
-    if (untitled >= count) return true;
+    if (wanted(untitled)) return true;
     sleepSeconds(0.05);
   } while (monotonicSeconds() < end);
   return false;
@@ -261,12 +291,17 @@ bool ProgramFixture::waitForUntitledWindows(size_t count, double timeout) {
 void ProgramFixture::chooseMissionItem(unsigned long mainWindow, int index) {
   // "File" is the first title of the menu bar; its first row is "Missions".
   // Each menu level is a window of its own: wait for it before the next key.
+  // A menu closed just before may still be on the screen: wait until it goes.
+  ASSERT_TRUE(waitForUntitledWindowCount([](size_t n) { return n == 0; }))
+      << "a menu or message box stays open";
   xdotool({"windowfocus", "--sync", std::to_string(mainWindow)});
   click(mainWindow, 15, 10);
   ASSERT_TRUE(waitForUntitledWindows(2)) << "the File menu did not open";
+  // Down selects "Missions", which opens its submenu; only once that is open
+  // does Right enter it (before, Right moves on to the next menu title).
   xdotool({"key", "Down"});
-  xdotool({"key", "Right"});
   ASSERT_TRUE(waitForUntitledWindows(3)) << "the Missions submenu did not open";
+  xdotool({"key", "Right"});
   for (int i = 0; i < index; ++i) xdotool({"key", "Down"});
   xdotool({"key", "Return"});
 }

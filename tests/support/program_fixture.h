@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,18 +59,28 @@ class ProgramFixture : public ::testing::Test {
   std::string programStderr();
 
   // ---- Windows and input ---------------------------------------------------
-  // Top-level visible windows of the private display (root left out).
+  // Top-level visible windows of the private display (root and subwindows
+  // left out).
   std::vector<unsigned long> visibleWindows();
   std::string windowName(unsigned long window);
   // Position and size of a window on the screen; false when it is gone.
   bool windowGeometry(unsigned long window, int* x, int* y, int* w, int* h);
   // The main window ("morlaTessix <version>"), once visible; 0 with a test
   // failure when it does not show up in time or the program ends first.
-  unsigned long waitForMainWindow(double timeout = kWait);
+  // With answerMessageBoxes, every message box shown meanwhile is answered
+  // with Return.
+  unsigned long waitForMainWindow(double timeout = kWait, bool answerMessageBoxes = false);
   // A visible window without a title (a message box of the toolkit) other than
   // menus; 0 with a test failure when none shows up in time or the program
   // ends first.
   unsigned long waitForDialog(double timeout = kWait);
+  // Answers every message box with Return until the program ends, and gives
+  // its exit status (-1 with a test failure when it does not end in time).
+  // The toolkit shows successive message boxes in one reused window, so
+  // which box a key reaches is not told apart here: check the texts, which
+  // the program also writes to standard error. Fails the test when a titled
+  // window (the main window) shows up meanwhile.
+  int answerMessageBoxesUntilExit(double timeout = kWait);
   // Gives `window` the keyboard focus and presses `keys` (xdotool key names).
   void pressKeys(unsigned long window, const std::vector<std::string>& keys);
   // Clicks the left button at (x, y) inside `window`.
@@ -80,6 +91,9 @@ class ProgramFixture : public ::testing::Test {
   // Waits until at least `count` untitled windows (menus, message boxes) are
   // visible; false when the bound passes first.
   bool waitForUntitledWindows(size_t count, double timeout = kWait);
+  // Waits until the number of untitled visible windows satisfies `wanted`.
+  bool waitForUntitledWindowCount(const std::function<bool(size_t)>& wanted,
+                                  double timeout = kWait);
   // Asks `window` to close, as a window manager does when the user clicks
   // its close button (a WM_DELETE_WINDOW message).
   void sendCloseRequest(unsigned long window);
