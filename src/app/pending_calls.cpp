@@ -9,8 +9,6 @@
 
 namespace pending {
 
-const char* toolkitVersion() { return "(not linked yet)"; }
-
 void addStaticMenuRows(Fl_Menu_Bar* bar) {
   bar->add("File", 0, nullptr, nullptr, FL_SUBMENU);
   bar->add("File/Missions", 0, nullptr, nullptr, FL_SUBMENU | FL_MENU_DIVIDER);

@@ -26,6 +26,7 @@
 #include "scene/camera.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
+#include "spice/spice.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ bool isReadableFile(const char* path) {
 int startMorlaTessix(int argc, char** argv) {
   if (isDebugArgument(argc, argv)) openDebugConsole();
   setGlobalDefaults();
-  std::printf("Compiled with SPICE version %s\n", pending::toolkitVersion());
+  std::printf("Compiled with SPICE version %s\n", tkvrsn_c("TOOLKIT"));
 
   static char title[256];
   std::snprintf(title, sizeof title, "%s", kWindowTitle);

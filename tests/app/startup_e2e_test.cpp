@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "spice/version.h"
 #include "support/program_fixture.h"
 
 namespace {
@@ -60,7 +61,7 @@ TEST_F(StartupEndToEnd, FirstStartCreatesTheDefaultConfigurationAndShowsTheCentr
   // The start-up trace, in its order.
   std::string out = programStdout();
   std::vector<std::string> trace = {
-      "Compiled with SPICE version ",
+      std::string("Compiled with SPICE version ") + spice::kToolkitVersion + "\n",
       "Searching for available missions\n",
       "Mission: Rosetta (missions/Rosetta_67P/Rosetta_67P.json)\n",
       "Finished creating menus.\n\n",
