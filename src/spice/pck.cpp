@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "spice/chebyshev.h"
 #include "spice/pool.h"
 #include "spice/rotation.h"
 
@@ -42,16 +43,6 @@ BinaryPcks& binaries() {
   return b;
 }
 
-double chebyshev(const double* c, int n, double s) {
-  double w0 = 0.0, w1 = 0.0, w2 = 0.0;
-  for (int j = n - 1; j >= 1; --j) {
-    w2 = w1;
-    w1 = w0;
-    w0 = c[j] + 2.0 * s * w1 - w2;
-  }
-  return c[0] + s * w0 - w1;
-}
-
 // Euler angles RA, DEC, W of a type 2 segment at et.
 bool type2Angles(const PckSeg& s, double et, double ang[3]) {
   const double* d = s.data;
@@ -69,7 +60,7 @@ bool type2Angles(const PckSeg& s, double et, double ang[3]) {
   if (r[1] == 0.0) return false;
   const int nc = int((rsize - 2) / 3);
   const double x = (et - r[0]) / r[1];
-  for (int k = 0; k < 3; ++k) ang[k] = chebyshev(r + 2 + k * nc, nc, x);
+  for (int k = 0; k < 3; ++k) ang[k] = chebyshevSum(r + 2 + k * nc, nc, x);
   return true;
 }
 

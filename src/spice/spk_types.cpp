@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "spice/chebyshev.h"
 #include "spice/spk.h"
 
 namespace spice {
@@ -12,18 +13,6 @@ namespace spice {
 namespace {
 
 // ---- Numerical helpers -------------------------------------------------------
-// Sum of c[i] T_i(s), i < n (Clenshaw).
-double chebyshev(const double* c, int n, double s) {
-  double w0 = 0.0, w1 = 0.0, w2 = 0.0;
-  const double s2 = 2.0 * s;
-  for (int j = n - 1; j >= 1; --j) {
-    w2 = w1;
-    w1 = w0;
-    w0 = c[j] + s2 * w1 - w2;
-  }
-  return c[0] + s * w0 - w1;
-}
-
 // Integral from 0 to s of sum c[i] T_i.
 double chebyshevIntegral(const double* c, int n, double s) {
   // T_0..T_n+1 at s and at 0.
@@ -203,7 +192,7 @@ bool evalType2or3(int type, const double* d, long n, double et, double pos[3], s
   const int ncoef = int((rsize - 2) / comps);
   if (r[1] == 0.0) return bad(err, "zero record radius");
   const double s = (et - r[0]) / r[1];
-  for (int k = 0; k < 3; ++k) pos[k] = chebyshev(r + 2 + k * ncoef, ncoef, s);
+  for (int k = 0; k < 3; ++k) pos[k] = chebyshevSum(r + 2 + k * ncoef, ncoef, s);
   return true;
 }
 
@@ -359,7 +348,7 @@ bool evalType14(const double* d, long n, double et, double pos[3], std::string& 
   const double* p = d + m.pktBase + i * stride + m.pktOff;
   if (p[1] == 0.0) return bad(err, "zero packet radius");
   const double s = (et - p[0]) / p[1];
-  for (int k = 0; k < 3; ++k) pos[k] = chebyshev(p + 2 + k * ncoef, int(ncoef), s);
+  for (int k = 0; k < 3; ++k) pos[k] = chebyshevSum(p + 2 + k * ncoef, int(ncoef), s);
   return true;
 }
 

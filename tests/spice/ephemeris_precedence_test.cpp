@@ -12,17 +12,11 @@
 #include "spice/rotation.h"
 #include "spice/spice.h"
 #include "support/temp_dir.h"
+#include "toolkit_state.h"
 
 namespace {
 
-void fresh() {
-  for (const spice::LoadedKernel& k : spice::loadedKernels())
-    if (k.source.empty()) unload_c(k.path.c_str());
-  char act[] = "RETURN", dev[] = "NULL";
-  erract_c("SET", 0, act);
-  errdev_c("SET", 0, dev);
-  reset_c();
-}
+void fresh() { spice_test::freshToolkit(); }
 
 // A type 2 segment holding a constant position over [t0, t1].
 std::vector<double> constantType2(double t0, double t1, const double p[3]) {

@@ -5,7 +5,6 @@
 // error file.
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "spice/version.h"
 #include "support/paths.h"
 #include "support/temp_dir.h"
+#include "toolkit_state.h"
 
 namespace {
 
@@ -28,32 +28,8 @@ double number(const cJSON* a, int i) {
   return cJSON_IsNumber(v) ? v->valuedouble : 0.0;
 }
 
-void freshToolkit() {
-  for (const spice::LoadedKernel& k : spice::loadedKernels())
-    if (k.source.empty()) unload_c(k.path.c_str());
-  char act[] = "RETURN", dev[] = "NULL", all[] = "ALL";
-  erract_c("SET", 0, act);
-  errdev_c("SET", 0, dev);
-  errprt_c("SET", 0, all);
-  reset_c();
-}
-
-class Chdir {
- public:
-  explicit Chdir(const std::string& d) {
-    char b[4096];
-    if (getcwd(b, sizeof b)) saved_ = b;
-    ok_ = chdir(d.c_str()) == 0;
-  }
-  ~Chdir() {
-    if (!saved_.empty() && chdir(saved_.c_str()) != 0) std::perror("chdir");
-  }
-  bool ok() const { return ok_; }
-
- private:
-  std::string saved_;
-  bool ok_ = false;
-};
+using spice_test::freshToolkit;
+using Chdir = spice_test::WorkingDir;
 
 // Runs one step; returns "" when it matches, else a description.
 std::string runStep(const cJSON* step, const mt_test::tempDir& tmp) {

@@ -15,29 +15,13 @@
 #include "spice/spice.h"
 #include "support/paths.h"
 #include "support/temp_dir.h"
+#include "toolkit_state.h"
 
 namespace {
 
-void fresh() {
-  for (const spice::LoadedKernel& k : spice::loadedKernels())
-    if (k.source.empty()) unload_c(k.path.c_str());
-  char act[] = "RETURN", dev[] = "NULL";
-  erract_c("SET", 0, act);
-  errdev_c("SET", 0, dev);
-  reset_c();
-}
-
-std::string shortMsg() {
-  char b[64];
-  getmsg_c("SHORT", sizeof b, b);
-  return b;
-}
-
-std::string longMsg() {
-  char b[2000];
-  getmsg_c("LONG", sizeof b, b);
-  return b;
-}
+void fresh() { spice_test::freshToolkit(); }
+std::string shortMsg() { return spice_test::shortMessage(); }
+std::string longMsg() { return spice_test::longMessage(); }
 
 std::string bytesOf(const std::string& path) { return mt_test::readWholeFile(path); }
 

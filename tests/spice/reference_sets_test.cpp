@@ -6,7 +6,6 @@
 // larger), rotation elements and Euler angles within 1e-12, ET within 1e-6 s,
 // time texts identical, errors by their short message.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -16,45 +15,15 @@
 #include "spice/spice.h"
 #include "support/paths.h"
 #include "support/reference_cases.h"
+#include "toolkit_state.h"
 
 namespace {
 
-// Runs with the working directory set to dir, restoring it afterwards.
-class WorkingDir {
- public:
-  explicit WorkingDir(const std::string& dir) {
-    char buf[4096];
-    if (getcwd(buf, sizeof buf)) saved_ = buf;
-    ok_ = chdir(dir.c_str()) == 0;
-  }
-  ~WorkingDir() {
-    if (!saved_.empty() && chdir(saved_.c_str()) != 0) std::perror("chdir");
-  }
-  bool ok() const { return ok_; }
+using spice_test::WorkingDir;
 
- private:
-  std::string saved_;
-  bool ok_ = false;
-};
-
-void unloadEverything() {
-  for (const spice::LoadedKernel& k : spice::loadedKernels())
-    if (k.source.empty()) unload_c(k.path.c_str());
-  reset_c();
-}
-
-void returnMode() {
-  char act[] = "RETURN", dev[] = "NULL";
-  erract_c("SET", 0, act);
-  errdev_c("SET", 0, dev);
-  reset_c();
-}
-
-std::string shortMsg() {
-  char buf[64];
-  getmsg_c("SHORT", sizeof buf, buf);
-  return buf;
-}
+void unloadEverything() { spice_test::freshToolkit(); }
+void returnMode() { spice_test::freshToolkit(); }
+std::string shortMsg() { return spice_test::shortMessage(); }
 
 struct Outcome {
   int compared = 0, skipped = 0;
