@@ -9,6 +9,7 @@
 
 #include <cstdio>
 
+#include "geometry/shape_rotation.h"
 #include "render/draw_shape.h"
 #include "render/overlays.h"
 #include "render/render_globals.h"
@@ -258,9 +259,7 @@ void IdleCallback(void* widget) {
   if (_spinOn) {
     _rotation += _rotationRate;
     if (_rotation >= 360.0f) _rotation -= 360.0f;
-    if (_viewHooks.rotateShape)
-      for (int k = 0; k < _nbMissionObjects; ++k)
-        _viewHooks.rotateShape(&_missionObjects[k].shape, _Z, _rotationRate);
+    for (int k = 0; k < _nbMissionObjects; ++k) rotateShape(&_missionObjects[k].shape, _Z, _rotationRate);
     _X = rotateVecAxis(_X, _Z, _rotationRate);
     _Y = rotateVecAxis(_Y, _Z, _rotationRate);
     for (int k = 0; k < _nbMarkers && _markers; ++k)
@@ -294,7 +293,7 @@ void resetFrame() {
     o.angles = vect{0, 0, 0};
     o.sunDir = vect{1, 1e-6f, 1e-6f};
     o.scPos = vect{1, 1e-6f, 1e-6f};
-    if (_viewHooks.rotateShape) _viewHooks.rotateShape(&o.shape, _Z, -_rotation);
+    rotateShape(&o.shape, _Z, -_rotation);
   }
   for (int k = 0; k < _nbMarkers && _markers; ++k)
     _markers[k] = rotateVecAxis(_markers[k], _Z, -_rotation);

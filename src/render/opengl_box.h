@@ -57,9 +57,8 @@ struct viewHooks {
   void (*timeText)(double et, const char* picture, int length, char* out) = nullptr;
   // Rotation from camera frame `from` to `to` at the scene time; false on failure.
   bool (*frameRotation)(const char* from, const char* to, const char* time, double M[3][3]) = nullptr;
-  // Until wired: picking (the picked point's angles) and shape rotation.
+  // Until wired: picking (the picked point's angles).
   bool (*pickedPoint)(pickedPointInfo* out) = nullptr;
-  void (*rotateShape)(void* shape, vect axis, float angle) = nullptr;
   // Called at the very end of every frame, before the buffers are swapped:
   // the place where pixels of the finished frame can be read back.
   void (*frameEnd)(OpenGL_Box* box) = nullptr;

@@ -392,21 +392,37 @@ TEST_F(ViewFrame, IdleSpinWrapsAndResetReturnsToTheFreeView) {
   _spinOn = true;
   IdleCallback(box_);
   EXPECT_FLOAT_EQ(_rotation, 0.0f);
-  _spinOn = false;
   IdleCallback(nullptr);  // nothing
+  EXPECT_FLOAT_EQ(_rotation, 0.0f);
 
-  mt_test::testShape s = mt_test::icosphere(2, 1.0f);
+  // A spin of 90 degrees turns every object's shape and the axes; resetFrame
+  // turns them back and returns to the free view.
+  mt_test::testShape s = mt_test::icosphere(1, 1.0f);
+  const std::vector<vect> before = s.vertices;
   oneObject(s.shape, vect{0, 1, 0}, vect{0, 1000, 0});
   _missionObjects[0].offset = 0;
   _missionObjects[0].angles = vect{10, 20, 30};
+  _rotationRate = 90;
+  IdleCallback(box_);
+  _spinOn = false;
+  EXPECT_FLOAT_EQ(_rotation, 90);
+  EXPECT_NEAR(s.vertices[0].x, -before[0].y, 1e-4);
+  EXPECT_NEAR(s.vertices[0].y, before[0].x, 1e-4);
+  EXPECT_NEAR(_X.y, 1, 1e-4);  // pi is 3.141592 here
   _timeSet = true;
   _zoom = 3;
   resetFrame();
+  for (size_t i = 0; i < before.size(); ++i) {
+    ASSERT_NEAR(s.vertices[i].x, before[i].x, 1e-5) << i;
+    ASSERT_NEAR(s.vertices[i].y, before[i].y, 1e-5) << i;
+  }
+  EXPECT_FLOAT_EQ(_rotation, 0);
   EXPECT_FALSE(_timeSet);
   EXPECT_FLOAT_EQ(_zoom, 1);
   EXPECT_FLOAT_EQ(_missionObjects[0].angles.z, 0);
   EXPECT_FLOAT_EQ(_missionObjects[0].sunDir.x, 1);
   EXPECT_FLOAT_EQ(_Spacecraft.x, 1000);
+  EXPECT_FLOAT_EQ(_X.x, 1);
 }
 
 }  // namespace
