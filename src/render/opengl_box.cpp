@@ -16,7 +16,9 @@
 #include "render/update_colors.h"
 #include "render/view_labels.h"
 #include "scene/camera.h"
+#include "scene/scene_at_time.h"
 #include "scene/scene_globals.h"
+#include "spice/spice.h"
 
 viewHooks _viewHooks;
 
@@ -130,20 +132,18 @@ void drawMarkers() {
 
 void movieTime() {
   if (!_movie.playing) return;
-  if (_viewHooks.timeText && _viewHooks.spiceInit) {
-    char text[32];
-    _viewHooks.timeText(_movie.currentEt, "YYYY-MM-DDTHR:MN:SC ::TRNC", 20, text);
-    _viewHooks.spiceInit(text);
-  }
+  char text[32];
+  timout_c(_movie.currentEt, "YYYY-MM-DDTHR:MN:SC ::TRNC", 20, text);
+  spiceInit(text);
   const double span = _movie.endEt - _movie.startEt;
   _progressBar.progress2 = span != 0 ? (float)((_movie.currentEt - _movie.startEt) / span) : 1.0f;
 }
 
 void movieStep() {
   if (!(_movie.controlsOpen && _movie.playing)) return;
-  if (_saveFrames && _viewHooks.timeText && _camera) {
+  if (_saveFrames && _camera) {
     char text[32], name[600];
-    _viewHooks.timeText(_movie.currentEt, "YYYY-MM-DD_HR-MN-SC ::TRNC", 20, text);
+    timout_c(_movie.currentEt, "YYYY-MM-DD_HR-MN-SC ::TRNC", 20, text);
     snprintf(name, sizeof name, "screenshots/%04i_%s_%s", _movie.frame, _camera->displayName, text);
     printf("  Frame %04i -> %s.png\n", _movie.frame, name);
     if (_viewHooks.takeScreenshot) _viewHooks.takeScreenshot(name, 0, 0);

@@ -52,11 +52,6 @@ struct viewHooks {
   void (*updateShadows)() = nullptr;
   void (*updateCoverage)() = nullptr;
   void (*takeScreenshot)(const char* name, int width, int height) = nullptr;
-  // Until wired: the scene at a time and the toolkit's time and frame calls.
-  int (*spiceInit)(char* time) = nullptr;
-  void (*timeText)(double et, const char* picture, int length, char* out) = nullptr;
-  // Rotation from camera frame `from` to `to` at the scene time; false on failure.
-  bool (*frameRotation)(const char* from, const char* to, const char* time, double M[3][3]) = nullptr;
   // Until wired: picking (the picked point's angles).
   bool (*pickedPoint)(pickedPointInfo* out) = nullptr;
   // Called at the very end of every frame, before the buffers are swapped:

@@ -11,6 +11,7 @@
 #include "render/render_globals.h"
 #include "scene/camera.h"
 #include "scene/scene_globals.h"
+#include "spice/spice.h"
 
 namespace {
 
@@ -171,13 +172,13 @@ void drawFovRectangles() {
       double M[3][3];
       if (c == k) {
         c->fovOffsetX = c->fovOffsetY = 0;
-      } else if (_viewHooks.frameRotation &&
-                 _viewHooks.frameRotation(c->spiceName, k->spiceName, _spiceK.timeString, M) &&
-                 k->IFOV != 0) {
+      } else {
+        double et = 0;
+        str2et_c(_spiceK.timeString, &et);
+        pxform_c(c->spiceName, k->spiceName, et, M);
+        if (failed_c() || k->IFOV == 0) continue;  // the toolkit has shown why
         c->fovOffsetX = (float)(M[1][2] / k->IFOV);
         c->fovOffsetY = (float)(M[0][2] / k->IFOV);
-      } else {
-        continue;
       }
       c->fovOffsetSet = 1;
       printf("Center offset of FOV in window:\n    [dX, dY] = [%i, %i] px\n", (int)c->fovOffsetX,

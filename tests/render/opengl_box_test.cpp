@@ -18,7 +18,10 @@
 #include "render/view_labels.h"
 #include "scene/camera.h"
 #include "scene/scene_globals.h"
+#include "scene/scene_hooks.h"
+#include "spice/spice.h"
 #include "support/gl_window.h"
+#include "support/paths.h"
 #include "support/test_shapes.h"
 
 namespace {
@@ -423,6 +426,77 @@ TEST_F(ViewFrame, IdleSpinWrapsAndResetReturnsToTheFreeView) {
   EXPECT_FLOAT_EQ(_missionObjects[0].sunDir.x, 1);
   EXPECT_FLOAT_EQ(_Spacecraft.x, 1000);
   EXPECT_FLOAT_EQ(_X.x, 1);
+}
+
+TEST_F(ViewFrame, CurrentCameraRectangleFillsTheHeightAndScalesWithZoom) {
+  TrackBallCamera cam;
+  cam.imWidth = cam.imHeight = 1024;
+  cam.IFOV = 1e-4f;
+  cam.showFootprint = 1;
+  snprintf(cam.displayName, sizeof cam.displayName, "NAC");
+  _cameras[0] = &cam;
+  _nbCamerasLoaded = 1;
+  _camera = &cam;
+  _timeSet = true;  // no object: only the overlays
+  mt_test::GlImage img = frame();
+  fovRectangle r;
+  ASSERT_TRUE(fovRectangleOf(&cam, &cam, 800, 800, &r));
+  EXPECT_FLOAT_EQ(r.height, 798);
+  EXPECT_FLOAT_EQ(r.width, 798);
+  EXPECT_FLOAT_EQ(r.cx, 400);
+  EXPECT_FLOAT_EQ(r.cy, 400);
+  // White frame one pixel inside the window's edges, nothing in the middle.
+  auto litNear = [&](int x, int y, bool alongX) {
+    int m = 0;
+    for (int d = -1; d <= 1; ++d) m = std::max(m, alongX ? img.r(x + d, y) : img.r(x, y + d));
+    return m;
+  };
+  EXPECT_EQ(litNear(400, 1, false), 255);  // bottom edge at 400 - 399
+  EXPECT_EQ(litNear(400, 798, false), 255);  // top edge at 400 + 399
+  EXPECT_EQ(litNear(1, 400, true), 255);
+  EXPECT_EQ(litNear(798, 400, true), 255);
+  EXPECT_EQ(img.r(400, 400), 0);
+  _zoom = 2;
+  ASSERT_TRUE(fovRectangleOf(&cam, &cam, 800, 800, &r));
+  EXPECT_FLOAT_EQ(r.height, 2 * 800 - 2);
+  _cameras[0] = nullptr;
+  _nbCamerasLoaded = 0;
+  _camera = nullptr;
+}
+
+std::vector<std::string> g_saved;
+void recordScreenshot(const char* name, int, int) { g_saved.push_back(name); }
+void quietAlert(const char*) {}
+
+TEST_F(ViewFrame, MovieSavesEveryFrameThroughTheEndAndStops) {
+  MT_REQUIRE_SHARED();
+  furnsh_c(mt_test::sharedPath("data/kernels/generic/naif0012.tls").c_str());
+  ASSERT_FALSE(failed_c());
+  sceneDialogs saved = _sceneDialogs;
+  _sceneDialogs.alert = quietAlert;  // no camera: the scene computation refuses quietly
+  TrackBallCamera cam;
+  snprintf(cam.displayName, sizeof cam.displayName, "NAC");
+  _camera = &cam;
+  double t = 0;
+  str2et_c("2014-08-06T10:00:00", &t);
+  _movie.startEt = _movie.currentEt = t;
+  _movie.endEt = t + 10;
+  _movie.step = 5;
+  _movie.playing = 1;
+  _movie.controlsOpen = 1;
+  _movie.frame = 0;
+  _saveFrames = true;
+  _viewHooks.takeScreenshot = recordScreenshot;
+  g_saved.clear();
+  for (int i = 0; i < 6; ++i) frame();
+  EXPECT_EQ(_movie.playing, 0);
+  ASSERT_EQ(g_saved.size(), 4u);
+  EXPECT_EQ(g_saved[0], "screenshots/0000_NAC_2014-08-06_10-00-00");
+  EXPECT_EQ(g_saved[3], "screenshots/0003_NAC_2014-08-06_10-00-15");
+  _saveFrames = false;
+  _sceneDialogs = saved;
+  _camera = nullptr;
+  _timeSet = false;
 }
 
 }  // namespace
