@@ -166,6 +166,17 @@ void servePick() {
   pick.done = true;
 }
 
+// The view is redrawn without pause, but paced by a timer rather than on
+// every idle cycle of the event loop: an idle callback never lets the loop
+// sleep, so the program would take a whole core drawing frames nobody sees
+// and, on a busy machine, keep its own menus and keys waiting.
+const double kFramePeriod = 1.0 / 60.0;
+
+void frameTick(void* widget) {
+  IdleCallback(widget);
+  Fl::repeat_timeout(kFramePeriod, frameTick, widget);
+}
+
 }  // namespace
 
 // ---- Widget ------------------------------------------------------------------
@@ -174,10 +185,10 @@ OpenGL_Box::OpenGL_Box(int x, int y, int w, int h, const char* label)
     : Fl_Gl_Window(x, y, w, h, label) {
   mode(FL_RGB | FL_DOUBLE | FL_ALPHA | FL_DEPTH);
   if (fl_display) fl_font(FL_COURIER, 8);
-  Fl::add_idle(IdleCallback, this);
+  Fl::add_timeout(kFramePeriod, frameTick, this);
 }
 
-OpenGL_Box::~OpenGL_Box() { Fl::remove_idle(IdleCallback, this); }
+OpenGL_Box::~OpenGL_Box() { Fl::remove_timeout(frameTick, this); }
 
 int OpenGL_Box::handle(int event) {
   if (_viewHooks.handle) return _viewHooks.handle(this, event);

@@ -9,7 +9,8 @@
 
 class OpenGL_Box : public Fl_Gl_Window {
  public:
-  // RGB, double buffer, alpha and depth; Courier 8; registers IdleCallback.
+  // RGB, double buffer, alpha and depth; Courier 8; IdleCallback runs 60
+  // times a second (a repeating timer, so that the event loop can sleep).
   OpenGL_Box(int x, int y, int w, int h, const char* label = nullptr);
   ~OpenGL_Box() override;
   // One-time GL set-up (first frame).
@@ -20,8 +21,8 @@ class OpenGL_Box : public Fl_Gl_Window {
   int handle(int event) override;
 };
 
-// The toolkit's idle callback: advances the spin when it is on, then asks for
-// a redraw. A null argument does nothing.
+// One step of the view's clock: advances the spin when it is on, then asks
+// for a redraw. A null argument does nothing.
 void IdleCallback(void* widget);
 
 // Back to the free view: axes, pan, camera angles, object poses, spin undone,
