@@ -79,8 +79,16 @@ const BuiltinTable& builtins() {
       b.byId[f.id] = f;
     }
     for (const IauFrame& f : kIauFrames) {
+      // From the built-in body table only: kernels may rename bodies later,
+      // the built-in frames keep their bodies.
       int code = 0;
-      if (!bodyNameToCode(f.body, code)) continue;
+      bool found = false;
+      for (int i = 0; i < kBuiltinBodyCount; ++i)
+        if (normalizeBodyName(kBuiltinBodies[i].name) == f.body) {
+          code = kBuiltinBodies[i].code;
+          found = true;
+        }
+      if (!found) continue;
       std::string name = std::string("IAU_") + f.body;
       for (char& c : name)
         if (c == ' ') c = '_';
