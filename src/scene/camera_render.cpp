@@ -1,6 +1,7 @@
 // Camera-view render; see camera_render.h.
 #include "scene/camera_render.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -66,6 +67,37 @@ void renderCameraImage(const CameraRenderInput& in, const FacetBvh& bvh, const v
   });
 }
 
+// The hierarchy of the last render, kept while the shape stays the same: a
+// fingerprint of its vertices, facets and normals decides (a turned shape
+// has other vertices and gets a new hierarchy).
+static uint64_t shapeFingerprint(const shapeModel& s) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* data, size_t bytes) {
+    const unsigned char* p = (const unsigned char*)data;
+    for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  };
+  mix(&s.nbVertices, sizeof s.nbVertices);
+  mix(&s.nbFacets, sizeof s.nbFacets);
+  if (!isShapeLoaded(s)) return h;
+  mix(s.vertexArray, sizeof(vect) * (size_t)s.nbVertices);
+  mix(s.normArray, sizeof(vect) * (size_t)s.nbFacets);
+  for (int f = 0; f < s.nbFacets; ++f) mix(s.facetArray[f]->vertexIndices, sizeof(int) * 3);
+  return h;
+}
+
+static const FacetBvh& hierarchyOf(const shapeModel& s) {
+  static FacetBvh bvh;
+  static uint64_t fingerprint = 0;
+  static bool built = false;
+  uint64_t now = shapeFingerprint(s);
+  if (!built || now != fingerprint) {
+    bvh.build(s);
+    fingerprint = now;
+    built = true;
+  }
+  return bvh;
+}
+
 int renderToFITS(const char* name) {
   if (!name || !*name) {
     std::printf("Error: no file name for the render\n");
@@ -97,11 +129,7 @@ int renderToFITS(const char* name) {
     std::printf("Error: not enough memory for a %i x %i render\n", width, height);
     return 0;
   }
-  if (width > 0 && height > 0) {
-    FacetBvh bvh;
-    bvh.build(_shape);
-    renderCameraImage(in, bvh, _shape.normArray, image.get());
-  }
+  if (width > 0 && height > 0) renderCameraImage(in, hierarchyOf(_shape), _shape.normArray, image.get());
   int ok = fitswrite(path.c_str(), image.get(), height, width);
   std::printf("Time elapsed: %f\n", (double)(std::clock() - start) / CLOCKS_PER_SEC);
   return ok;

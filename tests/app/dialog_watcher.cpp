@@ -28,7 +28,6 @@ void closeShown(void*) {
     *g_seen += labels;
     w->hide();
   }
-  Fl::repeat_timeout(0.05, closeShown);
 }
 
 }  // namespace
@@ -36,9 +35,11 @@ void closeShown(void*) {
 std::string closeDialogsDuring(const std::function<void()>& f) {
   std::string seen;
   g_seen = &seen;
-  Fl::add_timeout(0.05, closeShown);
+  // A check runs before each wait for events: the dialog is read and closed
+  // before any event (a key meant for another window, say) can reach it.
+  Fl::add_check(closeShown);
   f();
-  Fl::remove_timeout(closeShown);
+  Fl::remove_check(closeShown);
   g_seen = nullptr;
   return seen;
 }

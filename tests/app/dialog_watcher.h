@@ -8,8 +8,9 @@
 namespace mt_test {
 
 // Calls f; while it runs, every window that shows up is read (the labels of
-// its widgets, joined with '|') and hidden. Returns what was read, dialogs in
-// the order they appeared, separated by "||".
+// its widgets, joined with '|') and hidden before it handles any event.
+// Returns what was read, dialogs in the order they appeared, separated by
+// "||".
 std::string closeDialogsDuring(const std::function<void()>& f);
 
 }  // namespace mt_test

@@ -261,3 +261,36 @@ TEST(RenderToFits, FailuresAreReported) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: no camera chosen for the render\n");
   _camera = saved;
 }
+
+TEST(RenderToFits, ATurnedShapeIsRenderedInItsNewPlace) {
+  MT_REQUIRE_SHARED();
+  // Two renders of the same shape, the second after the shape turned in
+  // place (as the spin turns it): each matches the scan of the shape as it
+  // then stands.
+  LoadedShape shape(mt_test::sharedPath("data/shapes/itokawa_8.obj"));
+  mt_test::tempDir dir("render");
+  CameraRenderInput in = cameraAt(vectDefine(0.2f, -0.7f, 0.3f), 12, 10, 0.03f);
+  SceneForRender scene(shape.s, in);
+  for (int turn = 0; turn < 2; ++turn) {
+    if (turn == 1) {
+      for (int v = 0; v < shape.s.nbVertices; ++v)
+        shape.s.vertexArray[v] = rotateVecAxis(shape.s.vertexArray[v], vectDefine(0, 0, 1), 70);
+      for (int f = 0; f < shape.s.nbFacets; ++f)
+        shape.s.normArray[f] = rotateVecAxis(shape.s.normArray[f], vectDefine(0, 0, 1), 70);
+    }
+    std::string base = dir / ("turn" + std::to_string(turn));
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(renderToFITS(base.c_str()), 1);
+    testing::internal::GetCapturedStdout();
+    std::vector<float> plain = scanRender(in, shape.s);
+    std::string bytes = mt_test::readWholeFile(base + ".fits");
+    ASSERT_GE(bytes.size(), 2880 + plain.size() * 4);
+    for (size_t i = 0; i < plain.size(); ++i) {
+      uint32_t u;
+      std::memcpy(&u, &plain[i], 4);
+      unsigned char be[4] = {(unsigned char)(u >> 24), (unsigned char)(u >> 16), (unsigned char)(u >> 8),
+                             (unsigned char)u};
+      ASSERT_EQ(std::memcmp(bytes.data() + 2880 + 4 * i, be, 4), 0) << "turn " << turn << " pixel " << i;
+    }
+  }
+}
