@@ -5,10 +5,17 @@
 #include <cstdlib>
 
 #include "app/pending_calls.h"
+#include "app/user_data.h"
 #include "render/render_globals.h"
+#include "scene/scene_globals.h"
+#include "spice/spice.h"
 
 void cb_quit(Fl_Widget*, void*) {
-  pending::releaseBeforeExit();
+  // A kernel loaded only by a mission package stays: the toolkit's state ends
+  // with the process anyway.
+  if (_isSpiceLoaded && _spiceK.metaKernelPath[0] != '\0') unload_c(_spiceK.metaKernelPath);
+  pending::releaseTextureFiles();
+  clearMarkers();
   std::exit(0);
 }
 

@@ -22,7 +22,7 @@ void loadMissionPackage(const char*) {}
 void consoleInit() {}
 void allocateTextureFiles() {}
 void requestTextureNames() {}
-void releaseBeforeExit() {}
+void releaseTextureFiles() {}
 bool isConsoleActive() { return false; }
 
 }  // namespace pending

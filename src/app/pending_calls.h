@@ -21,9 +21,8 @@ void consoleInit();
 // once the view's GL context exists.
 void allocateTextureFiles();
 void requestTextureNames();
-// The clean-up of "File/Exit": the menu's meta-kernel, the texture file
-// names, the markers.
-void releaseBeforeExit();
+// The texture file names released by "File/Exit".
+void releaseTextureFiles();
 // _isConsoleActive.
 bool isConsoleActive();
 
