@@ -16,6 +16,7 @@
 #include "geometry/helpers.h"
 #include "render/opengl_box.h"
 #include "render/update_colors.h"
+#include "scene/mission_load.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ void cb_loadMission(Fl_Widget* w, void* data) {
   intptr_t n = reinterpret_cast<intptr_t>(data);
   if (n < 0 || n >= kMaxMissions || _missionPaths[n][0] == '\0') return;
   const char* path = _missionPaths[n];
-  pending::loadMissionPackage(path);
+  loadMissionPackage(path);
 
   char content[512];
   char error[128] = "";

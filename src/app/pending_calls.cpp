@@ -18,7 +18,6 @@ void addStaticMenuRows(Fl_Menu_Bar* bar) {
   bar->add("Help", 0, nullptr, nullptr, FL_SUBMENU);
 }
 
-void loadMissionPackage(const char*) {}
 void consoleInit() {}
 void allocateTextureFiles() {}
 void requestTextureNames() {}

@@ -1,8 +1,8 @@
 // PLACEHOLDERS: stand-ins for the calls that start-up and the exits make into
-// parts of the program that are not written yet (the mission loader, the menu
-// rows, the console, the draped-image textures). Each is replaced by the real
-// call at its call site as soon as that part exists, and removed from here;
-// nothing else may call them.
+// parts of the program that are not written yet (the menu rows, the console,
+// the draped-image textures). Each is replaced by the real call at its call
+// site as soon as that part exists, and removed from here; nothing else may
+// call them.
 #pragma once
 
 class Fl_Menu_Bar;
@@ -13,8 +13,6 @@ namespace pending {
 // exists: "File" with its "Missions" submenu and "Exit" (Escape), and the
 // empty "View", "Tools" and "Help" menus.
 void addStaticMenuRows(Fl_Menu_Bar* bar);
-// loadMissionPackage(path).
-void loadMissionPackage(const char* path);
 // console_init().
 void consoleInit();
 // The 100 draped-image file name buffers; the texture names are requested

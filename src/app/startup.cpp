@@ -25,6 +25,7 @@
 #include "render/update_colors.h"
 #include "scene/camera.h"
 #include "scene/scene_globals.h"
+#include "scene/mission_load.h"
 #include "scene/scene_hooks.h"
 #include "spice/spice.h"
 
@@ -170,7 +171,7 @@ int startMorlaTessix(int argc, char** argv) {
     return 1;
   }
   std::printf("Configuration file morlaTessixConfig.json found.\n\n");
-  pending::loadMissionPackage(missionPath);
+  loadMissionPackage(missionPath);
   chooseFirstCamera();
   setSceneAfterLoad();
   pending::consoleInit();

@@ -2,6 +2,7 @@
 // configuration file, the missions menu and the start-up failures.
 #include <unistd.h>
 
+#include <array>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -51,6 +52,28 @@ TEST_F(StartupEndToEnd, FirstStartCreatesTheDefaultConfigurationAndShowsTheCentr
   EXPECT_EQ(x, (1024 - 800) / 2);
   EXPECT_EQ(y, (1024 - 820) / 2);
 
+  // The mission's shape fills the middle of the view once the first frames
+  // are drawn; the view's corners stay black and the menu bar grey.
+  auto pixel = [](const std::vector<unsigned char>& px, int pw, int x, int y) {
+    size_t i = (static_cast<size_t>(y) * pw + x) * 3;
+    return std::array<int, 3>{px[i], px[i + 1], px[i + 2]};
+  };
+  const std::array<int, 3> black = {0, 0, 0};
+  bool shapeShown = false;
+  for (double end = mt_test::monotonicSeconds() + kWait;
+       !shapeShown && mt_test::monotonicSeconds() < end; mt_test::sleepSeconds(0.1)) {
+    int pw = 0, ph = 0;
+    std::vector<unsigned char> px = windowPixels(window, &pw, &ph);
+    if (pw != 800 || ph != 820) continue;
+    shapeShown = pixel(px, pw, 400, 420) != black;
+    if (shapeShown) {
+      EXPECT_EQ(pixel(px, pw, 30, 50), black);
+      EXPECT_EQ(pixel(px, pw, 770, 790), black);
+      EXPECT_NE(pixel(px, pw, 400, 10), black);  // menu bar
+    }
+  }
+  EXPECT_TRUE(shapeShown) << "the view's middle stays black";
+
   // The icon compiled into the program: 32 x 32 pixels.
   std::string icon = runOnDisplay({"xprop", "-id", std::to_string(window), "_NET_WM_ICON"}).out;
   EXPECT_NE(icon.find("Icon (32 x 32)"), std::string::npos) << icon;
@@ -67,6 +90,7 @@ TEST_F(StartupEndToEnd, FirstStartCreatesTheDefaultConfigurationAndShowsTheCentr
       "Finished creating menus.\n\n",
       "Loading configuration\nSuccess\nmission: missions/Rosetta_67P/Rosetta_67P.json\n",
       "Configuration file morlaTessixConfig.json found.\n\n",
+      "Current camera: Camera\n",
   };
   size_t at = 0;
   for (const std::string& line : trace) {

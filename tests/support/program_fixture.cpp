@@ -1,6 +1,7 @@
 #include "support/program_fixture.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -150,6 +151,34 @@ toolResult ProgramFixture::xdotool(const std::vector<std::string>& args) {
   std::vector<std::string> argv = {"xdotool"};
   argv.insert(argv.end(), args.begin(), args.end());
   return runOnDisplay(argv);
+}
+
+std::vector<unsigned char> ProgramFixture::windowPixels(unsigned long window, int* width,
+                                                        int* height) {
+  std::vector<unsigned char> rgb;
+  *width = *height = 0;
+  Display* d = XOpenDisplay(x_->display().c_str());
+  if (d == nullptr) return rgb;
+  XWindowAttributes a;
+  if (XGetWindowAttributes(d, window, &a) && a.map_state == IsViewable) {
+    XImage* image = XGetImage(d, window, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    if (image != nullptr) {
+      *width = a.width;
+      *height = a.height;
+      rgb.resize(static_cast<size_t>(a.width) * a.height * 3);
+      for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+          unsigned long p = XGetPixel(image, x, y);  // 24-bit TrueColor screen
+          unsigned char* out = &rgb[(static_cast<size_t>(y) * a.width + x) * 3];
+          out[0] = (p >> 16) & 0xff;
+          out[1] = (p >> 8) & 0xff;
+          out[2] = p & 0xff;
+        }
+      XDestroyImage(image);
+    }
+  }
+  XCloseDisplay(d);
+  return rgb;
 }
 
 void ProgramFixture::sendCloseRequest(unsigned long window) {

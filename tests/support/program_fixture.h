@@ -94,6 +94,9 @@ class ProgramFixture : public ::testing::Test {
   // Waits until the number of untitled visible windows satisfies `wanted`.
   bool waitForUntitledWindowCount(const std::function<bool(size_t)>& wanted,
                                   double timeout = kWait);
+  // The pixels of `window` as the screen shows them: width x height RGB
+  // triples, rows from the top; empty when the window cannot be read.
+  std::vector<unsigned char> windowPixels(unsigned long window, int* width, int* height);
   // Asks `window` to close, as a window manager does when the user clicks
   // its close button (a WM_DELETE_WINDOW message).
   void sendCloseRequest(unsigned long window);
