@@ -53,6 +53,13 @@ cat > "$demo/Demo.json" <<'JSON'
 }
 JSON
 
+# The user manual that "Help/User manual" opens from the working directory.
+if cmake --build "$build" --target user_manual >/dev/null 2>&1 && [ -f "$build/morlaTessix_UserManual.pdf" ]; then
+  cp "$build/morlaTessix_UserManual.pdf" "$run/"
+else
+  echo "run.sh: the user manual could not be built (groff is missing)" >&2
+fi
+
 config="$run/morlaTessixConfig.json"
 if [ ! -e "$config" ]; then
   printf '{\n    "_comments": "configuration file for morlaTessix, do not edit",\n    "mission": "missions/Demo/Demo.json"\n}\n' > "$config"

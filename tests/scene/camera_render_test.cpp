@@ -243,6 +243,7 @@ TEST(RenderToFits, TwoByTwoDetectorGivesTwoBlocks) {
   ASSERT_EQ(bytes.size(), 5760u);
   EXPECT_EQ(bytes.substr(3 * 80, 80), "NAXIS1  =                    2" + std::string(50, ' '));
   EXPECT_EQ(bytes.substr(2880 + 16), std::string(2864, '\0'));
+  EXPECT_TRUE(fits_check::verified(dir / "small.fits")) << fits_check::verify(dir / "small.fits");
 }
 
 TEST(RenderToFits, FailuresAreReported) {
@@ -284,6 +285,7 @@ TEST(RenderToFits, ATurnedShapeIsRenderedInItsNewPlace) {
     testing::internal::GetCapturedStdout();
     std::vector<float> plain = scanRender(in, shape.s);
     std::string bytes = mt_test::readWholeFile(base + ".fits");
+    EXPECT_TRUE(fits_check::verified(base + ".fits")) << fits_check::verify(base + ".fits");
     ASSERT_GE(bytes.size(), 2880 + plain.size() * 4);
     for (size_t i = 0; i < plain.size(); ++i) {
       uint32_t u;

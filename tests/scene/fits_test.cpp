@@ -64,6 +64,7 @@ TEST(Fits, DimensionsEndInColumnThirty) {
     EXPECT_EQ(bytes.substr(3 * 80, 80), card(c.naxis1));
     EXPECT_EQ(bytes.substr(4 * 80, 80), card("NAXIS2  =                    1"));
     EXPECT_EQ(bytes.size() % 2880, 0u);
+    EXPECT_TRUE(fits_check::verified(path)) << fits_check::verify(path);
   }
 }
 
@@ -86,6 +87,7 @@ TEST(Fits, EmptyImageWritesTheHeaderAlone) {
   std::string bytes = readBytes(path);
   ASSERT_EQ(bytes.size(), 2880u);
   EXPECT_EQ(bytes.substr(3 * 80, 80), card("NAXIS1  =                    0"));
+  EXPECT_TRUE(fits_check::verified(path)) << fits_check::verify(path);
 }
 
 TEST(Fits, FailuresAreReportedNotHidden) {
