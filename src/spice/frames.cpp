@@ -550,8 +550,8 @@ bool rotationById(int from, int to, double et, double r[3][3]) {
     std::string when;
     char num[64];
     std::snprintf(num, sizeof num, "%.13E", et);
-    std::string cal;
-    etToPicture(et, "YYYY MON DD HR:MN:SC.### ::TDB", cal);
+    std::string cal = "?";
+    if (std::fabs(et) < 1e14) etToPicture(et, "YYYY MON DD HR:MN:SC.### ::TDB", cal);
     std::string msg = std::string("At epoch ") + num + " TDB (" + cal +
                       " TDB), there is insufficient information available to transform from "
                       "reference frame " + frameLabel(from) + " to reference frame " +

@@ -131,7 +131,7 @@ bool addSegment(const SpkSeg& seg, double et, double acc[3]) {
 
 std::string epochText(double et) {
   std::string s;
-  if (!etToPicture(et, "YYYY MON DD HR:MN:SC.### ::TDB", s)) {
+  if (!(std::fabs(et) < 1e14) || !etToPicture(et, "YYYY MON DD HR:MN:SC.### ::TDB", s)) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.6f", et);
     s = buf;

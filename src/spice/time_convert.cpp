@@ -226,6 +226,18 @@ bool textToEt(const std::string& text, double& et) {
   return true;
 }
 
+// Epochs whose calendar cannot be written (beyond some three million years,
+// or not a number) are refused rather than overflowing the day arithmetic.
+bool epochWritable(double et) {
+  if (std::fabs(et) < 1e14) return true;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.17g", et);
+  setError("SPICE(YEAROUTOFRANGE)", std::string("The epoch ") + buf +
+                                        " seconds past J2000 is outside the range of years this "
+                                        "toolkit writes.");
+  return false;
+}
+
 // ---- et2utc ------------------------------------------------------------------
 bool etToUtcText(double et, const std::string& format, int prec, std::string& out) {
   if (failed()) return false;
@@ -238,7 +250,7 @@ bool etToUtcText(double et, const std::string& format, int prec, std::string& ou
     return false;
   }
   const Leapseconds* ls = leapseconds();
-  if (!ls) return false;
+  if (!ls || !epochWritable(et)) return false;
   if (prec < 0) prec = 0;
   if (prec > 14) prec = 14;
   double formal, leap;
@@ -315,6 +327,7 @@ std::string cased(const std::string& up, int mode) {  // 0 upper, 1 capitalised,
 }  // namespace
 
 bool etToPicture(double et, const std::string& pic, std::string& out) {
+  if (!epochWritable(et)) return false;
   // Parse the picture.
   struct Named { const char* text; Mark mark; };
   static const Named kMarks[] = {

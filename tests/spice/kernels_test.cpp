@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <random>
 
 #include "spice/bodies.h"
 #include "spice/kernels.h"
@@ -258,4 +259,43 @@ TEST(Kernels, InertialFramesAreRotationsAndEclipticUsesTheJ2000Obliquity) {
   const double eps = 84381.448 / 3600.0 * M_PI / 180.0;
   EXPECT_NEAR(r[1][1], std::cos(eps), 1e-15);
   EXPECT_NEAR(r[1][2], std::sin(eps), 1e-15);
+}
+
+TEST(Kernels, EpochsBeyondTheCalendarAreRefusedNotOverflowed) {
+  MT_REQUIRE_SHARED();
+  fresh();
+  furnsh_c(mt_test::sharedPath("data/kernels/generic/naif0012.tls").c_str());
+  char out[64];
+  for (double et : {1e300, -1e300, std::nan("")}) {
+    et2utc_c(et, "C", 3, sizeof out, out);
+    EXPECT_EQ(shortMsg(), "SPICE(YEAROUTOFRANGE)");
+    reset_c();
+    timout_c(et, "YYYY-MM-DD", sizeof out, out);
+    EXPECT_EQ(shortMsg(), "SPICE(YEAROUTOFRANGE)");
+    reset_c();
+    double p[3], lt;
+    spkpos_c("SUN", et, "J2000", "NONE", "EARTH", p, &lt);
+    EXPECT_TRUE(failed_c());
+    reset_c();
+  }
+  fresh();
+}
+
+TEST(Kernels, RandomTextNeverCrashesTheReaders) {
+  fresh();
+  std::mt19937 rng(11);
+  const std::string alphabet = "0123456789 -:/.,TZtJDUTCBADPMjanfebocs'()=+@\\\r\n\t";
+  int parsed = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::string s;
+    const size_t n = rng() % 40;
+    for (size_t k = 0; k < n; ++k) s += alphabet[rng() % alphabet.size()];
+    double et = 0;
+    str2et_c(s.c_str(), &et);
+    reset_c();
+    std::vector<spice::pool::Assignment> a;
+    std::string err;
+    parsed += spice::pool::parseTextKernel("\\begindata\n" + s, a, err);
+  }
+  EXPECT_GT(parsed, 0);
 }
