@@ -232,6 +232,7 @@ void loadMissionPackage(const char* path) {
   _movieWasStarted = false;
   _isMissionLoaded = true;
   printf("\nCONFIGURATION SUCCESFULLY LOADED.\n\n");
+  fflush(stdout);
 }
 
 // ---- Menu callbacks -------------------------------------------------------------------

@@ -228,5 +228,6 @@ int spiceInit(char* time) {
   _timeSet = true;
   if (_camera) _camera->dragged = false;
   if (_dispCoordinates) sceneGetLocalInformation();
+  fflush(stdout);
   return 1;
 }

@@ -3,12 +3,30 @@
 #include <FL/Fl_Native_File_Chooser.H>
 #include <FL/fl_ask.H>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
 
-void toolkitMessage(const char* text) { fl_message("%s", text); }
-void toolkitAlert(const char* text) { fl_alert("%s", text); }
+// Each text is also written to standard error, so that a run without a
+// visible screen keeps a record of what the user was told.
+void echo(const char* text) {
+  size_t len = strlen(text);
+  fputs(text, stderr);
+  if (len == 0 || text[len - 1] != '\n') fputc('\n', stderr);
+  fflush(stderr);
+}
+
+void toolkitMessage(const char* text) {
+  echo(text);
+  fl_message("%s", text);
+}
+
+void toolkitAlert(const char* text) {
+  echo(text);
+  fl_alert("%s", text);
+}
 const char* toolkitInput(const char* label, const char* defaultText) {
   return fl_input("%s", defaultText, label);
 }

@@ -21,9 +21,10 @@ struct sceneHooks {
 };
 extern sceneHooks _sceneHooks;
 
-// The dialogs of the scene. They default to the toolkit's modal dialogs and
-// can be replaced (tests answer them without a person). Texts are shown as
-// they stand, never used as a format.
+// The dialogs of the scene. They default to the toolkit's modal dialogs (the
+// message and alert texts also written to standard error) and can be
+// replaced (tests answer them without a person). Texts are shown as they
+// stand, never used as a format.
 struct sceneDialogs {
   void (*message)(const char* text);
   void (*alert)(const char* text);

@@ -50,6 +50,7 @@ int spiceReport() {
   char message[2048];
   spiceLongMessage(message, sizeof message);
   printf("%s\n", message);
+  fflush(stdout);
   char body[300];
   spiceReportText(message, body, sizeof body);
   char alert[512];

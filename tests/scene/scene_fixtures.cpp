@@ -161,8 +161,7 @@ std::vector<std::string> setKernels(const std::string& set) {
   return out;
 }
 
-std::string writeMetaKernel(const ScratchDir& dir, const std::string& set,
-                            const std::vector<std::string>& extraKernels) {
+std::string metaKernelText(const std::string& set, const std::vector<std::string>& extraKernels) {
   std::ostringstream mk;
   // Text kernel strings hold at most 80 characters: the set's folder goes
   // through a path symbol.
@@ -177,8 +176,13 @@ std::string writeMetaKernel(const ScratchDir& dir, const std::string& set,
     mk << "      '$K/" << k.substr(k.rfind('/') + 1) << "'\n";
   for (const std::string& k : extraKernels) mk << "      '" << k << "'\n";
   mk << "   )\n\n\\begintext\n";
+  return mk.str();
+}
+
+std::string writeMetaKernel(const ScratchDir& dir, const std::string& set,
+                            const std::vector<std::string>& extraKernels) {
   std::string name = set + "_fixture.tm";
-  dir.write(name, mk.str());
+  dir.write(name, metaKernelText(set, extraKernels));
   return name;
 }
 

@@ -54,9 +54,11 @@ int plainNearestFacetHit(const shapeModel& s, vect origin, vect dir, vect* point
 // defaults (free camera, zoom 1, no mission, no time).
 void resetScene();
 
-// A meta-kernel in the working directory that loads the kernels of the
-// shared set `set` in place (absolute PATH_VALUES), with the extra text
-// kernels given after them. Returns its file name.
+// A meta-kernel that loads the kernels of the shared set `set` in place
+// (absolute PATH_VALUES), with the extra text kernels given after them.
+std::string metaKernelText(const std::string& set,
+                           const std::vector<std::string>& extraKernels = {});
+// The same written in the working directory; returns its file name.
 std::string writeMetaKernel(const ScratchDir& dir, const std::string& set,
                             const std::vector<std::string>& extraKernels = {});
 
