@@ -2,6 +2,7 @@
 
 #include <FL/gl.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -64,12 +65,21 @@ void drawOutline(const facet* f) {
 // Per-frame client arrays, reused between calls.
 struct shapeArrays {
   std::vector<float> pos;    // 9 per facet
-  std::vector<float> col;    // 9 per facet
+  std::vector<float> col;    // 9 per facet (vertex colours)
+  std::vector<GLubyte> col8; // 12 per facet: r, g, b, 255 per corner (facet colours)
   std::vector<float> tex;    // 6 per facet
   std::vector<GLuint> edge;  // 6 per facet: the three edges as line pairs
   GLsizei count = 0;         // corners written
 };
 shapeArrays arrays;
+
+// A colour component as the framebuffer stores it: clamped to [0, 1] (NaN
+// as 0) and rounded to the nearest of 256 levels.
+GLubyte colorByte(float c) {
+  if (!(c > 0.0f)) return 0;
+  if (c >= 1.0f) return 255;
+  return (GLubyte)(c * 255.0f + 0.5f);
+}
 
 void vertexOf(const shapeModel& shape, int v, float* out) {
   const vect p = shape.vertexArray[v];
@@ -220,15 +230,19 @@ void drawShape(shapeModel shape) {
   const bool perFacetColor = !wire && !fullMap && !vertexColors;
   const float rotation = _rotation;
   arrays.pos.resize(9 * n);
-  if (perFacetColor || vertexColors) arrays.col.resize(9 * n);
+  if (vertexColors) arrays.col.resize(9 * n);
+  if (perFacetColor) arrays.col8.resize(12 * n);
   if (fullMap) arrays.tex.resize(6 * n);
 
   // Gather the corners (and their colours / texture coordinates) of every
   // valid facet in array order; each piece writes its own slots, and invalid
   // facets become zero-area triangles at the origin, which draw nothing.
+  std::atomic<bool> anyOutline{false};
   parallelPieces(n, kPiece, [&](size_t, size_t begin, size_t end) {
+    bool outline = false;
     for (size_t i = begin; i < end; ++i) {
       const facet* f = shape.facetArray[i];
+      outline = outline || f->hasOutline;
       float* p = &arrays.pos[9 * i];
       if (!validFacet(shape, f)) {
         for (int k = 0; k < 9; ++k) p[k] = 0;
@@ -236,11 +250,16 @@ void drawShape(shapeModel shape) {
       }
       for (int k = 0; k < 3; ++k) vertexOf(shape, f->vertexIndices[k], p + 3 * k);
       if (perFacetColor) {
-        float* c = &arrays.col[9 * i];
+        // A flat colour reaches the framebuffer rounded to 8 bits either way;
+        // bytes carry a third of the data of floats.
+        const GLubyte r = colorByte(f->displayColor.x), g = colorByte(f->displayColor.y),
+                      b = colorByte(f->displayColor.z);
+        GLubyte* c = &arrays.col8[12 * i];
         for (int k = 0; k < 3; ++k) {
-          c[3 * k] = f->displayColor.x;
-          c[3 * k + 1] = f->displayColor.y;
-          c[3 * k + 2] = f->displayColor.z;
+          c[4 * k] = r;
+          c[4 * k + 1] = g;
+          c[4 * k + 2] = b;
+          c[4 * k + 3] = 255;
         }
       } else if (vertexColors) {
         float* c = &arrays.col[9 * i];
@@ -262,6 +281,7 @@ void drawShape(shapeModel shape) {
         }
       }
     }
+    if (outline) anyOutline = true;
   });
 
   glEnableClientState(GL_VERTEX_ARRAY);
@@ -286,9 +306,12 @@ void drawShape(shapeModel shape) {
       glColor3f(1, 1, 1);
       glEnableClientState(GL_TEXTURE_COORD_ARRAY);
       glTexCoordPointer(2, GL_FLOAT, 0, arrays.tex.data());
-    } else {
+    } else if (vertexColors) {
       glEnableClientState(GL_COLOR_ARRAY);
       glColorPointer(3, GL_FLOAT, 0, arrays.col.data());
+    } else {
+      glEnableClientState(GL_COLOR_ARRAY);
+      glColorPointer(4, GL_UNSIGNED_BYTE, 0, arrays.col8.data());
     }
     glDrawArrays(GL_TRIANGLES, 0, corners);
     glDisableClientState(GL_COLOR_ARRAY);
@@ -308,9 +331,11 @@ void drawShape(shapeModel shape) {
   }
   glDisableClientState(GL_VERTEX_ARRAY);
 
-  for (size_t i = 0; i < n; ++i) {
-    const facet* f = shape.facetArray[i];
-    if (f->hasOutline) drawOutline(f);
+  if (anyOutline) {
+    for (size_t i = 0; i < n; ++i) {
+      const facet* f = shape.facetArray[i];
+      if (f->hasOutline) drawOutline(f);
+    }
   }
   endFacetState();
 }
