@@ -131,13 +131,17 @@ TEST_F(StartupEndToEnd, FirstStartWithoutPackageEndsWithStatusOneAndBothMessages
 
 TEST_F(StartupEndToEnd, ConfigurationNamingAMissingPackageEndsWithStatusOne) {
   writeMissionPackage("missions/a/a.json", "A");
-  writeConfig("missions/a/gone.json");
-  startProgram();
-  ASSERT_NE(waitForDialog(), 0u);
-  EXPECT_EQ(answerMessageBoxesUntilExit(), 1);
-  EXPECT_NE(programStdout().find(kNoMissionLine), std::string::npos) << programStdout();
-  EXPECT_NE(programStderr().find(kNoMissionBox), std::string::npos) << programStderr();
-  EXPECT_EQ(programStderr().find("generated one for you"), std::string::npos);
+  // A file that is not there, and a directory where a package is expected.
+  for (const char* missing : {"missions/a/gone.json", "missions/a"}) {
+    SCOPED_TRACE(missing);
+    writeConfig(missing);
+    startProgram();
+    ASSERT_NE(waitForDialog(), 0u);
+    EXPECT_EQ(answerMessageBoxesUntilExit(), 1);
+    EXPECT_NE(programStdout().find(kNoMissionLine), std::string::npos) << programStdout();
+    EXPECT_NE(programStderr().find(kNoMissionBox), std::string::npos) << programStderr();
+    EXPECT_EQ(programStderr().find("generated one for you"), std::string::npos);
+  }
 }
 
 // ---- The missions menu -------------------------------------------------------------
