@@ -41,6 +41,26 @@ Civil civilFromDay(long long dayFromJ2000) {
   return c;
 }
 
+// Julian calendar date of a day number (days from 2000-01-01 Gregorian).
+Civil julianCalendarFromDay(long long dayFromJ2000) {
+  const long long jdn = dayFromJ2000 + 2451545;  // Julian day number of that day
+  const long long c = jdn + 32082;
+  const long long d = (4 * c + 3) / 1461;
+  const long long e = c - 1461 * d / 4;
+  const long long m = (5 * e + 2) / 153;
+  Civil out;
+  out.day = int(e - (153 * m + 2) / 5 + 1);
+  out.month = int(m + 3 - 12 * (m / 10));
+  out.year = d - 4800 + m / 10;
+  const long long yy = out.year + 4799;
+  const long long jan1 = 1 + (153 * 10 + 2) / 5 + 365 * yy + yy / 4 - 32083;
+  out.doy = int(jdn - jan1) + 1;
+  return out;
+}
+
+// First day of the Gregorian calendar (1582-10-15) as a day number.
+const long long kGregorianStart = 2299161 - 2451545;
+
 long long floorDiv(double x, double unit) { return (long long)std::floor(x / unit); }
 
 // True when the day (from 2000-01-01) ends with a leap second.
@@ -344,6 +364,7 @@ bool etToPicture(double et, const std::string& pic, std::string& out) {
   enum class Sys { Unset, UTC, TDB, TDT };
   Sys sys = Sys::Unset;
   int rnd = -1;  // -1 unset, 0 truncate, 1 round
+  int calendar = -1;  // -1 unset (Gregorian), 0 Gregorian, 1 Julian, 2 mixed
   int zoneMinutes = 0;
   std::vector<PicItem> items;
   size_t i = 0;
@@ -377,7 +398,11 @@ bool etToPicture(double et, const std::string& pic, std::string& out) {
       }
       if (starts("RND")) { if (rnd < 0) rnd = 1; i += 5; continue; }
       if (starts("TRNC")) { if (rnd < 0) rnd = 0; i += 6; continue; }
-      if (starts("GCAL") || starts("JCAL") || starts("MCAL")) { i += 6; continue; }
+      if (starts("GCAL") || starts("JCAL") || starts("MCAL")) {
+        if (calendar < 0) calendar = starts("GCAL") ? 0 : starts("JCAL") ? 1 : 2;
+        i += 6;
+        continue;
+      }
     }
     bool found = false;
     for (const Named& n : kMarks) {
@@ -464,7 +489,8 @@ bool etToPicture(double et, const std::string& pic, std::string& out) {
     m = t.m;
     sec = t.sec;
   }
-  const Civil c = civilFromDay(t.day);
+  const bool julian = calendar == 1 || (calendar == 2 && t.day < kGregorianStart);
+  const Civil c = julian ? julianCalendarFromDay(t.day) : civilFromDay(t.day);
   const double formalOut = formal + zone;
 
   auto numeric = [&](double v, int width, int decimals, bool spacePad) {
