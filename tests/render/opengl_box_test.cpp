@@ -499,4 +499,91 @@ TEST_F(ViewFrame, MovieSavesEveryFrameThroughTheEndAndStops) {
   _timeSet = false;
 }
 
+bool g_havePick = false;
+bool pickAt(pickedPointInfo* out) {
+  if (!g_havePick) return false;
+  *out = pickedPointInfo{10, 20, 30, 40, 50, vect{1, 0, 0}};
+  return true;
+}
+
+// Yellow pixels in the label line whose baseline is at y.
+int yellowInLine(const mt_test::GlImage& img, int y) {
+  int n = 0;
+  for (int yy = y - 3; yy < y + 12; ++yy)
+    for (int x = 10; x < 500; ++x) n += img.r(x, yy) > 200 && img.g(x, yy) > 200 && img.b(x, yy) < 60;
+  return n;
+}
+
+TEST_F(ViewFrame, LabelsOfThePickedPointInTheCameraView) {
+  mt_test::testShape s = mt_test::icosphere(2, 1.0f);
+  s.gravMag = std::vector<float>(s.facets.size(), 2e-4f);
+  s.rebind();
+  oneObject(s.shape, vect{1, 0, 0}, vect{10, 0, 0});
+  camera_->imWidth = camera_->imHeight = 512;
+  camera_->IFOV = 1e-3f;
+  camera_->position = vect{10, 0, 0};
+  _spiceK.camUp = vect{0, 0, 1};
+  _spiceK.scDist = 10;
+  _timeSet = true;
+  _showLabels = true;
+  _showGravity = true;
+  _isRClicked = true;
+  _sunElev = 5;
+  _viewHooks.pickedPoint = pickAt;
+  g_havePick = true;
+  snprintf(_missionObjects[0].spiceName, sizeof _missionObjects[0].spiceName, "TEST BODY");
+  snprintf(_displayTime, sizeof _displayTime, "2014-08-06 10:00:00");
+  snprintf(camera_->displayName, sizeof camera_->displayName, "NAC");
+  snprintf(_spiceK.scName, sizeof _spiceK.scName, "PROBE");
+  struct Case {
+    int selectedFacet;
+    bool gravityLine;
+  };
+  for (Case c : {Case{3, true}, Case{-1, false}}) {
+    _missionObjects[0].shape.selectedFacet = c.selectedFacet;
+    mt_test::GlImage img = frame();
+    for (int line = 1; line <= 7; ++line) EXPECT_GT(yellowInLine(img, 800 - 20 * line), 20) << "line " << line;
+    // After the Sun elevation and angles comes the gravity of the picked facet.
+    EXPECT_EQ(yellowInLine(img, 800 - 160) > 20, c.gravityLine) << "facet " << c.selectedFacet;
+    if (HasFailure()) img.writePng("labels_camera_view.png");
+  }
+  g_havePick = false;
+  _isRClicked = false;
+  _showGravity = false;
+}
+
+TEST(ColourRange, BoundariesFromTheActiveObjectsExtremes) {
+  setRenderDefaults();
+  _nbMissionObjects = 2;
+  _currentActiveObject = 1;
+  shapeModel& s = _missionObjects[1].shape;
+  s.minElevation = 1, s.maxElevation = 2;
+  s.minGrav = 3, s.maxGrav = 4;
+  s.minSlope = 5, s.maxSlope = 6;
+  s.minRoughness = 7, s.maxRoughness = 8;
+  struct Case {
+    bool elevation, gravity, arrows, slopes, roughness;
+    float low, high;
+  };
+  const Case cases[] = {
+      {true, true, false, true, true, 1, 2}, {false, true, false, true, false, 3, 4},
+      {false, false, true, false, false, 3, 4}, {false, false, false, true, true, 5, 6},
+      {false, false, false, false, true, 7, 8}, {false, false, false, false, false, 7, 8},  // unchanged
+  };
+  for (const Case& c : cases) {
+    _showElevation = c.elevation;
+    _showGravity = c.gravity;
+    _showGravityArrows = c.arrows;
+    _showSlopes = c.slopes;
+    _showRoughness = c.roughness;
+    updateBoundaries();
+    EXPECT_FLOAT_EQ(_lowBoundary, c.low);
+    EXPECT_FLOAT_EQ(_highBoundary, c.high);
+  }
+  _showElevation = _showGravity = _showGravityArrows = _showSlopes = _showRoughness = false;
+  _missionObjects[1].shape = shapeModel{};
+  _nbMissionObjects = 0;
+  _currentActiveObject = 0;
+}
+
 }  // namespace
