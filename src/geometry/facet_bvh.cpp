@@ -5,10 +5,14 @@
 #include <xmmintrin.h>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace {
 
 const int kLeafSize = 4;
+// The top levels of large builds split their two sides over threads.
+const int kParallelDepth = 3;
+const int kParallelItems = 65536;
 const int kBins = 16;
 // Relative size of the rounding margin of the boxes (about 170 float ulps).
 const float kRelativeMargin = 1e-5f;
@@ -94,9 +98,12 @@ void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, c
   }
 
   if (!items.empty()) {
-    nodes_.reserve(2 * items.size() / kLeafSize + 2);
-    tris_.reserve(items.size());
-    buildNode(items, 0, (int)items.size());
+    Subtree all;
+    all.nodes.reserve(2 * items.size() / kLeafSize + 2);
+    all.tris.reserve(items.size());
+    buildNode(all, items, 0, (int)items.size(), 0);
+    nodes_.swap(all.nodes);
+    tris_.swap(all.tris);
     root_ = nodes_[0];
     if (root_.count == 0) {
       nodes4_.reserve(nodes_.size() / 2 + 1);
@@ -166,9 +173,11 @@ void FacetBvh::build(const shapeModel& shape) {
 // when the centres coincide); depth first, the first child right after its
 // parent. Every step is deterministic, so the hierarchy depends on the input
 // only (and the queries do not depend on the hierarchy at all).
-int FacetBvh::buildNode(std::vector<Item>& items, int begin, int end) {
-  int index = (int)nodes_.size();
-  nodes_.push_back(Node{});
+int FacetBvh::buildNode(Subtree& out, std::vector<Item>& items, int begin, int end, int depth) const {
+  std::vector<Node>& nodes = out.nodes;
+  std::vector<Tri>& tris = out.tris;
+  int index = (int)nodes.size();
+  nodes.push_back(Node{});
   Box box, centres;
   box.clear();
   centres.clear();
@@ -183,10 +192,10 @@ int FacetBvh::buildNode(std::vector<Item>& items, int begin, int end) {
   }
   int count = end - begin;
   if (count <= kLeafSize) {
-    node.first = (int)tris_.size();
+    node.first = (int)tris.size();
     node.count = count;
-    for (int i = begin; i < end; ++i) tris_.push_back(items[(size_t)i].tri);
-    nodes_[(size_t)index] = node;
+    for (int i = begin; i < end; ++i) tris.push_back(items[(size_t)i].tri);
+    nodes[(size_t)index] = node;
     return index;
   }
   int axis = 0;
@@ -248,11 +257,33 @@ int FacetBvh::buildNode(std::vector<Item>& items, int begin, int end) {
                        return x.tri.facet < y.tri.facet;
                      });
   }
-  buildNode(items, begin, mid);
-  node.first = buildNode(items, mid, end);
+  if (depth < kParallelDepth && count > kParallelItems) {
+    // The two sides on two threads, each into a subtree of its own, then
+    // joined in the order a one-thread build gives.
+    Subtree left, right;
+    std::thread other([&] { buildNode(right, items, mid, end, depth + 1); });
+    buildNode(left, items, begin, mid, depth + 1);
+    other.join();
+    append(out, left);
+    node.first = (int)nodes.size();
+    append(out, right);
+  } else {
+    buildNode(out, items, begin, mid, depth + 1);
+    node.first = buildNode(out, items, mid, end, depth + 1);
+  }
   node.count = 0;
-  nodes_[(size_t)index] = node;
+  nodes[(size_t)index] = node;
   return index;
+}
+
+// Appends sub to out, moving its node and facet numbers past out's.
+void FacetBvh::append(Subtree& out, const Subtree& sub) {
+  int nodeOffset = (int)out.nodes.size(), triOffset = (int)out.tris.size();
+  for (Node n : sub.nodes) {
+    n.first += n.count > 0 ? triOffset : nodeOffset;
+    out.nodes.push_back(n);
+  }
+  out.tris.insert(out.tris.end(), sub.tris.begin(), sub.tris.end());
 }
 
 // ---- Queries -------------------------------------------------------------------

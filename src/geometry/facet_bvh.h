@@ -78,7 +78,12 @@ class FacetBvh {
   };
 
   struct Item;
-  int buildNode(std::vector<Item>& items, int begin, int end);
+  struct Subtree {
+    std::vector<Node> nodes;
+    std::vector<Tri> tris;
+  };
+  int buildNode(Subtree& out, std::vector<Item>& items, int begin, int end, int depth) const;
+  static void append(Subtree& out, const Subtree& sub);
   int collapse(int node);
   void testTri(const Tri& t, vect origin, vect direction, int* best, float* bestDist) const;
 
