@@ -45,5 +45,7 @@ void renderCameraImage(const CameraRenderInput& in, const FacetBvh& bvh, const v
 // NAXIS2 = imHeight), then prints "Time elapsed: %f\n" (processor seconds).
 // Returns 1, or 0 when no camera is chosen, the image cannot be allocated or
 // the file cannot be written (then "Error: ..." is printed and nothing is
-// reported as rendered).
+// reported as rendered). The facet hierarchy of the working shape is kept
+// from one render to the next while the shape's vertices, facets and normals
+// stay the same.
 int renderToFITS(const char* name);
