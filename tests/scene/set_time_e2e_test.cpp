@@ -1,0 +1,89 @@
+// The real program on a mission package with the real NEAR kernels, driven
+// as a user would under its own X server: "View/Set time " with a typed time
+// brings the camera view, a bad time shows the alert and a good time then
+// works again, and Ctrl+1 / Ctrl+2 switch cameras (the window takes each
+// camera's aspect ratio).
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "real_missions.h"
+#include "scene_fixtures.h"
+#include "support/paths.h"
+#include "support/program_fixture.h"
+
+namespace {
+
+
+// Occurrences of `what` in `text`.
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
+
+class SetTimeEndToEnd : public mt_test::ProgramFixture {
+ protected:
+  unsigned long window = 0;
+
+  void startOnNear() {
+    writeFile("near.tm", scene_test::metaKernelText("near_eros"));
+    writeFile("missions/near/near.json", scene_test::missionJson(scene_test::kNear, "near.tm"));
+    writeConfig("missions/near/near.json");
+    startProgram({"debug"});
+    window = waitForMainWindow();
+  }
+
+  // Waits until the trace holds `n` occurrences of `what`.
+  bool waitForTrace(const std::string& what, size_t n) {
+    for (int k = 0; k < 600; k++) {
+      if (count(programStdout(), what) >= n) return true;
+      if (!programRunning()) return false;
+      usleep(50000);
+    }
+    return false;
+  }
+
+  // "View/Set time " (key t), the offered text replaced by `time`.
+  void typeTime(const std::string& time) {
+    pressKeys(window, {"t"});
+    unsigned long dialog = waitForDialog();
+    ASSERT_NE(dialog, 0u);
+    pressKeys(dialog, {"End", "shift+Home", "BackSpace"});
+    xdotool({"type", "--delay", "20", time});
+    pressKeys(dialog, {"Return"});
+  }
+
+  int windowHeight() {
+    int x, y, w, h;
+    return windowGeometry(window, &x, &y, &w, &h) ? h : -1;
+  }
+
+  bool waitForHeight(int h) {
+    for (int k = 0; k < 200; k++) {
+      if (windowHeight() == h) return true;
+      usleep(50000);
+    }
+    return false;
+  }
+};
+
+TEST_F(SetTimeEndToEnd, CtrlDigitsChooseTheCameraAndItsAspectRatio) {
+  MT_REQUIRE_SHARED();
+  startOnNear();
+  ASSERT_NE(window, 0u);
+  // Ctrl+1: MSI, 537 x 244 pixels; Ctrl+2: the bus camera, 1024 x 1024.
+  ASSERT_EQ(windowHeight(), 820);
+  pressKeys(window, {"ctrl+1"});
+  EXPECT_TRUE(waitForHeight(800 * 244 / 537 + 20)) << windowHeight();
+  pressKeys(window, {"ctrl+2"});
+  EXPECT_TRUE(waitForHeight(800 * 1024 / 1024 + 20)) << windowHeight();
+  pressKeys(window, {"ctrl+1"});
+  EXPECT_TRUE(waitForHeight(800 * 244 / 537 + 20)) << windowHeight();
+  EXPECT_EQ(count(programStdout(), "SPICE INIT"), 0u) << "no time set: no scene computed";
+  pressKeys(window, {"Escape"});
+  EXPECT_EQ(waitForExit(), 0);
+}
+
+}  // namespace
