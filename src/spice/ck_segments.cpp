@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "spice/chebyshev.h"
+#include "spice/interpolation.h"
 #include "spice/rotation_math.h"
 
 namespace spice {
@@ -48,48 +50,6 @@ int closestWithin(double sclk, double tol, const double* cand, int n) {
     }
   }
   return best;
-}
-
-// ---- Interpolation ------------------------------------------------------------
-
-// Lagrange polynomial through (x[i], y[i*stride]) at t.
-double lagrange(const double* x, const double* y, int stride, int n, double t) {
-  double sum = 0.0;
-  for (int i = 0; i < n; ++i) {
-    double w = 1.0;
-    for (int j = 0; j < n; ++j)
-      if (j != i) w *= (t - x[j]) / (x[i] - x[j]);
-    sum += w * y[i * stride];
-  }
-  return sum;
-}
-
-// Hermite polynomial through values f and derivatives df at nodes x, at t
-// (divided differences on doubled nodes). n <= 32.
-double hermite(const double* x, const double* f, const double* df, int stride, int n, double t) {
-  double z[64] = {}, q[64] = {};
-  const int m = 2 * n;
-  for (int i = 0; i < n; ++i) {
-    z[2 * i] = z[2 * i + 1] = x[i];
-    q[2 * i] = q[2 * i + 1] = f[i * stride];
-  }
-  // First divided differences.
-  double d1[64];
-  for (int i = 0; i + 1 < m; ++i)
-    d1[i] = (i % 2 == 0) ? df[(i / 2) * stride] : (q[i + 1] - q[i]) / (z[i + 1] - z[i]);
-  // Coefficients of the Newton form: coef[k] = f[z0..zk].
-  double coef[64];
-  coef[0] = q[0];
-  double prev[64];
-  for (int i = 0; i + 1 < m; ++i) prev[i] = d1[i];
-  coef[1] = prev[0];
-  for (int k = 2; k < m; ++k) {
-    for (int i = 0; i + k < m; ++i) prev[i] = (prev[i + 1] - prev[i]) / (z[i + k] - z[i]);
-    coef[k] = prev[0];
-  }
-  double r = coef[m - 1];
-  for (int k = m - 2; k >= 0; --k) r = r * (t - z[k]) + coef[k];
-  return r;
 }
 
 // ---- Type 1: discrete instances ---------------------------------------------
@@ -419,14 +379,7 @@ bool type4(const CkSegmentInfo& s, const double* w, long size, double sclk, doub
   double q[4];
   const double* coef = p + 3;
   for (int c = 0; c < 4; ++c) {
-    // Clenshaw recurrence.
-    double b1 = 0, b2 = 0;
-    for (long k = counts[c] - 1; k >= 1; --k) {
-      const double tmp = 2.0 * x * b1 - b2 + coef[k];
-      b2 = b1;
-      b1 = tmp;
-    }
-    q[c] = counts[c] > 0 ? x * b1 - b2 + coef[0] : 0.0;
+    q[c] = chebyshevSum(coef, static_cast<int>(counts[c]), x);
     coef += counts[c];
   }
   cmatFromQuaternion(q, cmat);

@@ -2,7 +2,6 @@
 // results for the mission kernel sets (../shared/reference): the rotations
 // between each spacecraft's CK frame and J2000, read through ckFrameRotation.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -14,16 +13,10 @@
 #include "spice/sclk.h"
 #include "spice/spice.h"
 #include "support/paths.h"
+#include "toolkit_state.h"
 #include "support/reference_cases.h"
 
 namespace {
-
-// Errors are returned, not fatal, and not printed, while testing them.
-void quietErrors() {
-  spice::setErrorAction(spice::ErrorAction::Return);
-  spice::setErrorDevice("NULL");
-  spice::resetError();
-}
 
 struct MissionCk {
   const char* set;
@@ -69,7 +62,7 @@ void loadSet(const mt_test::RefSet& rs, std::vector<std::string>* ckPaths) {
 }
 
 TEST(CkReference, SpacecraftFrameAgainstJ2000) {
-  quietErrors();
+  spice_test::freshToolkit();
   MT_REQUIRE_SHARED();
   for (const MissionCk& m : kMissions) {
     SCOPED_TRACE(m.set);
@@ -124,12 +117,12 @@ TEST(CkReference, SpacecraftFrameAgainstJ2000) {
 // pxform_c, which takes the same C-kernel through the frame system).
 TEST(CkReference, CkgpInRequestedFrames) {
   MT_REQUIRE_SHARED();
-  quietErrors();
-  char cwd[4096];
-  ASSERT_TRUE(getcwd(cwd, sizeof cwd));
-  ASSERT_EQ(chdir(mt_test::sharedPath("data/kernels/cassini").c_str()), 0);
-  furnsh_c("cassini.tm");
-  ASSERT_EQ(chdir(cwd), 0);
+  spice_test::freshToolkit();
+  {
+    spice_test::WorkingDir wd(mt_test::sharedPath("data/kernels/cassini"));
+    ASSERT_TRUE(wd.ok());
+    furnsh_c("cassini.tm");
+  }
   ASSERT_FALSE(failed_c()) << spice::longMessage();
 
   const std::vector<double> cover = spice::ckCoverage(-82000);
@@ -175,9 +168,10 @@ TEST(CkReference, CkgpInRequestedFrames) {
   EXPECT_EQ(found, 0);
   EXPECT_EQ(spice::shortMessage(), "SPICE(UNKNOWNFRAME)");
   reset_c();
-  ASSERT_EQ(chdir(mt_test::sharedPath("data/kernels/cassini").c_str()), 0);
-  unload_c("cassini.tm");
-  ASSERT_EQ(chdir(cwd), 0);
+  {
+    spice_test::WorkingDir wd(mt_test::sharedPath("data/kernels/cassini"));
+    unload_c("cassini.tm");
+  }
   ckgp_c(-82000, mid, 0, "J2000", cmat, &clk, &found);
   EXPECT_EQ(found, 0);  // nothing loaded any more
   reset_c();

@@ -9,15 +9,9 @@
 #include "spice/daf_writer.h"
 #include "spice/errors.h"
 #include "spice/rotation_math.h"
+#include "toolkit_state.h"
 
 namespace {
-
-// Errors are returned, not fatal, and not printed, while testing them.
-void quietErrors() {
-  spice::setErrorAction(spice::ErrorAction::Return);
-  spice::setErrorDevice("NULL");
-  spice::resetError();
-}
 
 using Data = std::vector<double>;
 
@@ -67,7 +61,7 @@ void expectPointing(const Segment& s, const Probe& p, void (*truth)(double, doub
 }
 
 TEST(CkTypes, Type1DiscreteInstances) {
-  quietErrors();
+  spice_test::freshToolkit();
   Data d;
   const double times[] = {10, 20, 30};
   for (double t : times) {
@@ -96,7 +90,7 @@ void spinZ(double t, double q[4]) {
 }
 
 TEST(CkTypes, Type2ConstantRateIntervals) {
-  quietErrors();
+  spice_test::freshToolkit();
   // Intervals [0,10], [10,20], [30,40]; one tick is one second.
   const double starts[] = {0, 10, 30}, stops[] = {10, 20, 40};
   Data d;
@@ -137,7 +131,7 @@ Data packet(int subtype, double t, double rate, double sign) {
 }
 
 TEST(CkTypes, Type5AllSubtypesInsideAndBetweenIntervals) {
-  quietErrors();
+  spice_test::freshToolkit();
   const double rate = 0.5;  // seconds per tick
   for (int subtype = 0; subtype < 4; ++subtype) {
     SCOPED_TRACE("subtype " + std::to_string(subtype));
@@ -169,7 +163,7 @@ TEST(CkTypes, Type5AllSubtypesInsideAndBetweenIntervals) {
 }
 
 TEST(CkTypes, Type6MiniSegmentsAndTheBoundaryFlag) {
-  quietErrors();
+  spice_test::freshToolkit();
   // Two mini-segments (subtypes 1 and 0) over [0, 50] and [50, 100], the
   // second with a gap after its last instance at 90.
   auto mini = [](int subtype, double from, double to) {
@@ -206,7 +200,7 @@ TEST(CkTypes, Type6MiniSegmentsAndTheBoundaryFlag) {
 }
 
 TEST(CkTypes, Type4ChebyshevPackets) {
-  quietErrors();
+  spice_test::freshToolkit();
   // Two packets over [0, 20] and [20, 40]; each quaternion component is
   // linear: c0 + c1 * x with x = (t - mid) / radius.
   Data d;
@@ -241,7 +235,7 @@ TEST(CkTypes, Type4ChebyshevPackets) {
 }
 
 TEST(CkTypes, MalformedSegmentsAreReportedNotRead) {
-  quietErrors();
+  spice_test::freshToolkit();
   struct Case {
     int type;
     Data data;
@@ -266,7 +260,7 @@ TEST(CkTypes, MalformedSegmentsAreReportedNotRead) {
 
 // Search order: the last loaded file first, and a malformed segment signals.
 TEST(CkTypes, LaterFilesTakePrecedence) {
-  quietErrors();
+  spice_test::freshToolkit();
   auto file = [](double angleScale, const std::string& name) {
     spice::DafWriter w("CK", 2, 6, name);
     Data d;

@@ -16,6 +16,7 @@
 #include "spice/rotation_math.h"
 #include "spice/spice.h"
 #include "spice/writers.h"
+#include "toolkit_state.h"
 
 namespace {
 
@@ -40,9 +41,7 @@ void toMatrix(const spice::Quaternion& q, double m[3][3]) { spice::quaternionToM
 class DemoKernels : public ::testing::Test {
  protected:
   void SetUp() override {
-    spice::setErrorAction(spice::ErrorAction::Return);
-    spice::setErrorDevice("NULL");
-    spice::resetError();
+    spice_test::freshToolkit();
     // One directory per test process: ctest runs the tests side by side.
     dir_ = ::testing::TempDir() + "/demo_kernels_" + std::to_string(getpid()) + "_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name();

@@ -14,15 +14,9 @@
 #include "spice/sclk.h"
 #include "spice/spice.h"
 #include "support/paths.h"
+#include "toolkit_state.h"
 
 namespace {
-
-// Errors are returned, not fatal, and not printed, while testing them.
-void quietErrors() {
-  spice::setErrorAction(spice::ErrorAction::Return);
-  spice::setErrorDevice("NULL");
-  spice::resetError();
-}
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -65,7 +59,7 @@ const CoverageCase kCoverage[] = {
 };
 
 TEST(Sclk, CkCoverageInTdbAsTheToolkitGives) {
-  quietErrors();
+  spice_test::freshToolkit();
   MT_REQUIRE_SHARED();
   for (const CoverageCase& c : kCoverage) {
     SCOPED_TRACE(std::string(c.dir) + " " + std::to_string(c.inst));
@@ -93,7 +87,7 @@ TEST(Sclk, CkCoverageInTdbAsTheToolkitGives) {
 }
 
 TEST(Sclk, EncodingClockStrings) {
-  quietErrors();
+  spice_test::freshToolkit();
   MT_REQUIRE_SHARED();
   spice::pool::clear();
   spice::resetError();
@@ -144,7 +138,7 @@ TEST(Sclk, EncodingClockStrings) {
 }
 
 TEST(Sclk, MissingOrBadClockData) {
-  quietErrors();
+  spice_test::freshToolkit();
   spice::pool::clear();
   spice::resetError();
   double et = -1;

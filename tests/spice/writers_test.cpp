@@ -14,15 +14,9 @@
 #include "spice/rotation_math.h"
 #include "spice/sclk.h"
 #include "spice/writers.h"
+#include "toolkit_state.h"
 
 namespace {
-
-// Errors are returned, not fatal, and not printed, while testing them.
-void quietErrors() {
-  spice::setErrorAction(spice::ErrorAction::Return);
-  spice::setErrorDevice("NULL");
-  spice::resetError();
-}
 
 std::shared_ptr<spice::DafFile> reread(const spice::DafWriter& w, const std::string& name) {
   const std::string path = ::testing::TempDir() + "/" + name;
@@ -42,7 +36,7 @@ void loadText(const std::string& text) {
 
 // ---- DAF layout ------------------------------------------------------------------
 TEST(DafWriter, ManyArraysAcrossSummaryRecordsWithComments) {
-  quietErrors();
+  spice_test::freshToolkit();
   std::string comments;
   for (int i = 0; i < 60; ++i) comments += "Comment line " + std::to_string(i) + " of the test file.\n";
   spice::DafWriter w("SPK", 2, 6, "ROUND TRIP", comments);
@@ -78,7 +72,7 @@ TEST(DafWriter, ManyArraysAcrossSummaryRecordsWithComments) {
 }
 
 TEST(DafWriter, RefusesBadArrays) {
-  quietErrors();
+  spice_test::freshToolkit();
   spice::DafWriter w("CK", 2, 6, "X");
   spice::DafError err;
   EXPECT_FALSE(w.addArray({1.0}, {1, 2, 3, 4}, "A", {1.0}, &err));
@@ -92,7 +86,7 @@ TEST(DafWriter, RefusesBadArrays) {
 
 // ---- SPK segments ----------------------------------------------------------------
 TEST(SpkWriters, LayoutsOfTypes9And13And2) {
-  quietErrors();
+  spice_test::freshToolkit();
   std::vector<spice::State> states;
   std::vector<double> epochs;
   for (int i = 0; i < 250; ++i) {
@@ -143,7 +137,7 @@ TEST(SpkWriters, LayoutsOfTypes9And13And2) {
 }
 
 TEST(SpkWriters, RefuseBadInput) {
-  quietErrors();
+  spice_test::freshToolkit();
   std::vector<spice::State> st(4, spice::State{});
   std::vector<double> ep{0, 1, 2, 3};
   spice::DafWriter w("SPK", 2, 6, "X");
@@ -181,7 +175,7 @@ void constantRotation(double t, double q[4]) {
 }
 
 TEST(CkWriter, Type3RoundTripThroughTheReader) {
-  quietErrors();
+  spice_test::freshToolkit();
   std::vector<double> sclk;
   std::vector<spice::Quaternion> quats;
   std::vector<spice::Vector3> av;
@@ -236,7 +230,7 @@ TEST(CkWriter, Type3RoundTripThroughTheReader) {
 }
 
 TEST(CkWriter, Type3RefusesBadInput) {
-  quietErrors();
+  spice_test::freshToolkit();
   const std::vector<double> t{0, 1, 2};
   const std::vector<spice::Quaternion> q(3, spice::Quaternion{1, 0, 0, 0});
   struct Case {
@@ -266,7 +260,7 @@ TEST(CkWriter, Type3RefusesBadInput) {
 
 // ---- Text kernels ----------------------------------------------------------------
 TEST(TextKernelWriters, ReadBackThroughThePool) {
-  quietErrors();
+  spice_test::freshToolkit();
   spice::pool::clear();
   const spice::PckBody body{2000433, {17.0, 5.5, 5.5}, {11.35, 0.0, 0.0}, {42.23, 0.0, 0.0}, {326.07, 1639.38864745, 0.0}};
   spice::FrameDefinition fk;
@@ -306,7 +300,7 @@ TEST(TextKernelWriters, ReadBackThroughThePool) {
 }
 
 TEST(TextKernelWriters, LeapsecondsAndClockConvertBothWays) {
-  quietErrors();
+  spice_test::freshToolkit();
   spice::pool::clear();
   spice::resetError();
   loadText(spice::leapsecondsKernel({{10, "1972-JAN-1"}, {37, "2017-JAN-1"}}));
