@@ -121,7 +121,10 @@ bool readConfig(const char* fallback) {
 
 // The mission's first instrument camera becomes current, framed on the
 // working shape (distance 2 R, scroll step R / 10 with R its bounding
-// radius). A mission without instruments keeps the free-view camera.
+// radius). A mission without instruments keeps the free-view camera; a
+// package that could not be loaded (its loader said why) leaves no shape to
+// frame, and the camera keeps its framing: the window still opens so that
+// another mission can be chosen.
 void chooseFirstCamera() {
   if (_nbCamerasLoaded > 0 && _cameras[0] != nullptr) {
     _camera = _cameras[0];
@@ -129,8 +132,10 @@ void chooseFirstCamera() {
     std::printf("The mission has no instrument camera: the free view camera stays current.\n");
   }
   double r = _shape.boundingRadius;
-  _camera->setDistance(2 * r);
-  _camera->setScrollSensivity(r / 10);
+  if (r > 0) {
+    _camera->setDistance(2 * r);
+    _camera->setScrollSensivity(r / 10);
+  }
   std::printf("Current camera: %s\n", _camera->displayName);
 }
 

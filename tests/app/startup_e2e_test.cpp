@@ -114,6 +114,25 @@ TEST_F(StartupEndToEnd, ClosingTheWindowEndsWithStatusZero) {
   EXPECT_EQ(readFile("morlaTessixConfig.json"), chosenConfig("missions/demo/demo.json"));
 }
 
+TEST_F(StartupEndToEnd, PackageThatCannotBeLoadedIsReportedAndTheWindowOpensForAnotherChoice) {
+  writeMissionPackage("missions/good/good.json", "Good");
+  writeFile("missions/broken/broken.json",
+            "{\"mission\": \"Broken\", \"objects\": [{\"shape\": \"missions/broken/none.obj\"}]}");
+  writeConfig("missions/broken/broken.json");
+  startProgram();
+  ASSERT_NE(waitForDialog(), 0u);  // the loader's alert
+  unsigned long window = waitForMainWindow(kWait, /*answerMessageBoxes=*/true);
+  ASSERT_NE(window, 0u);
+  EXPECT_NE(programStderr().find("missions/broken/broken.json"), std::string::npos)
+      << programStderr();
+  // "Good" is listed first (names in order): choosing it loads it.
+  chooseMissionItem(window, 1);
+  EXPECT_TRUE(waitForFileContent("morlaTessixConfig.json", chosenConfig("missions/good/good.json")));
+  pressKeys(window, {"Escape"});
+  EXPECT_EQ(waitForExit(), 0);
+  EXPECT_NE(programStdout().find("CONFIGURATION SUCCESFULLY LOADED."), std::string::npos);
+}
+
 // ---- Missing mission package -----------------------------------------------------
 
 TEST_F(StartupEndToEnd, FirstStartWithoutPackageEndsWithStatusOneAndBothMessages) {
