@@ -4,12 +4,14 @@
 #include "render/draw_shape.h"
 
 #include <FL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 #include <string>
 
+#include "render/colors.h"
 #include "render/render_globals.h"
 #include "scene/scene_globals.h"
 #include "support/gl_window.h"
@@ -260,6 +262,74 @@ TEST_F(DrawShapeGl, DrapedImagesOverTheirFacets) {
   EXPECT_EQ(img.r(px(0.55f), y), 0);
   _drapedImageTextures = nullptr;
   glDeleteTextures(2, g_textures);
+}
+
+// Looking down -x at the y-z plane: world (y, z) in [-2, 2] on 400 x 400.
+void sideView() {
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-2, 2, -2, 2, -10, 10);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  gluLookAt(5, 0, 0, 0, 0, 0, 0, 0, 1);
+}
+int sidePx(float c) { return (int)((c + 2) / 4 * 400); }
+
+TEST_F(DrawShapeGl, GraticuleLinesInTheirColours) {
+  // Two facets facing +x: one on the equator carrying a parallel and a
+  // meridian piece near longitude 0, one at latitude 45 with a parallel.
+  std::vector<std::array<vect, 3>> tris = {
+      {vect{1, -0.2f, -0.2f}, vect{1, 0.2f, -0.2f}, vect{1, 0, 0.2f}},
+      {vect{1, 0.8f, 0.9f}, vect{1, 1.2f, 0.9f}, vect{1, 1, 1.3f}},
+  };
+  mt_test::testShape s = mt_test::makeTriangles(tris);
+  s.shape.isGraticuleLoaded = 1;
+  s.shape.graticuleRes = 30;
+  s.facets[0].hasParallel = s.facets[0].hasMeridian = true;
+  s.facets[0].parallelSegment[0] = vect{1.1f, -1.5f, 0};
+  s.facets[0].parallelSegment[1] = vect{1.1f, 1.5f, 0};
+  s.facets[0].meridianSegment[0] = vect{1.1f, 0.5f, -1.5f};
+  s.facets[0].meridianSegment[1] = vect{1.1f, 0.5f, 1.5f};
+  s.facets[1].hasParallel = true;
+  s.facets[1].parallelSegment[0] = vect{1.1f, -1.5f, 1.5f};
+  s.facets[1].parallelSegment[1] = vect{1.1f, 1.5f, 1.5f};
+  const shapeModel shape = s.shape;
+  mt_test::GlImage img = win_->drawFrame([&] {
+    sideView();
+    drawGraticule(shape);
+  });
+  EXPECT_GT(img.g(sidePx(-1.0f), sidePx(0)), 200);  // equator: green
+  EXPECT_LT(img.r(sidePx(-1.0f), sidePx(0)), 50);
+  EXPECT_GT(img.r(sidePx(0.5f), sidePx(-1.0f)), 200);  // prime meridian: red
+  EXPECT_LT(img.g(sidePx(0.5f), sidePx(-1.0f)), 50);
+  EXPECT_NEAR(img.r(sidePx(-1.0f), sidePx(1.5f)), 0.53 * 255, 3);  // other parallels light blue
+  EXPECT_NEAR(img.b(sidePx(-1.0f), sidePx(1.5f)), 0.98 * 255, 3);
+}
+
+TEST_F(DrawShapeGl, GravityArrowsPointDownhillInTheColormap) {
+  // Centred at y = 0.0625 km: the arrow runs inside pixel column 206.
+  std::vector<std::array<vect, 3>> tris = {{vect{1, -0.1375f, -0.2f}, vect{1, 0.2625f, -0.2f}, vect{1, 0.0625f, 0.2f}}};
+  mt_test::testShape s = mt_test::makeTriangles(tris);
+  s.gravMag = {3e-4f};
+  s.grav = {vect{0, 0, 1}};  // the arrow runs from the centre towards -z
+  s.rebind();
+  s.shape.boundingRadius = 33;  // arrows of 1 km
+  _currentColormap = 8;
+  _lowBoundary = 0;
+  _highBoundary = 4e-4f;
+  const shapeModel shape = s.shape;
+  mt_test::GlImage img = win_->drawFrame([&] {
+    sideView();
+    drawGravityArrows(shape);
+  });
+  rgbColor want = cmap2rgb(8, 3e-4f, 0, 4e-4f);
+  const int x = sidePx(0.0625f), y = sidePx(s.centres[0].z - 0.5f);
+  EXPECT_NEAR(img.r(x, y), want.r, 1);
+  EXPECT_NEAR(img.g(x, y), want.g, 1);
+  EXPECT_EQ(img.g(x, sidePx(s.centres[0].z + 0.3f)), 0);  // nothing above the centre
+  EXPECT_EQ(img.g(x, sidePx(s.centres[0].z - 1.2f)), 0);  // nor past its length
 }
 
 TEST_F(DrawShapeGl, EmptyShapeDrawsNothing) {
