@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "spice/ck.h"
 #include "spice/ck_segments.h"
@@ -297,6 +298,34 @@ TEST(CkTypes, LaterFilesTakePrecedence) {
   EXPECT_FALSE(spice::ckPointing(-6000, 10, 0, cmat, &ref, &clk));
   EXPECT_TRUE(spice::ckCoverage(-6000).empty());
   EXPECT_FALSE(spice::failed());
+}
+
+// Garbage segments of every type and many sizes: each look-up ends with a
+// verdict (pointing, none, or malformed), never a read outside the segment.
+TEST(CkTypes, GarbageSegmentsNeverCrash) {
+  spice_test::freshToolkit();
+  std::mt19937_64 rng(99);
+  std::uniform_real_distribution<double> small(-3.0, 40.0);
+  for (int type = 1; type <= 6; ++type) {
+    for (int trial = 0; trial < 300; ++trial) {
+      const size_t n = 1 + rng() % 120;
+      Data d(n);
+      for (double& x : d) {
+        switch (rng() % 6) {
+          case 0: x = std::floor(small(rng)); break;   // plausible counts
+          case 1: x = static_cast<double>(rng() % 200); break;
+          case 2: x = NAN; break;
+          case 3: x = -1e300; break;
+          default: x = small(rng);
+        }
+      }
+      const Segment s = makeSegment(type, rng() % 2 == 0, 0, 40, d);
+      double cmat[3][3], clk;
+      std::string corrupt;
+      for (double t : {-1.0, 0.0, 3.3, 17.0, 40.0, 1e9})
+        spice::ckSegmentPointing(s.info, t, rng() % 2 ? 0.0 : 5.0, cmat, &clk, &corrupt);
+    }
+  }
 }
 
 }  // namespace
