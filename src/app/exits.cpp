@@ -14,7 +14,11 @@ void cb_quit(Fl_Widget*, void*) {
   // A kernel loaded only by a mission package stays: the toolkit's state ends
   // with the process anyway.
   if (_isSpiceLoaded && _spiceK.metaKernelPath[0] != '\0') unload_c(_spiceK.metaKernelPath);
-  pending::releaseTextureFiles();
+  if (_textureFiles) {
+    for (int i = 0; i < MAX_TEXTURES; ++i) std::free(_textureFiles[i]);
+    std::free(_textureFiles);
+    _textureFiles = nullptr;
+  }
   clearMarkers();
   std::exit(0);
 }

@@ -11,7 +11,6 @@
 #include "app/app_globals.h"
 #include "app/config_file.h"
 #include "app/dir_listing.h"
-#include "app/pending_calls.h"
 #include "app/user_messages.h"
 #include "geometry/helpers.h"
 #include "render/opengl_box.h"

@@ -19,9 +19,6 @@ void addStaticMenuRows(Fl_Menu_Bar* bar) {
 }
 
 void consoleInit() {}
-void allocateTextureFiles() {}
-void requestTextureNames() {}
-void releaseTextureFiles() {}
 bool isConsoleActive() { return false; }
 
 }  // namespace pending

@@ -1,6 +1,5 @@
 // PLACEHOLDERS: stand-ins for the calls that start-up and the exits make into
-// parts of the program that are not written yet (the menu rows, the console,
-// the draped-image textures). Each is replaced by the real call at its call
+// parts of the program that are not written yet (the menu rows, the console). Each is replaced by the real call at its call
 // site as soon as that part exists, and removed from here; nothing else may
 // call them.
 #pragma once
@@ -15,12 +14,6 @@ namespace pending {
 void addStaticMenuRows(Fl_Menu_Bar* bar);
 // console_init().
 void consoleInit();
-// The 100 draped-image file name buffers; the texture names are requested
-// once the view's GL context exists.
-void allocateTextureFiles();
-void requestTextureNames();
-// The texture file names released by "File/Exit".
-void releaseTextureFiles();
 // _isConsoleActive.
 bool isConsoleActive();
 

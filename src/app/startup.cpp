@@ -4,6 +4,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Menu_Bar.H>
+#include <FL/gl.h>
 #include <cjson/cJSON.h>
 #include <cstdio>
 #include <cstdlib>
@@ -149,6 +150,20 @@ void setSceneAfterLoad() {
   if (_shape.hasVertexColor != 0) _useVertexColor = true;
 }
 
+// The file names of the draped images: one buffer of 256 characters per
+// texture, released by "File/Exit".
+void allocateTextureFiles() {
+  _textureFiles = static_cast<char**>(std::calloc(MAX_TEXTURES, sizeof(char*)));
+  for (int i = 0; i < MAX_TEXTURES; ++i) _textureFiles[i] = static_cast<char*>(std::calloc(256, 1));
+}
+
+// Texture names belong to the GL context current when they are requested:
+// the view's, which exists once the window is shown.
+void requestTextureNames() {
+  _GL_Box->make_current();
+  glGenTextures(MAX_TEXTURES, _allTextures);
+}
+
 // True when `path` is a regular file that can be opened for reading.
 bool isReadableFile(const char* path) {
   struct stat st;
@@ -184,12 +199,12 @@ int startMorlaTessix(int argc, char** argv) {
   _frameCount = 0;
   _fps = 0;
   Fl::add_timeout(0.25, cb_resetFrameCount, nullptr);
-  pending::allocateTextureFiles();
+  allocateTextureFiles();
 
   Fl::check();
   updateColors();
 
   _morlaTessixWindow->show();
-  pending::requestTextureNames();
+  requestTextureNames();
   return Fl::run();
 }

@@ -39,6 +39,9 @@ float _sunElev = 0.0f;
 vect* _markers = nullptr;
 int _nbMarkers = 0;
 
+unsigned int _allTextures[MAX_TEXTURES];
+char** _textureFiles = nullptr;
+
 movieState _movie;
 bool _movieWasStarted = false;
 

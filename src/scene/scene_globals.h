@@ -104,6 +104,15 @@ extern float _sunElev;
 extern vect* _markers;             // marker positions (labels live with the user data)
 extern int _nbMarkers;
 
+// ---- Draped images -----------------------------------------------------------
+enum { MAX_TEXTURES = 100 };
+// Texture names of the view's GL context for the draped images, requested at
+// start-up once the view's context exists.
+extern unsigned int _allTextures[MAX_TEXTURES];
+// MAX_TEXTURES heap buffers of 256 characters for the draped images' file
+// names, allocated at start-up (after the mission load) and freed at exit.
+extern char** _textureFiles;
+
 // ---- Movie ------------------------------------------------------------------
 extern movieState _movie;
 extern bool _movieWasStarted;
