@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -108,24 +109,30 @@ childProcess::~childProcess() { kill(); }
 bool childProcess::start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                          const std::string& workDir, const std::string& stdoutPath,
                          const std::string& stderrPath, std::string* error) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  // The child starts in workDir.
-  posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
   std::vector<char*> args = cArray(argv);
   std::vector<char*> envp = cArray(env);
-  int rc = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    if (error) *error = std::string("cannot start ") + argv[0] + ": " + std::strerror(rc);
-    pid_ = -1;
+  pid_t parent = getpid();
+  // fork and exec rather than posix_spawn: the child asks to be killed when
+  // the test process goes (a crash or a timeout of the test must not leave
+  // programs and X servers behind). Only async-signal-safe calls after fork.
+  pid_t pid = fork();
+  if (pid < 0) {
+    if (error) *error = std::string("fork: ") + std::strerror(errno);
     return false;
   }
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+      _exit(127);
+    if (chdir(workDir.c_str()) != 0) _exit(127);
+    execve(args[0], args.data(), envp.data());
+    _exit(127);
+  }
+  pid_ = pid;
   reaped_ = false;
   return true;
 }
