@@ -222,7 +222,10 @@ void OpenGL_Box::draw() {
   // A moved L or k slider shows at once; nothing else changes these colours
   // between frames, so an unchanged model and parameter need no recolouring.
   if ((_photModel == 2 || _photModel == 3) && photometryChangedSinceColoring()) updateColors();
-  movieTime();
+  // A frame drawn only to read the depth under a click leaves the movie and
+  // the coverage count for the next regular frame.
+  const bool regular = !pick.pending;
+  if (regular) movieTime();
 
   if (_showMap) {
     if (_currentActiveObject >= 0 && _currentActiveObject < _nbMissionObjects)
@@ -248,8 +251,8 @@ void OpenGL_Box::draw() {
   }
 
   if (_timeSet || _movie.controlsOpen) drawFovRectangles();
-  movieStep();
-  if (_updateCoverage) {
+  if (regular) movieStep();
+  if (regular && _updateCoverage) {
     _updateCoverage = false;
     if (_viewHooks.updateCoverage) _viewHooks.updateCoverage();
     updateColors();

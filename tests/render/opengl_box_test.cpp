@@ -488,6 +488,9 @@ TEST_F(ViewFrame, MovieSavesEveryFrameThroughTheEndAndStops) {
   _saveFrames = true;
   _viewHooks.takeScreenshot = recordScreenshot;
   g_saved.clear();
+  screen2OGL(400, 400);  // a click's read-back frame leaves the movie alone
+  EXPECT_EQ(_movie.frame, 0);
+  EXPECT_EQ(_movie.currentEt, t);
   for (int i = 0; i < 6; ++i) frame();
   EXPECT_EQ(_movie.playing, 0);
   ASSERT_EQ(g_saved.size(), 4u);
