@@ -246,4 +246,27 @@ TEST(DafReader, WrittenFixturesOfBothOrdersAndOldIdWords) {
   }
 }
 
+// Random damage to the file record and the summary and name records of a
+// real file: each open either fails with a message or gives segments whose
+// words all lie in the file.
+TEST(DafReader, RandomDamageNeverCrashes) {
+  MT_REQUIRE_SHARED();
+  const auto good = slurp(mt_test::sharedPath("data/kernels/near_eros/near_2000056_v01_0_sliced_-93000.bc"));
+  ASSERT_GT(good.size(), 4096u);
+  std::mt19937 rng(2024);
+  for (int trial = 0; trial < 2000; ++trial) {
+    auto b = good;
+    const int flips = 1 + static_cast<int>(rng() % 8);
+    for (int k = 0; k < flips; ++k) b[rng() % 4096] = static_cast<unsigned char>(rng());
+    if (rng() % 4 == 0) b.resize(rng() % b.size());
+    spice::DafError err;
+    auto f = spice::DafFile::fromBytes("damaged", b, &err);
+    if (!f) {
+      EXPECT_EQ(err.shortMsg.compare(0, 6, "SPICE("), 0);
+      continue;
+    }
+    for (const auto& s : f->segments()) ASSERT_TRUE(f->words(s.begin, s.end) || s.end < s.begin);
+  }
+}
+
 }  // namespace
