@@ -1,5 +1,7 @@
 #include "geometry/shapes.h"
 
+#include <sys/mman.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -23,9 +25,21 @@ char* shapeNameOf(const char* path) {
   return strdup(name);
 }
 
+// Large arrays are aligned to 2 MB and offered huge pages: a 3 M-facet shape
+// then costs a few hundred page faults instead of a few hundred thousand.
+// The memory is released with free() like any other.
+void* allocateBlock(size_t bytes) {
+  const size_t huge = (size_t)2 << 20;
+  if (bytes < 4 * huge) return std::malloc(bytes ? bytes : 1);
+  size_t rounded = (bytes + huge - 1) / huge * huge;
+  void* p = std::aligned_alloc(huge, rounded);
+  if (p) madvise(p, rounded, MADV_HUGEPAGE);
+  return p;
+}
+
 template <class T>
 T* allocate(size_t count) {
-  return (T*)std::malloc(sizeof(T) * (count ? count : 1));
+  return (T*)allocateBlock(sizeof(T) * count);
 }
 
 // Per-piece results of the facet pass, summed in piece order.
@@ -99,7 +113,7 @@ shapeModel loadShape(const char* path, std::string* error) {
   s.facetVertexArray = allocate<vect>((size_t)nf);
   s.normArray = allocate<vect>((size_t)nf);
   s.facetArray = allocate<facet*>((size_t)nf);
-  facet* block = s.facetArray && nf ? (facet*)std::malloc(sizeof(facet) * (size_t)nf) : nullptr;
+  facet* block = s.facetArray && nf ? allocate<facet>((size_t)nf) : nullptr;
   {
     const struct {
       const void* array;

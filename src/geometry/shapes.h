@@ -10,6 +10,10 @@
 // shape live in one block that facetArray points into (one pointer per
 // facet): never free or delete a single facet record, release the shape with
 // freeShape.
+//
+// What else works on a loaded shape: buildMap (map_coordinates.h),
+// loadGraticule (graticule.h), rotateShape (shape_rotation.h); the readers
+// are in shape_readers.h and the neighbour pass in shape_neighbours.h.
 #pragma once
 
 #include <string>

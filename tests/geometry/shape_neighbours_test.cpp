@@ -83,6 +83,22 @@ TEST(ShapeNeighbours, SameAsEdgeSortingOnClosedMeshes) {
     EXPECT_EQ(fastNeighbours(m.triangles, (int)m.vertices.size()), referenceNeighbours(m.triangles));
 }
 
+TEST(ShapeNeighbours, SameAsEdgeSortingOnRealShapes) {
+  MT_REQUIRE_SHARED();
+  for (const char* file : {"itokawa_32.obj", "bennu.obj", "eros_64.obj", "67P_lowres.obj", "hermione_damit.shape"}) {
+    loaded l;
+    load(mt_test::sharedPath(std::string("data/shapes/") + file), &l);
+    ASSERT_TRUE(isShapeLoaded(l.shape)) << l.error;
+    std::vector<int> tri, nb;
+    for (int i = 0; i < l.shape.nbFacets; i++)
+      for (int k = 0; k < 3; k++) {
+        tri.push_back(l.shape.facetArray[i]->vertexIndices[k]);
+        nb.push_back(l.shape.facetArray[i]->neighbours[k]);
+      }
+    EXPECT_EQ(nb, referenceNeighbours(tri)) << file;
+  }
+}
+
 TEST(ShapeNeighbours, CubeRoughness) {
   std::string path = tempPath("cube.obj");
   shape_files::writeObj(path, cube());
