@@ -60,28 +60,35 @@ double clampf(double x, double low, double high) {
 int MIN(int a, int b) { return a <= b ? a : b; }
 int MAX(int a, int b) { return a >= b ? a : b; }
 
-double minf(int count, ...) {
+namespace {
+
+// Scans count doubles from the first: a value replaces the running one when
+// better(value, running) holds (so a NaN running value stays).
+template <class Better>
+double scanValues(int count, va_list args, Better better) {
   if (count <= 0) return NAN;
-  va_list args;
-  va_start(args, count);
   double m = va_arg(args, double);
   for (int i = 1; i < count; i++) {
     double v = va_arg(args, double);
-    if (v < m) m = v;
+    if (better(v, m)) m = v;
   }
+  return m;
+}
+
+}  // namespace
+
+double minf(int count, ...) {
+  va_list args;
+  va_start(args, count);
+  double m = scanValues(count, args, [](double v, double m) { return v < m; });
   va_end(args);
   return m;
 }
 
 double maxf(int count, ...) {
-  if (count <= 0) return NAN;
   va_list args;
   va_start(args, count);
-  double m = va_arg(args, double);
-  for (int i = 1; i < count; i++) {
-    double v = va_arg(args, double);
-    if (v > m) m = v;
-  }
+  double m = scanValues(count, args, [](double v, double m) { return v > m; });
   va_end(args);
   return m;
 }
