@@ -24,16 +24,31 @@ viewHooks _viewHooks;
 
 namespace {
 
-// A pick request served at the end of the next frame (before the swap).
-struct pickRequest {
-  bool pending = false;
-  int x = 0, y = 0;
-  bool done = false;
+// A read-back served at the end of a frame, before its buffers are swapped
+// (after the swap their content is undefined).
+struct readBackRequest {
+  void (*fn)(void* data) = nullptr;
+  void* data = nullptr;
+  bool served = false;
+};
+readBackRequest request;
+bool inFrame = false;
+
+// What screen2OGL needs from the finished frame.
+struct pickRead {
+  int x, y;
   GLint viewport[4];
   GLdouble modelview[16], projection[16];
-  GLfloat depth = 1.0f;
+  GLfloat depth;
 };
-pickRequest pick;
+void readPick(void* data) {
+  pickRead* p = static_cast<pickRead*>(data);
+  glGetIntegerv(GL_VIEWPORT, p->viewport);
+  glGetDoublev(GL_MODELVIEW_MATRIX, p->modelview);
+  glGetDoublev(GL_PROJECTION_MATRIX, p->projection);
+  glReadBuffer(GL_BACK);
+  glReadPixels(p->x, p->y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &p->depth);
+}
 
 void setClearColor() {
   if (_bgcol == 1)
@@ -155,15 +170,12 @@ void movieStep() {
     _movie.currentEt += _movie.step;
 }
 
-void servePick() {
-  if (!pick.pending) return;
-  glGetIntegerv(GL_VIEWPORT, pick.viewport);
-  glGetDoublev(GL_MODELVIEW_MATRIX, pick.modelview);
-  glGetDoublev(GL_PROJECTION_MATRIX, pick.projection);
+void serveReadBack() {
+  if (!request.fn) return;
   glReadBuffer(GL_BACK);
-  glReadPixels(pick.x, pick.y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &pick.depth);
-  pick.pending = false;
-  pick.done = true;
+  request.fn(request.data);
+  request.fn = nullptr;
+  request.served = true;
 }
 
 // The view is redrawn without pause, but paced by a timer rather than on
@@ -224,7 +236,8 @@ void OpenGL_Box::draw() {
   if ((_photModel == 2 || _photModel == 3) && photometryChangedSinceColoring()) updateColors();
   // A frame drawn only to read the depth under a click leaves the movie and
   // the coverage count for the next regular frame.
-  const bool regular = !pick.pending;
+  const bool regular = request.fn == nullptr;
+  inFrame = true;
   if (regular) movieTime();
 
   if (_showMap) {
@@ -262,8 +275,9 @@ void OpenGL_Box::draw() {
   if (_viewHooks.consoleActive && _viewHooks.consoleActive() && _viewHooks.consoleDraw)
     _viewHooks.consoleDraw();
 
-  servePick();
+  serveReadBack();
   if (_viewHooks.frameEnd) _viewHooks.frameEnd(this);
+  inFrame = false;
 }
 
 // ---- Idle, reset, picking ----------------------------------------------------
@@ -316,33 +330,33 @@ void resetFrame() {
   _timeSet = false;
 }
 
+bool readViewAtFrameEnd(void (*fn)(void* data), void* data) {
+  if (!fn) return false;
+  if (inFrame) {  // inside a frame: what it has drawn so far
+    glReadBuffer(GL_BACK);
+    fn(data);
+    return true;
+  }
+  if (!_GL_Box || !_GL_Box->shown()) return false;
+  request.fn = fn;
+  request.data = data;
+  request.served = false;
+  _GL_Box->redraw();
+  _GL_Box->flush();
+  request.fn = nullptr;
+  return request.served;
+}
+
 vect screen2OGL(int x, int y) {
-  GLint viewport[4];
-  GLdouble modelview[16], projection[16];
-  GLfloat depth = 1.0f;
-  if (_GL_Box && _GL_Box->shown()) {
-    // Depth and matrices of a finished frame, read before its swap.
-    pick.pending = true;
-    pick.done = false;
-    pick.x = x;
-    pick.y = y;
-    _GL_Box->redraw();
-    _GL_Box->flush();
-    pick.pending = false;
-    if (!pick.done) return vect{0, 0, 0};
-    for (int k = 0; k < 4; ++k) viewport[k] = pick.viewport[k];
-    for (int k = 0; k < 16; ++k) {
-      modelview[k] = pick.modelview[k];
-      projection[k] = pick.projection[k];
-    }
-    depth = pick.depth;
-  } else {
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+  pickRead p;
+  p.x = x;
+  p.y = y;
+  p.depth = 1.0f;
+  if (!readViewAtFrameEnd(readPick, &p)) {
+    // No view on screen: the matrices and depth of the current context.
+    readPick(&p);
   }
   GLdouble px, py, pz;
-  gluUnProject(x, y, depth, modelview, projection, viewport, &px, &py, &pz);
+  gluUnProject(x, y, p.depth, p.modelview, p.projection, p.viewport, &px, &py, &pz);
   return vect{(float)px, (float)py, (float)pz};
 }

@@ -34,6 +34,15 @@ void resetFrame();
 // unprojects to the far plane.
 vect screen2OGL(int x, int y);
 
+// Calls fn(data) with the view's GL context current and the frame's picture
+// and depth in the back buffer, before the buffers are swapped (after the
+// swap their content is undefined): at once when called from inside a frame
+// (what it has drawn so far), otherwise at the end of a frame drawn now for
+// it (that frame leaves the movie and the coverage count alone). Screenshots,
+// the depth image and picking read the view through it. False, without
+// calling fn, when the view is not on screen.
+bool readViewAtFrameEnd(void (*fn)(void* data), void* data);
+
 // ---- Hooks into the layers and parts drawn by others -------------------------
 // Every hook may stay null; the frame then skips that step. Those marked
 // "until wired" stand for functions of other modules that are not linked into

@@ -300,6 +300,20 @@ TEST_F(ViewFrame, PickingUnprojectsTheSurface) {
   vect q = screen2OGL(400 + 133, 400);  // y = 1 km
   EXPECT_NEAR(q.y, 1.0f, 0.02f);
   EXPECT_NEAR(q.x, std::sqrt(3.0f), 0.03f);
+
+  // A read-back between frames sees a whole finished frame.
+  unsigned char centre[3] = {0, 0, 0};
+  auto readCentre = [](void* data) {
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(400, 400, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, data);
+  };
+  const int before = _frameCount;
+  ASSERT_TRUE(readViewAtFrameEnd(readCentre, centre));
+  EXPECT_EQ(_frameCount, before + 1);
+  EXPECT_NEAR(centre[0], 229, 2);
+  box_->hide();
+  Fl::flush();
+  EXPECT_FALSE(readViewAtFrameEnd(readCentre, centre));
 }
 
 TEST_F(ViewFrame, ScaleBarAndLabelsInTheFreeView) {
