@@ -1,5 +1,6 @@
-// Child processes for the end-to-end tests: started with posix_spawn, every
-// wait bounded. A child still running when its bound passes is killed.
+// Child processes for the end-to-end tests, every wait bounded: a child still
+// running when its bound passes is killed. Started children (the program, the
+// X server) also die with the test process.
 #pragma once
 
 #include <sys/types.h>
