@@ -352,7 +352,7 @@ void graticuleLabel(float latitude, float longitude, float res, char* out, int s
 }
 
 void drawGraticule(shapeModel shape) {
-  if (!drawable(shape) || !shape.isGraticuleLoaded) return;
+  if (!drawable(shape) || !shape.isGraticuleLoaded || !shape.facetVertexArray) return;
   const float res = shape.graticuleRes;
   gl_font(FL_COURIER, 14);
   glLineWidth(2);

@@ -76,7 +76,7 @@ vect facetColor(const shapeModel& shape, int i, vect S, vect P, vect O, float su
 
 void colorShapeFacets(const shapeModel& shape, vect sunDir, vect scPos, float sunDist,
                       const coloringSwitches& sw) {
-  if (!shape.facetArray || shape.nbFacets <= 0) return;
+  if (!shape.facetArray || !shape.normArray || !shape.facetVertexArray || shape.nbFacets <= 0) return;
   const vect obsDir = normalize(scPos);
   parallelPieces((size_t)shape.nbFacets, kPiece, [&](size_t, size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i)

@@ -56,7 +56,8 @@ vect facetColor(const shapeModel& shape, int i, vect sunDir, vect scPos, vect ob
                 float sunDist, const coloringSwitches& sw);
 
 // Writes displayColor of every facet of shape. Facets are independent, so the
-// pass runs on several threads with the same result as a plain loop.
+// pass runs on several threads with the same result as a plain loop. A shape
+// without facets, centres or normals is left as it is.
 void colorShapeFacets(const shapeModel& shape, vect sunDir, vect scPos, float sunDist,
                       const coloringSwitches& sw);
 

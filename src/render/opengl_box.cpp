@@ -225,6 +225,7 @@ void OpenGL_Box::initGL() {
 
 void OpenGL_Box::draw() {
   const int W = w(), H = h();
+  if (W <= 0 || H <= 0) return;
   if (!_isGL) initGL();
   if (_isFirstRender) {
     updateColors();

@@ -3,6 +3,7 @@
 #include <FL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -125,7 +126,8 @@ float scaleBarLength(int W, int H) {
 void drawScaleBar() {
   int W, H;
   viewSize(&W, &H);
-  const float f = scaleBarLength(W, H);
+  float f = scaleBarLength(W, H);
+  if (!std::isfinite(f)) f = 0;  // no camera field of view or distance yet
   glEnable2D();
   glColor3f(1, 1, 1);
   glLineWidth(4);
