@@ -603,4 +603,30 @@ TEST(ColourRange, BoundariesFromTheActiveObjectsExtremes) {
   _currentActiveObject = 0;
 }
 
+const char* markerName(int k) { return k == 0 ? "CRATER" : nullptr; }
+
+TEST_F(ViewFrame, MarkersInTheActiveObjectsFrame) {
+  mt_test::testShape s = mt_test::icosphere(2, 1.0f);
+  oneObject(s.shape, vect{1, 0, 0}, vect{1000, 0, 0});
+  _maxRadius = 4;  // 1 km = 66.7 px
+  vect markers[2] = {vect{0, 3, 3}, vect{0, -3, -3}};
+  _markers = markers;
+  _nbMarkers = 2;
+  _showMarkers = true;
+  _viewHooks.markerLabel = markerName;
+  mt_test::GlImage img = frame();
+  auto yellow = [&](int x, int y) { return img.r(x, y) > 200 && img.g(x, y) > 200 && img.b(x, y) < 60; };
+  // A yellow line from the centre to each marker (outside the sphere).
+  EXPECT_TRUE(yellow(400 + 133, 400 + 133) || yellow(401 + 133, 400 + 133) || yellow(400 + 133, 401 + 133));
+  EXPECT_TRUE(yellow(400 - 133, 400 - 133) || yellow(399 - 133, 400 - 133) || yellow(400 - 133, 399 - 133));
+  // The first marker's label right of its point at (600, 600).
+  int label = 0;
+  for (int y = 598; y < 618; ++y)
+    for (int x = 600; x < 680; ++x) label += yellow(x, y);
+  EXPECT_GT(label, 20);
+  _markers = nullptr;
+  _nbMarkers = 0;
+  _showMarkers = false;
+}
+
 }  // namespace
