@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -201,6 +202,31 @@ TEST_F(StartupEndToEnd, MissionsMenuListsThePackagesAndAChoiceRewritesTheConfigu
     EXPECT_TRUE(waitForFileContent("morlaTessixConfig.json", chosenConfig(paths[index])))
         << readFile("morlaTessixConfig.json");
   }
+  pressKeys(window, {"Escape"});
+  EXPECT_EQ(waitForExit(), 0);
+}
+
+TEST_F(StartupEndToEnd, MissionChoiceThatCannotBeSavedIsReportedAndTheProgramGoesOn) {
+  writeMissionPackage("missions/a/a.json", "A");
+  writeMissionPackage("missions/b/b.json", "B");
+  writeConfig("missions/a/a.json");
+  startProgram();
+  unsigned long window = waitForMainWindow();
+  ASSERT_NE(window, 0u);
+  // The configuration file's place is taken by a directory.
+  ASSERT_EQ(std::remove(workPath("morlaTessixConfig.json").c_str()), 0);
+  makeDir("morlaTessixConfig.json");
+
+  chooseMissionItem(window, 1);
+  ASSERT_NE(waitForDialog(), 0u);
+  EXPECT_NE(programStderr().find("could not save the chosen mission"), std::string::npos)
+      << programStderr();
+  EXPECT_NE(programStdout().find("Could not rewrite morlaTessixConfig.json: Is a directory"),
+            std::string::npos)
+      << programStdout();
+  EXPECT_NE(programStdout().find("LOADING MISSION FILE missions/b/b.json"), std::string::npos);
+  EXPECT_TRUE(answerMessageBoxesUntilNoneShown());
+  EXPECT_TRUE(programRunning());
   pressKeys(window, {"Escape"});
   EXPECT_EQ(waitForExit(), 0);
 }

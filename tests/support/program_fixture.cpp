@@ -284,6 +284,23 @@ int ProgramFixture::answerMessageBoxesUntilExit(double timeout) {
   return waitForExit(std::max(0.0, end - monotonicSeconds()));
 }
 
+bool ProgramFixture::answerMessageBoxesUntilNoneShown(double timeout) {
+  double end = monotonicSeconds() + timeout;
+  while (monotonicSeconds() < end) {
+    bool shown = false;
+    for (unsigned long id : visibleWindows()) {
+      if (windowName(id).empty()) {
+        shown = true;
+        pressKeys(id, {"Return"});
+      }
+    }
+    if (!shown) return true;
+    sleepSeconds(0.1);
+  }
+  ADD_FAILURE() << "message boxes stay open";
+  return false;
+}
+
 void ProgramFixture::pressKeys(unsigned long window, const std::vector<std::string>& keys) {
   // No window manager: focus is given directly to the window.
   xdotool({"windowfocus", "--sync", std::to_string(window)});

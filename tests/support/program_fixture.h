@@ -81,6 +81,9 @@ class ProgramFixture : public ::testing::Test {
   // the program also writes to standard error. Fails the test when a titled
   // window (the main window) shows up meanwhile.
   int answerMessageBoxesUntilExit(double timeout = kWait);
+  // Answers message boxes with Return until none is shown; false with a
+  // test failure when some stay beyond the bound.
+  bool answerMessageBoxesUntilNoneShown(double timeout = kWait);
   // Gives `window` the keyboard focus and presses `keys` (xdotool key names).
   void pressKeys(unsigned long window, const std::vector<std::string>& keys);
   // Clicks the left button at (x, y) inside `window`.
