@@ -10,7 +10,7 @@ PACKAGES=(
   xvfb xauth xfonts-base xfonts-75dpi xdotool x11-utils
   libgtest-dev libbenchmark-dev
   python3 fitsverify libcfitsio-dev libtinyobjloader-dev libembree-dev
-  groff poppler-utils xdg-utils
+  groff poppler-utils xdg-utils imagemagick
 )
 
 missing=()

@@ -23,11 +23,13 @@
 #include "platform/window_icon.h"
 #include "render/opengl_box.h"
 #include "render/render_globals.h"
+#include "render/screenshot.h"
 #include "render/update_colors.h"
 #include "scene/camera.h"
 #include "scene/scene_globals.h"
 #include "scene/mission_load.h"
 #include "scene/scene_hooks.h"
+#include "scene/sequence.h"
 #include "spice/spice.h"
 
 namespace {
@@ -40,6 +42,7 @@ void registerSceneHooks() {
   _sceneHooks.mainWindow = _morlaTessixWindow;
   _sceneHooks.view = _GL_Box;
   _sceneHooks.updateColors = updateColors;
+  _sequenceHooks.screenshot = [](const char* name) { takeScreenshot(name, 0, 0); };
 }
 
 // ---- Window and menu bar ----------------------------------------------------

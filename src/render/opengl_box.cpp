@@ -13,6 +13,7 @@
 #include "render/draw_shape.h"
 #include "render/overlays.h"
 #include "render/render_globals.h"
+#include "render/screenshot.h"
 #include "render/update_colors.h"
 #include "render/view_labels.h"
 #include "scene/camera.h"
@@ -161,7 +162,10 @@ void movieStep() {
     timout_c(_movie.currentEt, "YYYY-MM-DD_HR-MN-SC ::TRNC", 20, text);
     snprintf(name, sizeof name, "screenshots/%04i_%s_%s", _movie.frame, _camera->displayName, text);
     printf("  Frame %04i -> %s.png\n", _movie.frame, name);
-    if (_viewHooks.takeScreenshot) _viewHooks.takeScreenshot(name, 0, 0);
+    if (_viewHooks.takeScreenshot)
+      _viewHooks.takeScreenshot(name, 0, 0);
+    else
+      takeScreenshot(name, 0, 0);
   }
   _movie.frame += 1;
   if (_movie.currentEt > _movie.endEt)
@@ -223,7 +227,15 @@ void OpenGL_Box::initGL() {
   _isGL = true;
 }
 
+// Frames being drawn now (read-backs inside a frame need no fresh frame).
+static int framesInProgress = 0;
+bool viewFrameInProgress() { return framesInProgress > 0; }
+
 void OpenGL_Box::draw() {
+  struct frameGuard {
+    frameGuard() { ++framesInProgress; }
+    ~frameGuard() { --framesInProgress; }
+  } guard;
   const int W = w(), H = h();
   if (W <= 0 || H <= 0) return;
   if (!_isGL) initGL();
@@ -293,10 +305,13 @@ void IdleCallback(void* widget) {
     _Y = rotateVecAxis(_Y, _Z, _rotationRate);
     for (int k = 0; k < _nbMarkers && _markers; ++k)
       _markers[k] = rotateVecAxis(_markers[k], _Z, _rotationRate);
-    if (_saveScreenOnRotate && _viewHooks.takeScreenshot) {
+    if (_saveScreenOnRotate) {
       char name[64];
       snprintf(name, sizeof name, "screenshots/%03f", _rotation);
-      _viewHooks.takeScreenshot(name, 0, 0);
+      if (_viewHooks.takeScreenshot)
+        _viewHooks.takeScreenshot(name, 0, 0);
+      else
+        takeScreenshot(name, 0, 0);
     }
     updateColors();
   }

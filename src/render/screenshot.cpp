@@ -1,0 +1,202 @@
+// Screenshots and the depth image.
+#include "render/screenshot.h"
+
+#include <FL/Fl.H>
+#include <FL/gl.h>
+#include <stb_image_resize.h>
+#include <stb_image_write.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "render/opengl_box.h"
+#include "render/overlays.h"
+#include "render/render_globals.h"
+#include "scene/scene_hooks.h"
+
+char _workingDir[256] = "";
+
+// ---- Plain parts ------------------------------------------------------------------
+
+void depthToGrey(const float* depth, size_t n, unsigned char* grey) {
+  float dmin = 1.0f, dmax = 0.0f;
+  for (size_t i = 0; i < n; ++i) {
+    const float d = depth[i];
+    if (d < dmin) dmin = d;
+    if (d < 1.0f && d > dmax) dmax = d;
+  }
+  const float range = dmax - dmin;
+  for (size_t i = 0; i < n; ++i) {
+    const float d = depth[i];
+    if (d == 1.0f) {
+      grey[i] = 255;
+    } else if (!(range > 0.0f)) {
+      grey[i] = 0;  // every covered pixel at one depth
+    } else {
+      int v = (int)((d - dmin) / range * 254.0f);
+      grey[i] = (unsigned char)(v < 0 ? 0 : (v > 254 ? 254 : v));
+    }
+  }
+}
+
+bool screenshotPath(const char* dir, const char* name, char* out, size_t size) {
+  const int n = snprintf(out, size, "%s%s.png", dir ? dir : "", name ? name : "");
+  return n >= 0 && (size_t)n < size;
+}
+
+bool screenshotSizeAllowed(int width, int height, int maxSide, char* why, size_t whySize) {
+  if (width == 0) return true;  // the view's own size; the height is not used
+  if (width < 0 || height <= 0) {
+    snprintf(why, whySize, "the screenshot size %i x %i is not a size: both sides must be above 0",
+             width, height);
+    return false;
+  }
+  if (width > maxSide || height > maxSide) {
+    snprintf(why, whySize, "the screenshot size %i x %i is larger than the %i pixels a side that can be rendered",
+             width, height, maxSide);
+    return false;
+  }
+  return true;
+}
+
+bool makeParentDirectories(const char* path) {
+  std::string p(path ? path : "");
+  for (size_t k = 1; k < p.size(); ++k) {
+    if (p[k] != '/') continue;
+    const std::string dir = p.substr(0, k);
+    struct stat st;
+    if (stat(dir.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return false;
+      continue;
+    }
+    if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  }
+  return true;
+}
+
+bool writeReadbackPng(const char* path, const unsigned char* pixels, int W, int H, int channels,
+                      int width, int height) {
+  if (!pixels || W <= 0 || H <= 0) return false;
+  stbi_flip_vertically_on_write(1);
+  if (width == 0) return stbi_write_png(path, W, H, channels, pixels, channels * W) != 0;
+  if (channels != 3) return false;
+  unsigned char* resized = (unsigned char*)calloc((size_t)width * height * 3, 1);
+  if (!resized) return false;
+  bool ok = stbir_resize_uint8(pixels, W, H, 0, resized, width, height, 0, 3) != 0 &&
+            stbi_write_png(path, width, height, 3, resized, 3 * width) != 0;
+  free(resized);
+  return ok;
+}
+
+// ---- Read-back ----------------------------------------------------------------------
+namespace {
+
+// The largest side GL renders in this context.
+int maxRenderSide() {
+  GLint dims[2] = {0, 0};
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+  if (glGetError() != GL_NO_ERROR || dims[0] <= 0) return 16384;
+  return dims[0] < dims[1] ? dims[0] : dims[1];
+}
+
+// Makes the view's back buffer hold a finished, unswapped frame (a fresh one
+// when called between frames) and gives its size.
+void prepareReadback(int* W, int* H) {
+  if (_GL_Box && _GL_Box->shown() && !viewFrameInProgress()) {
+    _GL_Box->make_current();
+    _GL_Box->draw();
+  }
+  viewSize(W, H);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+}
+
+void complain(const char* text) { fprintf(stderr, "%s\n", text); }
+
+}  // namespace
+
+bool saveScreenshot(const char* name, int width, int height, char* why, size_t whySize) {
+  char path[1024];
+  if (!screenshotPath(_workingDir, name, path, sizeof path)) {
+    snprintf(why, whySize, "the screenshot name is too long (at most %zu characters with its folder)",
+             sizeof path - 5);
+    return false;
+  }
+  if (!screenshotSizeAllowed(width, height, maxRenderSide(), why, whySize)) return false;
+  int W = 0, H = 0;
+  prepareReadback(&W, &H);
+  if (W <= 0 || H <= 0) {
+    snprintf(why, whySize, "the view has no pixels to save");
+    return false;
+  }
+  unsigned char* pixels = (unsigned char*)calloc((size_t)W * H * 3, 1);
+  if (!pixels) {
+    snprintf(why, whySize, "not enough memory for a %i x %i screenshot", W, H);
+    return false;
+  }
+  glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+  if (width != 0)
+    printf("Rendering scene at resolution: %ix%i px\n", width, height);
+  else
+    printf("Rendering scene at resolution: %ix%i px\n", W, H);
+  bool ok = makeParentDirectories(path);
+  if (!ok)
+    snprintf(why, whySize, "cannot create the folder of %s", path);
+  else if (!(ok = writeReadbackPng(path, pixels, W, H, 3, width, height)))
+    snprintf(why, whySize, "cannot write %s", path);
+  free(pixels);
+  return ok;
+}
+
+void takeScreenshot(const char* name, int width, int height) {
+  char why[512];
+  if (!saveScreenshot(name, width, height, why, sizeof why)) {
+    char text[600];
+    snprintf(text, sizeof text, "Screenshot not saved: %s", why);
+    complain(text);
+  }
+}
+
+void cb_exportView(Fl_Widget*, void*) {
+  const char* answer =
+      _sceneDialogs.input ? _sceneDialogs.input("Enter file name without extension\n(screenshot will be saved as png)", "")
+                          : nullptr;
+  if (!answer) return;
+  std::string name(answer);  // the dialog's buffer is not ours to keep
+  char why[512], text[1200];
+  if (saveScreenshot(name.c_str(), 0, 0, why, sizeof why)) {
+    snprintf(text, sizeof text, "screenshot saved as %s.png", name.c_str());
+    if (_sceneDialogs.message) _sceneDialogs.message(text);
+  } else {
+    snprintf(text, sizeof text, "The screenshot was not saved: %s", why);
+    complain(text);
+    if (_sceneDialogs.alert) _sceneDialogs.alert(text);
+  }
+}
+
+bool exportDepthBuffer() {
+  int W = 0, H = 0;
+  prepareReadback(&W, &H);
+  if (W <= 0 || H <= 0) return false;
+  std::vector<float> depth;
+  std::vector<unsigned char> grey;
+  try {
+    depth.assign((size_t)W * H, 0.0f);
+    grey.assign((size_t)W * H, 0);
+  } catch (const std::bad_alloc&) {
+    complain("Depth image not saved: not enough memory");
+    return false;
+  }
+  glReadPixels(0, 0, W, H, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+  depthToGrey(depth.data(), depth.size(), grey.data());
+  if (!writeReadbackPng("depth.png", grey.data(), W, H, 1, 0, 0)) {
+    complain("Depth image not saved: cannot write depth.png");
+    return false;
+  }
+  return true;
+}
