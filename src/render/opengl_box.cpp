@@ -227,15 +227,7 @@ void OpenGL_Box::initGL() {
   _isGL = true;
 }
 
-// Frames being drawn now (read-backs inside a frame need no fresh frame).
-static int framesInProgress = 0;
-bool viewFrameInProgress() { return framesInProgress > 0; }
-
 void OpenGL_Box::draw() {
-  struct frameGuard {
-    frameGuard() { ++framesInProgress; }
-    ~frameGuard() { --framesInProgress; }
-  } guard;
   const int W = w(), H = h();
   if (W <= 0 || H <= 0) return;
   if (!_isGL) initGL();

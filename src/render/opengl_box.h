@@ -21,9 +21,6 @@ class OpenGL_Box : public Fl_Gl_Window {
   int handle(int event) override;
 };
 
-// True while the view's draw() runs (a frame is being drawn, not yet swapped).
-bool viewFrameInProgress();
-
 // One step of the view's clock: advances the spin when it is on, then asks
 // for a redraw. A null argument does nothing.
 void IdleCallback(void* widget);

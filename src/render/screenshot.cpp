@@ -98,22 +98,45 @@ namespace {
 
 // The largest side GL renders in this context.
 int maxRenderSide() {
+  if (_GL_Box && _GL_Box->shown()) _GL_Box->make_current();
   GLint dims[2] = {0, 0};
   glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
   if (glGetError() != GL_NO_ERROR || dims[0] <= 0) return 16384;
   return dims[0] < dims[1] ? dims[0] : dims[1];
 }
 
-// Makes the view's back buffer hold a finished, unswapped frame (a fresh one
-// when called between frames) and gives its size.
-void prepareReadback(int* W, int* H) {
-  if (_GL_Box && _GL_Box->shown() && !viewFrameInProgress()) {
-    _GL_Box->make_current();
-    _GL_Box->draw();
-  }
-  viewSize(W, H);
+// A read of the view's colour or depth buffer: the size, then the pixels.
+struct viewRead {
+  bool depth;  // depth (floats) instead of RGB bytes
+  int W = 0, H = 0;
+  std::vector<unsigned char> rgb;
+  std::vector<float> values;
+  bool noMemory = false;
+};
+
+void readBuffer(void* data) {
+  viewRead* r = static_cast<viewRead*>(data);
+  viewSize(&r->W, &r->H);
+  if (r->W <= 0 || r->H <= 0) return;
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  try {
+    if (r->depth) {
+      r->values.assign((size_t)r->W * r->H, 0.0f);
+      glReadPixels(0, 0, r->W, r->H, GL_DEPTH_COMPONENT, GL_FLOAT, r->values.data());
+    } else {
+      r->rgb.assign((size_t)r->W * r->H * 3, 0);
+      glReadPixels(0, 0, r->W, r->H, GL_RGB, GL_UNSIGNED_BYTE, r->rgb.data());
+    }
+  } catch (const std::bad_alloc&) {
+    r->noMemory = true;
+  }
+}
+
+// The view's frame before its swap; without a view on screen, the current
+// context's back buffer as it stands.
+void readView(viewRead* r) {
+  if (!readViewAtFrameEnd(readBuffer, r)) readBuffer(r);
 }
 
 void complain(const char* text) { fprintf(stderr, "%s\n", text); }
@@ -128,18 +151,18 @@ bool saveScreenshot(const char* name, int width, int height, char* why, size_t w
     return false;
   }
   if (!screenshotSizeAllowed(width, height, maxRenderSide(), why, whySize)) return false;
-  int W = 0, H = 0;
-  prepareReadback(&W, &H);
-  if (W <= 0 || H <= 0) {
-    snprintf(why, whySize, "the view has no pixels to save");
-    return false;
-  }
-  unsigned char* pixels = (unsigned char*)calloc((size_t)W * H * 3, 1);
-  if (!pixels) {
+  viewRead r;
+  r.depth = false;
+  readView(&r);
+  const int W = r.W, H = r.H;
+  if (r.noMemory) {
     snprintf(why, whySize, "not enough memory for a %i x %i screenshot", W, H);
     return false;
   }
-  glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+  if (W <= 0 || H <= 0 || r.rgb.empty()) {
+    snprintf(why, whySize, "the view has no pixels to save");
+    return false;
+  }
   if (width != 0)
     printf("Rendering scene at resolution: %ix%i px\n", width, height);
   else
@@ -147,9 +170,8 @@ bool saveScreenshot(const char* name, int width, int height, char* why, size_t w
   bool ok = makeParentDirectories(path);
   if (!ok)
     snprintf(why, whySize, "cannot create the folder of %s", path);
-  else if (!(ok = writeReadbackPng(path, pixels, W, H, 3, width, height)))
+  else if (!(ok = writeReadbackPng(path, r.rgb.data(), W, H, 3, width, height)))
     snprintf(why, whySize, "cannot write %s", path);
-  free(pixels);
   return ok;
 }
 
@@ -180,21 +202,25 @@ void cb_exportView(Fl_Widget*, void*) {
 }
 
 bool exportDepthBuffer() {
-  int W = 0, H = 0;
-  prepareReadback(&W, &H);
-  if (W <= 0 || H <= 0) return false;
-  std::vector<float> depth;
+  viewRead r;
+  r.depth = true;
+  readView(&r);
   std::vector<unsigned char> grey;
   try {
-    depth.assign((size_t)W * H, 0.0f);
-    grey.assign((size_t)W * H, 0);
+    grey.assign(r.values.size(), 0);
   } catch (const std::bad_alloc&) {
+    r.noMemory = true;
+  }
+  if (r.noMemory) {
     complain("Depth image not saved: not enough memory");
     return false;
   }
-  glReadPixels(0, 0, W, H, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
-  depthToGrey(depth.data(), depth.size(), grey.data());
-  if (!writeReadbackPng("depth.png", grey.data(), W, H, 1, 0, 0)) {
+  if (r.values.empty()) {
+    complain("Depth image not saved: the view has no pixels");
+    return false;
+  }
+  depthToGrey(r.values.data(), r.values.size(), grey.data());
+  if (!writeReadbackPng("depth.png", grey.data(), r.W, r.H, 1, 0, 0)) {
     complain("Depth image not saved: cannot write depth.png");
     return false;
   }
