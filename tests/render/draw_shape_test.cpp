@@ -332,6 +332,46 @@ TEST_F(DrawShapeGl, GravityArrowsPointDownhillInTheColormap) {
   EXPECT_EQ(img.g(x, sidePx(s.centres[0].z - 1.2f)), 0);  // nor past its length
 }
 
+TEST_F(DrawShapeGl, WireFrameAndEdgeColours) {
+  // One big facet facing the viewer, red; its edge x = -1 runs down column 100.
+  std::vector<std::array<vect, 3>> tris = {{vect{1, -1, -1}, vect{1, 1, -1}, vect{1, -1, 1}}};
+  mt_test::testShape s = mt_test::makeTriangles(tris);
+  s.facets[0].displayColor = vect{1, 0, 0};
+  const shapeModel shape = s.shape;
+  struct Case {
+    bool wire, edges, fullMap;
+    int bg;
+    int lineGrey;  // colour of the edge pixels (r = g = b), -1 when red
+    bool filled;
+  };
+  const Case cases[] = {
+      {true, false, false, 0, 255, false}, {true, false, false, 1, 0, false},
+      {true, false, true, 0, 255, false},  // wire frame wins over the full map
+      {false, true, false, 0, 0, true}, {false, true, false, 1, 0, true},
+  };
+  for (const Case& c : cases) {
+    _showWireframe = c.wire;
+    _showEdges = c.edges;
+    _showFullMap = c.fullMap;
+    _bgcol = c.bg;
+    mt_test::GlImage img = win_->drawFrame([&] {
+      sideView();
+      if (_bgcol == 1) {
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+      }
+      drawShape(shape);
+    });
+    int x = -1;  // the edge's column, found along row 200
+    for (int k = 95; k <= 105 && x < 0; ++k)
+      if (img.g(k, 200) == c.lineGrey && img.r(k, 200) == c.lineGrey) x = k;
+    EXPECT_GE(x, 0) << "wire " << c.wire << " edges " << c.edges << " bg " << c.bg;
+    const int inside = img.r(150, 150);
+    EXPECT_EQ(inside == 255 && img.g(150, 150) == 0, c.filled) << "wire " << c.wire;
+  }
+  resetDrawFlags();
+}
+
 TEST_F(DrawShapeGl, EmptyShapeDrawsNothing) {
   shapeModel empty{};
   mt_test::GlImage img = win_->drawFrame([&] {
