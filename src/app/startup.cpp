@@ -15,9 +15,11 @@
 #include "app/config_file.h"
 #include "app/exits.h"
 #include "app/global_defaults.h"
+#include "app/menu_bar.h"
 #include "app/mission_discovery.h"
 #include "app/pending_calls.h"
 #include "app/user_messages.h"
+#include "app/view_input.h"
 #include "geometry/helpers.h"
 #include "platform/debug_console.h"
 #include "platform/window_icon.h"
@@ -43,6 +45,7 @@ void registerSceneHooks() {
   _sceneHooks.view = _GL_Box;
   _sceneHooks.updateColors = updateColors;
   _sequenceHooks.screenshot = [](const char* name) { takeScreenshot(name, 0, 0); };
+  installViewInput();
 }
 
 // ---- Window and menu bar ----------------------------------------------------
@@ -55,7 +58,7 @@ void buildMainWindow(const char* title) {
   _mb = new Fl_Menu_Bar(0, 0, 800, 20);
   _mb->textfont(0);
   _mb->textsize(14);
-  pending::addStaticMenuRows(_mb);
+  addStaticMenuRows(_mb);
 
   std::memset(_missionPaths, 0, sizeof _missionPaths);
   std::printf("Searching for available missions\n");

@@ -41,6 +41,7 @@ bool _raytracing = false;
 
 bool _showMap = false;
 int _mapType = 0;
+vect _mapShift;
 
 float _distInit = 0;
 

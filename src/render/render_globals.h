@@ -58,6 +58,7 @@ extern bool _raytracing;  // default true: cast shadows are computed
 // ---- Map views -----------------------------------------------------------------
 extern bool _showMap;
 extern int _mapType;  // 1 equirectangular, 2 north polar, 3 south polar, 4 Kavrayskiy VII
+extern vect _mapShift;  // pan of the maps in map degrees (x, y used)
 
 // ---- Free view -----------------------------------------------------------------
 extern float _distInit;  // free view half-height in units of _maxRadius

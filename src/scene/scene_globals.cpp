@@ -36,6 +36,9 @@ vect _shiftShape;
 float _rotation = 0.0f;
 bool _isRClicked = false;
 float _sunElev = 0.0f;
+vect _unProj;
+float _i = 0.0f, _e = 0.0f, _phase = 0.0f;
+float _lat = 0.0f, _lon = 0.0f;
 vect* _markers = nullptr;
 int _nbMarkers = 0;
 

@@ -100,7 +100,12 @@ extern vect _X, _Y, _Z;            // body axes of the free view
 extern vect _shiftShape;           // pan
 extern float _rotation;            // accumulated spin about _Z, degrees
 extern bool _isRClicked;
-extern float _sunElev;
+extern float _sunElev;             // Sun elevation at the picked facet, degrees (90 - _i)
+
+// ---- The picked point (see picking.h) ----------------------------------------
+extern vect _unProj;               // km, active object's frame
+extern float _i, _e, _phase;       // incidence, emission, phase at the picked facet, degrees
+extern float _lat, _lon;           // latitude, longitude [0, 360] of the picked point, degrees
 extern vect* _markers;             // marker positions (labels live with the user data)
 extern int _nbMarkers;
 

@@ -14,6 +14,7 @@ class Fl_Window;
 struct sceneHooks {
   void (*updateColors)() = nullptr;          // recolour every facet for the current scene
   void (*getLocalInformation)() = nullptr;   // refresh the picked point's local angles
+  void (*updateBoundaries)() = nullptr;      // colour range of the active object's colour mode
   Fl_Callback* footprintCallback = nullptr;  // callback of the "View/Footprint... " items
   Fl_Menu_* menuBar = nullptr;               // where the mission's submenus live
   Fl_Widget* view = nullptr;                 // redrawn after a new scene

@@ -1,0 +1,158 @@
+#include "scene/picking.h"
+
+#include <FL/Fl_Menu_.H>
+#include <FL/Fl_Menu_Item.H>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+#include "geometry/parallel.h"
+#include "scene/boresight_point.h"
+#include "scene/scene_globals.h"
+#include "scene/scene_hooks.h"
+
+namespace {
+
+struct pieceBest {
+  int facet = -1;
+  float dist = 0;
+};
+
+// The radio item of object i in "View/Active Object... " becomes the only
+// ticked one (the submenu holds one item per object, in object order).
+void tickActiveObjectItem(int i) {
+  Fl_Menu_* bar = _sceneHooks.menuBar;
+  if (!bar) return;
+  int index = bar->find_index("View/Active Object... ");
+  if (index < 0) return;
+  const int item = index + 1 + i;
+  if (item >= bar->size()) return;
+  Fl_Menu_Item* row = const_cast<Fl_Menu_Item*>(&bar->menu()[item]);
+  if (row->label() && row->radio()) row->setonly();
+}
+
+}  // namespace
+
+// ---- Facet under the point ----------------------------------------------------
+
+bool pickCrossing(vect point, vect p1, vect p2, vect p3, float* distance) {
+  const vect e1 = vectSubtract(p2, p1);
+  const vect e2 = vectSubtract(p3, p2);
+  const vect e3 = vectSubtract(p1, p3);
+  const vect facing = cross(e1, vectSubtract(p3, p1));
+  const float denom = dot(facing, point);
+  if (!(denom != 0)) return false;  // parallel, degenerate or NaN
+  const float t = dot(facing, p1) / denom;
+  if (!(t > 0) || std::isinf(t)) return false;  // at or behind the centre
+  const vect q = vectMult(point, t);
+  // Inside strictly, whichever way the facet is wound.
+  const float s1 = dot(cross(e1, vectSubtract(q, p1)), facing);
+  const float s2 = dot(cross(e2, vectSubtract(q, p2)), facing);
+  const float s3 = dot(cross(e3, vectSubtract(q, p3)), facing);
+  if (!(s1 > 0 && s2 > 0 && s3 > 0)) return false;
+  *distance = norm(vectSubtract(q, point));
+  return true;
+}
+
+int pickFacet(const shapeModel& s, vect point) {
+  const int n = s.nbFacets;
+  if (n <= 0 || !s.facetArray || !s.vertexArray) return -1;
+  const size_t pieceSize = 16384;
+  std::vector<pieceBest> best(pieceCount((size_t)n, pieceSize));
+  parallelPieces((size_t)n, pieceSize, [&](size_t piece, size_t begin, size_t end) {
+    pieceBest b;
+    for (size_t f = begin; f < end; f++) {
+      const int* v = s.facetArray[f]->vertexIndices;
+      if (v[0] < 0 || v[1] < 0 || v[2] < 0 || v[0] >= s.nbVertices || v[1] >= s.nbVertices ||
+          v[2] >= s.nbVertices)
+        continue;
+      float d;
+      if (pickCrossing(point, s.vertexArray[v[0]], s.vertexArray[v[1]], s.vertexArray[v[2]], &d) &&
+          (b.facet < 0 || d < b.dist)) {
+        b.facet = (int)f;
+        b.dist = d;
+      }
+    }
+    best[piece] = b;
+  });
+  pieceBest r;
+  for (const pieceBest& b : best)
+    if (b.facet >= 0 && (r.facet < 0 || b.dist < r.dist)) r = b;
+  return r.facet;
+}
+
+// ---- Object and facet of a pick ---------------------------------------------------
+
+void selectObject(vect* point) {
+  const int a = _currentActiveObject;
+  if (a < 0 || a >= _nbMissionObjects) return;
+  const missionObject& A = _missionObjects[a];
+
+  int chosen = -1;
+  for (int i = 0; i < _nbMissionObjects; i++) {
+    const float d = norm(vectSubtract(*point, A.relPos[i]));
+    if (1.1 * (double)_missionObjects[i].shape.boundingRadius > (double)d) {
+      chosen = i;
+      break;
+    }
+  }
+  if (chosen >= 0) {
+    std::printf("Clicked on %s\n", _missionObjects[chosen].spiceName);
+    if (chosen != a) {
+      vect p = vectSubtract(*point, A.relPos[chosen]);
+      const vect angles = chosen != 0 ? _missionObjects[chosen].angles : A.angles;
+      p = rotateVecAxis(p, vect{1, 0, 0}, -angles.x);
+      p = rotateVecAxis(p, vect{0, 1, 0}, -angles.y);
+      p = rotateVecAxis(p, vect{0, 0, 1}, -angles.z);
+      *point = p;
+      _currentActiveObject = chosen;
+      tickActiveObjectItem(chosen);
+      if (_sceneHooks.updateBoundaries) _sceneHooks.updateBoundaries();
+    }
+  }
+  vectPrint("  Point:", *point);
+
+  shapeModel& S = _missionObjects[_currentActiveObject].shape;
+  S.selectedFacet = pickFacet(S, *point);
+  if (S.selectedFacet >= 0) std::printf("  Facet: %i\n", S.selectedFacet);
+  std::fflush(stdout);
+}
+
+void getLocalInformation() {
+  if (_currentActiveObject < 0 || _currentActiveObject >= _nbMissionObjects) return;
+  selectObject(&_unProj);
+  const missionObject& k = _missionObjects[_currentActiveObject];
+  const shapeModel& S = k.shape;
+  const int f = S.selectedFacet;
+  _Sun = k.sunDir;
+  _Spacecraft = k.scPos;
+  if (f >= 0 && f < S.nbFacets && S.normArray && S.facetVertexArray) {
+    const vect N = S.normArray[f];
+    const vect P = S.facetVertexArray[f];
+    _i = angleV(_Sun, N);
+    _e = angleV(_Spacecraft, N);
+    _sunElev = 90 - _i;
+    _phase = angleV(vectSubtract(vectMult(_Sun, _spiceK.sunDist), P),
+                    vectSubtract(vectMult(_Spacecraft, _spiceK.scDist), P));
+  } else {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    _i = _e = _phase = _sunElev = nan;
+  }
+  _lat = 90 - angleV(_unProj, _Z);
+  const vect q = cross(_Z, cross(_unProj, _Z));
+  _lon = angleV(_X, q);
+  if (dot(q, _Y) < 0) _lon = 360 - _lon;
+  _spiceK.surfDist = norm(vectSubtract(vectMult(_spiceK.scDir, _spiceK.scDist), _unProj));
+}
+
+// ---- Ray query -------------------------------------------------------------------------
+
+float intersectionRayShape(vect origin, vect direction) {
+  vect point;
+  float dist = std::numeric_limits<float>::infinity();
+  const int f = nearestFacetHit(_shape, origin, direction, &point, &dist);
+  if (f < 0 || !_shape.normArray) return 0;
+  return dot(_shape.normArray[f], _Sun);
+}

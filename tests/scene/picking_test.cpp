@@ -1,0 +1,278 @@
+// Picking: the object and the facet under a picked point, the local geometry
+// there, and the ray query of the working shape. The fast facet search is
+// compared with a plain pass over every facet, on small fixtures and on real
+// shapes.
+#include "scene/picking.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "geometry/direction_index.h"
+#include "scene/scene_globals.h"
+#include "scene_fixtures.h"
+#include "support/paths.h"
+#include "support/test_shapes.h"
+
+namespace {
+
+// The plain search: every facet in order, the crossing nearest to the point,
+// a later facet replacing the kept one only when strictly nearer.
+int plainPickFacet(const shapeModel& s, vect point) {
+  int best = -1;
+  float bestDist = 0;
+  for (int f = 0; f < s.nbFacets; f++) {
+    const int* v = s.facetArray[f]->vertexIndices;
+    float d;
+    if (pickCrossing(point, s.vertexArray[v[0]], s.vertexArray[v[1]], s.vertexArray[v[2]], &d) &&
+        (best < 0 || d < bestDist)) {
+      best = f;
+      bestDist = d;
+    }
+  }
+  return best;
+}
+
+// Points around a shape: random directions at radii from inside the body to
+// far beyond it.
+std::vector<vect> pointsAround(float radius, int n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::normal_distribution<float> g(0, 1);
+  std::uniform_real_distribution<float> r(0.2f, 3.0f);
+  std::vector<vect> out;
+  for (int k = 0; k < n; k++)
+    out.push_back(vectMult(normalize(vect{g(rng), g(rng), g(rng)}), r(rng) * radius));
+  return out;
+}
+
+struct LoadedShape {
+  shapeModel s{};
+  explicit LoadedShape(const std::string& path) { s = loadShape(path.c_str()); }
+  ~LoadedShape() { freeShape(&s); }
+};
+
+class Picking : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scene_test::resetScene();
+    _X = vect{1, 0, 0};
+    _Y = vect{0, 1, 0};
+    _Z = vect{0, 0, 1};
+  }
+  void TearDown() override { scene_test::resetScene(); }
+  // Object i with the given shape, centred at `position` in object 0's frame
+  // (no rotation); relPos filled for every pair.
+  void setObjects(const std::vector<std::pair<shapeModel, vect>>& objects) {
+    _nbMissionObjects = (int)objects.size();
+    for (int i = 0; i < _nbMissionObjects; i++) {
+      missionObject& o = _missionObjects[i];
+      o.shape = objects[i].first;
+      o.position = objects[i].second;
+      o.angles = vect{0, 0, 0};
+      snprintf(o.spiceName, sizeof o.spiceName, "BODY%d", i);
+    }
+    for (int i = 0; i < _nbMissionObjects; i++)
+      for (int j = 0; j < _nbMissionObjects; j++)
+        _missionObjects[i].relPos[j] = vectSubtract(objects[j].second, objects[i].second);
+    _currentActiveObject = 0;
+    _shape = _missionObjects[0].shape;
+  }
+};
+
+}  // namespace
+
+// ---- Facet search --------------------------------------------------------------
+
+TEST_F(Picking, FacetSearchEqualsThePlainPassOnASphereAndOnRealShapes) {
+  mt_test::testShape sphere = mt_test::icosphere(4, 2.0f);
+  for (vect p : pointsAround(2.0f, 300, 1)) EXPECT_EQ(pickFacet(sphere.shape, p), plainPickFacet(sphere.shape, p));
+
+  MT_REQUIRE_SHARED();
+  for (const char* name : {"data/shapes/67P_lowres.obj", "data/shapes/itokawa_16.obj"}) {
+    LoadedShape shape(mt_test::sharedPath(name));
+    ASSERT_TRUE(isShapeLoaded(shape.s)) << name;
+    int hits = 0;
+    for (vect p : pointsAround(shape.s.boundingRadius, 200, 7)) {
+      const int f = pickFacet(shape.s, p);
+      EXPECT_EQ(f, plainPickFacet(shape.s, p)) << name;
+      hits += f >= 0;
+    }
+    EXPECT_GT(hits, 190) << name;  // only rays through an edge may miss
+  }
+}
+
+TEST_F(Picking, OnAStarShapedBodyTheFacetIsTheOneTheCentreRayCrosses) {
+  MT_REQUIRE_SHARED();
+  LoadedShape shape(mt_test::sharedPath("data/shapes/itokawa_8.obj"));
+  ASSERT_TRUE(isShapeLoaded(shape.s));
+  // The centre of facet f, on the surface: the pick gives f back, and so does
+  // the first-in-order centre-ray test wherever the ray crosses once.
+  facetDirectionIndex index(shape.s, 1);
+  int agree = 0, checked = 0;
+  for (int f = 0; f < shape.s.nbFacets; f += 7) {
+    const vect c = shape.s.facetVertexArray[f];
+    EXPECT_EQ(pickFacet(shape.s, c), f);
+    checked++;
+    agree += index.firstFacetHit(c) == f;
+  }
+  EXPECT_GT(agree, checked * 9 / 10);
+}
+
+TEST_F(Picking, TheLayerUnderThePointWinsOverAnEarlierFacetOfAnotherLayer) {
+  // Two layers crossed by the ray along +x: the outer one at x = 2 listed
+  // first, the inner one at x = 1 second. A point on the inner layer picks
+  // the inner facet (a plain "first facet in order" would take the outer).
+  shapeModel s = scene_test::makeShape(
+      {{2, -1, -1}, {2, 1, -1}, {2, 0, 1}, {1, -1, -1}, {1, 1, -1}, {1, 0, 1}}, {{0, 1, 2}, {3, 4, 5}});
+  EXPECT_EQ(pickFacet(s, vect{1, 0, 0}), 1);
+  EXPECT_EQ(pickFacet(s, vect{2.1f, 0, 0}), 0);
+  EXPECT_EQ(pickFacet(s, vect{1.6f, 0, 0}), 0);   // nearer to the outer layer
+  EXPECT_EQ(pickFacet(s, vect{1.4f, 0, 0}), 1);
+  EXPECT_EQ(pickFacet(s, vect{1.5f, 0, 0}), 0);   // equally near: the lower index
+  EXPECT_EQ(pickFacet(s, vect{-1, 0, 0}), -1);    // both layers behind the centre
+  EXPECT_EQ(pickFacet(s, vect{0, 0, 0}), -1);
+  shapeModel empty{};
+  EXPECT_EQ(pickFacet(empty, vect{1, 0, 0}), -1);
+  s.facetArray[0]->vertexIndices[2] = 99;  // out of range: skipped
+  EXPECT_EQ(pickFacet(s, vect{2, 0, 0}), 1);
+}
+
+// ---- Object choice -----------------------------------------------------------------
+
+TEST_F(Picking, OneObjectKeepsItActiveAndThePointUnconverted) {
+  mt_test::testShape sphere = mt_test::icosphere(3, 1.0f);
+  setObjects({{sphere.shape, vect{0, 0, 0}}});
+  vect p{0, 0.9f, 0.1f};
+  testing::internal::CaptureStdout();
+  selectObject(&p);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(_currentActiveObject, 0);
+  EXPECT_EQ(p.y, 0.9f);
+  EXPECT_NE(out.find("Clicked on BODY0\n"), std::string::npos);
+  EXPECT_NE(out.find("  Facet: "), std::string::npos);
+  EXPECT_GE(_missionObjects[0].shape.selectedFacet, 0);
+
+  vect far{0, 5, 0};  // outside 1.1 radii: no "Clicked on", the facet still searched
+  testing::internal::CaptureStdout();
+  selectObject(&far);
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.find("Clicked on"), std::string::npos);
+  EXPECT_EQ(_missionObjects[0].shape.selectedFacet, pickFacet(sphere.shape, far));
+}
+
+TEST_F(Picking, ObjectChoiceBoundaryLowerIndexAndConversion) {
+  mt_test::testShape a = mt_test::icosphere(2, 1.0f), b = mt_test::icosphere(2, 1.0f);
+  const float R = a.shape.boundingRadius;
+  // Object 1 centred 10 km along +y; a point 0.5 km beyond its centre.
+  setObjects({{a.shape, vect{0, 0, 0}}, {b.shape, vect{0, 10, 0}}});
+  vect p{0.5f, 10, 0};
+  testing::internal::CaptureStdout();
+  selectObject(&p);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(_currentActiveObject, 1);
+  EXPECT_NE(out.find("Clicked on BODY1\n"), std::string::npos);
+  EXPECT_NEAR(p.x, 0.5f, 1e-6);
+  EXPECT_NEAR(p.y, 0, 1e-6);
+
+  // Exactly 1.1 R from object 1's centre (in double): not chosen.
+  setObjects({{a.shape, vect{0, 0, 0}}, {b.shape, vect{0, 10, 0}}});
+  const float edge = (float)(1.1 * (double)R);
+  vect q{0, 10 + edge, 0};
+  if ((double)norm(vectSubtract(q, vect{0, 10, 0})) == 1.1 * (double)R) {
+    testing::internal::CaptureStdout();
+    selectObject(&q);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(_currentActiveObject, 0);
+  }
+
+  // Overlapping spheres: the lower index wins.
+  setObjects({{a.shape, vect{0, 0, 0}}, {b.shape, vect{0, 0.5f, 0}}});
+  vect r{0, 0.6f, 0};
+  testing::internal::CaptureStdout();
+  selectObject(&r);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(_currentActiveObject, 0);
+}
+
+// ---- Local geometry -------------------------------------------------------------------
+
+TEST_F(Picking, LocalInformationAnglesAndCoordinates) {
+  mt_test::testShape sphere = mt_test::icosphere(4, 1.0f);
+  setObjects({{sphere.shape, vect{0, 0, 0}}});
+  _missionObjects[0].sunDir = normalize(vect{1, 1, 0});
+  _missionObjects[0].scPos = vect{0, 100, 0};
+  _spiceK.sunDist = 1e8f;
+  _spiceK.scDist = 100;
+  _spiceK.scDir = vect{0, 1, 0};
+
+  // Near the equator at +y, -y and -x (slightly off the icosphere's
+  // vertices and edges), and at 45 degrees north.
+  const vect points[] = {{0.013f, 1, 0.011f}, {-0.013f, -1, -0.017f}, {-1, 0.012f, 0.014f},
+                         {0.5f, 0.5f, 0.70710678f}};
+  const double expectedLon[] = {89.2552, 269.2552, 179.3125, 45};
+  int n = 0;
+  for (const vect p : points) {
+    struct {
+      vect point;
+      double lat, lon;
+    } c{p, std::asin(p.z / norm(p)) * 180 / M_PI, expectedLon[n++]};
+    _unProj = c.point;
+    testing::internal::CaptureStdout();
+    getLocalInformation();
+    testing::internal::GetCapturedStdout();
+    const int f = _missionObjects[0].shape.selectedFacet;
+    ASSERT_GE(f, 0);
+    const vect N = sphere.shape.normArray[f], P = sphere.shape.facetVertexArray[f];
+    // Computed here from the definitions in double precision.
+    auto angle = [](vect a, vect b) {
+      double d = ((double)a.x * b.x + (double)a.y * b.y + (double)a.z * b.z) /
+                 std::sqrt(((double)a.x * a.x + (double)a.y * a.y + (double)a.z * a.z) *
+                           ((double)b.x * b.x + (double)b.y * b.y + (double)b.z * b.z));
+      return std::acos(std::max(-1.0, std::min(1.0, d))) * 180 / M_PI;
+    };
+    const vect sun = _missionObjects[0].sunDir, sc = _missionObjects[0].scPos;
+    EXPECT_NEAR(_i, angle(sun, N), 1e-3);
+    EXPECT_NEAR(_e, angle(sc, N), 1e-3);
+    EXPECT_NEAR(_phase, angle(vectSubtract(vectMult(sun, 1e8f), P), vectSubtract(vectMult(sc, 100), P)), 1e-3);
+    EXPECT_FLOAT_EQ(_sunElev + _i, 90);
+    EXPECT_NEAR(_lat, c.lat, 1e-3);
+    EXPECT_NEAR(_lon, c.lon, 2e-3);
+    EXPECT_NEAR(_spiceK.surfDist, norm(vectSubtract(vect{0, 100, 0}, c.point)), 1e-3);
+    EXPECT_TRUE(vectEqual(_Sun, sun));
+    EXPECT_TRUE(vectEqual(_Spacecraft, sc));
+  }
+}
+
+TEST_F(Picking, NoFacetLeavesMinusOneAndAnglesNotAvailable) {
+  // One facet off to the side: the centre ray along -x meets nothing.
+  shapeModel s = scene_test::makeShape({{2, -1, -1}, {2, 1, -1}, {2, 0, 1}}, {{0, 1, 2}});
+  setObjects({{s, vect{0, 0, 0}}});
+  _unProj = vect{-1, 0, 0};
+  testing::internal::CaptureStdout();
+  getLocalInformation();
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(_missionObjects[0].shape.selectedFacet, -1);
+  EXPECT_EQ(out.find("  Facet:"), std::string::npos);
+  EXPECT_TRUE(std::isnan(_i) && std::isnan(_e) && std::isnan(_phase) && std::isnan(_sunElev));
+  EXPECT_FALSE(_sunElev > 0);  // the labels leave the angles out
+  EXPECT_NEAR(_lon, 180, 1e-4);
+  EXPECT_NEAR(_lat, 0, 1e-4);
+}
+
+// ---- Ray query ------------------------------------------------------------------------
+
+TEST_F(Picking, RayQueryGivesTheNearFacetsSunCosineOrZero) {
+  mt_test::testShape sphere = mt_test::icosphere(3, 1.0f);
+  setObjects({{sphere.shape, vect{0, 0, 0}}});
+  _Sun = normalize(vect{1, 0.2f, 0});
+  const vect origin{10, 0.05f, 0.02f}, dir{-1, 0, 0};
+  vect point;
+  float dist = INFINITY;
+  const int f = scene_test::plainNearestFacetHit(sphere.shape, origin, dir, &point, &dist);
+  ASSERT_GE(f, 0);
+  EXPECT_GT(sphere.shape.normArray[f].x, 0.9f);  // the front facet
+  EXPECT_EQ(intersectionRayShape(origin, dir), dot(sphere.shape.normArray[f], _Sun));
+  EXPECT_EQ(intersectionRayShape(vect{10, 5, 0}, dir), 0.0f);
+}
