@@ -5,7 +5,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <set>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,9 +88,7 @@ void fail(DafError* err, const std::string& shortMsg, const std::string& longMsg
 
 }  // namespace
 
-DafFile::~DafFile() {
-  if (map_) munmap(map_, size_);
-}
+DafFile::~DafFile() = default;
 
 std::shared_ptr<DafFile> DafFile::open(const std::string& path, DafError* err) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -105,47 +102,30 @@ std::shared_ptr<DafFile> DafFile::open(const std::string& path, DafError* err) {
     fail(err, "SPICE(FILEOPENFAILED)", "The file '" + path + "' is not a regular file.");
     return nullptr;
   }
-  std::shared_ptr<DafFile> f(new DafFile());
-  f->path_ = path;
-  f->size_ = static_cast<size_t>(st.st_size);
-  if (f->size_ < kRecordBytes) {
+  const size_t size = static_cast<size_t>(st.st_size);
+  if (size < kRecordBytes) {
     ::close(fd);
     fail(err, "SPICE(FILEREADFAILED)",
-         "The file '" + path + "' is too short (" + std::to_string(f->size_) +
+         "The file '" + path + "' is too short (" + std::to_string(size) +
              " bytes) to hold a DAF file record.");
     return nullptr;
   }
-  // Peek at the format to decide between mapping (native order) and reading.
-  void* m = mmap(nullptr, f->size_, PROT_READ, MAP_PRIVATE, fd, 0);
-  if (m == MAP_FAILED) {
-    // Fall back on a plain read.
-    std::vector<unsigned char> buf(f->size_);
-    size_t got = 0;
-    while (got < buf.size()) {
-      const ssize_t n = ::read(fd, buf.data() + got, buf.size() - got);
-      if (n <= 0) break;
-      got += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    if (got != buf.size()) {
-      fail(err, "SPICE(FILEREADFAILED)", "The file '" + path + "' could not be read.");
-      return nullptr;
-    }
-    return fromBytes(path, std::move(buf), err);
+  // Read once into memory: unlike a mapping, the data stays valid (and
+  // reading it cannot fault) if the file is rewritten or truncated while
+  // loaded.
+  std::vector<unsigned char> buf(size);
+  size_t got = 0;
+  while (got < buf.size()) {
+    const ssize_t n = ::read(fd, buf.data() + got, buf.size() - got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
   }
   ::close(fd);
-  f->map_ = m;
-  f->bytes_ = static_cast<const unsigned char*>(m);
-  if (!f->index(err)) return nullptr;
-  if (f->bigEndian_ != hostIsBigEndian()) {
-    // Other byte order: copy and swap every word once.
-    f->buffer_.assign(f->bytes_, f->bytes_ + f->size_);
-    munmap(f->map_, f->size_);
-    f->map_ = nullptr;
-    f->bytes_ = f->buffer_.data();
-    swapWords(f->buffer_);
+  if (got != buf.size()) {
+    fail(err, "SPICE(FILEREADFAILED)", "The file '" + path + "' could not be read.");
+    return nullptr;
   }
-  return f;
+  return fromBytes(path, std::move(buf), err);
 }
 
 std::shared_ptr<DafFile> DafFile::fromBytes(const std::string& path,

@@ -7,9 +7,9 @@
 // Addresses are 1-based double-precision word numbers: word w lives at byte
 // (w - 1) * 8 of the file.
 //
-// DafFile::open reads the file once: files in this machine's byte order are
-// mapped read-only, files of the other order are read and their words swapped,
-// so segment data is always a plain native `const double*`.
+// DafFile::open reads the file once into memory (the words of a file of the
+// other byte order swapped there), so segment data is always a plain native
+// `const double*`, valid however the file on disk changes afterwards.
 //
 // What open() does with bad input (the file is never trusted; it never
 // crashes, it returns null and fills DafError):
@@ -53,7 +53,7 @@ struct DafSegment {
 class DafFile {
  public:
   // Opens and indexes `path`. Returns null and fills *err (when given) on
-  // failure. The file handle is not kept: data is mapped or held in memory.
+  // failure. The file handle is not kept: the data is held in memory.
   static std::shared_ptr<DafFile> open(const std::string& path, DafError* err);
 
   // Indexes a DAF image already in memory (tests, writers). Same checks.
@@ -105,8 +105,7 @@ class DafFile {
   std::vector<DafSegment> segments_;
   std::string comments_;
 
-  // Storage: either a read-only mapping or an owned buffer.
-  void* map_ = nullptr;
+  // The file's bytes.
   std::vector<unsigned char> buffer_;
   const unsigned char* bytes_ = nullptr;
   size_t size_ = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace spice {
 
@@ -145,16 +146,23 @@ std::vector<unsigned char> DafWriter::bytes() const {
 
 bool DafWriter::write(const std::string& path, DafError* err) const {
   const std::vector<unsigned char> b = bytes();
-  FILE* f = std::fopen(path.c_str(), "wb");
+  return writeFileReplacing(path, b.data(), b.size(), err);
+}
+
+bool writeFileReplacing(const std::string& path, const void* data, size_t size, DafError* err) {
+  // Written beside the target and renamed over it: readers holding the old
+  // file keep it whole, and a failed write leaves it unchanged.
+  const std::string tmp = path + ".tmp" + std::to_string(static_cast<long>(getpid()));
+  FILE* f = std::fopen(tmp.c_str(), "wb");
   if (!f) {
     fail(err, "SPICE(FILEOPENFAILED)", "The file '" + path + "' could not be opened for writing.");
     return false;
   }
-  const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
+  const bool ok = std::fwrite(data, 1, size, f) == size;
   const bool closed = std::fclose(f) == 0;
-  if (!ok || !closed) {
-    std::remove(path.c_str());
-    fail(err, "SPICE(FILEWRITEFAILED)", "Writing the file '" + path + "' failed (disk full?).");
+  if (!ok || !closed || std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    fail(err, "SPICE(FILEWRITEFAILED)", "Writing the file '" + path + "' failed (disk full or no permission?).");
     return false;
   }
   return true;

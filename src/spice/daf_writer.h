@@ -42,7 +42,8 @@ class DafWriter {
   // The complete file image.
   std::vector<unsigned char> bytes() const;
   // Writes the file (replacing it). False with *err set on an I/O failure
-  // (SPICE(FILEWRITEFAILED)); a partial file is removed.
+  // (SPICE(FILEOPENFAILED) / SPICE(FILEWRITEFAILED)); the earlier file, if
+  // any, is then left as it was.
   bool write(const std::string& path, DafError* err) const;
 
  private:
@@ -57,5 +58,9 @@ class DafWriter {
   bool bigEndian_ = false;
   std::vector<Array> arrays_;
 };
+
+// Writes size bytes to path through a temporary file renamed over it (see
+// DafWriter::write for the errors).
+bool writeFileReplacing(const std::string& path, const void* data, size_t size, DafError* err);
 
 }  // namespace spice

@@ -282,14 +282,7 @@ std::string sclkKernel(const SclkDefinition& c, const std::string& comments) {
 }
 
 bool writeTextFile(const std::string& path, const std::string& text, DafError* err) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return fail(err, "SPICE(FILEOPENFAILED)", "The file '" + path + "' could not be opened for writing.");
-  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (std::fclose(f) != 0 || !ok) {
-    std::remove(path.c_str());
-    return fail(err, "SPICE(FILEWRITEFAILED)", "Writing the file '" + path + "' failed (disk full?).");
-  }
-  return true;
+  return writeFileReplacing(path, text.data(), text.size(), err);
 }
 
 }  // namespace spice

@@ -1,6 +1,7 @@
 // DAF reader: real files of both byte orders and old-style ID words, and small
 // damaged fixtures made from them (truncated, wrong ID word, garbage).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -267,6 +268,27 @@ TEST(DafReader, RandomDamageNeverCrashes) {
     }
     for (const auto& s : f->segments()) ASSERT_TRUE(f->words(s.begin, s.end) || s.end < s.begin);
   }
+}
+
+// A loaded file keeps its data when the file on disk is truncated or
+// rewritten afterwards.
+TEST(DafReader, DataOutlivesChangesToTheFileOnDisk) {
+  spice::DafWriter w("SPK", 2, 6, "KEEP");
+  spice::DafError err;
+  ASSERT_TRUE(w.addArray({0, 1}, {1, 0, 1, 9}, "A", std::vector<double>(5000, 2.5), &err));
+  const std::string path = ::testing::TempDir() + "/daf_keep_" + std::to_string(getpid()) + ".bsp";
+  ASSERT_TRUE(w.write(path, &err)) << err.longMsg;
+  auto f = spice::DafFile::open(path, &err);
+  ASSERT_TRUE(f) << err.longMsg;
+  { std::ofstream truncate(path, std::ios::binary | std::ios::trunc); }
+  const auto& s = f->segments().at(0);
+  const double* d = f->words(s.begin, s.end);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d[4999], 2.5);
+  // Writing to a directory that does not exist fails cleanly.
+  EXPECT_FALSE(w.write(::testing::TempDir() + "/no/such/dir/x.bsp", &err));
+  EXPECT_EQ(err.shortMsg, "SPICE(FILEOPENFAILED)");
+  std::remove(path.c_str());
 }
 
 }  // namespace
