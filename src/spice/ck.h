@@ -22,9 +22,11 @@ void ckUnload(const std::string& path);
 // is `classId` (the CK's instrument/structure ID) at ephemeris time `et`, and
 // that reference frame's ID in *refFrameId. Looks up pointing as pxform does:
 // no tolerance, interpolation only inside type 3 interpolation intervals.
-// Returns false, signalling nothing, when no loaded CK has pointing at `et`
-// (or the spacecraft clock needed to convert `et` is missing, which signals
-// the clock's error); the frame system then reports the missing frame link.
+// Returns false without signalling when no loaded CK has pointing at `et`
+// (the frame system then reports the missing link, SPICE(NOFRAMECONNECT)),
+// and false after signalling when the spacecraft clock needed to convert `et`
+// is missing or bad (the clock's error) or a segment is malformed
+// (SPICE(BADCKSEGMENT)); callers tell the two apart with failed().
 bool ckFrameRotation(int classId, double et, double R[3][3], int* refFrameId);
 
 // ID of the spacecraft clock of CK instrument `inst`: the pool's
