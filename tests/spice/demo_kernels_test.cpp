@@ -178,4 +178,19 @@ TEST_F(DemoKernels, TrajectoryAtItsTimeTags) {
   }
 }
 
+// Without the clock kernel a C-kernel frame cannot be used: the clock's
+// error, naming the missing variable, rather than a missing frame link.
+TEST_F(DemoKernels, CkFrameWithoutItsClock) {
+  unload_c(file("demo.tsc").c_str());
+  double r[3][3];
+  pxform_c("DEMO_CAMERA", "J2000", 1234.5, r);
+  EXPECT_TRUE(failed_c());
+  EXPECT_EQ(spice::shortMessage(), "SPICE(KERNELVARNOTFOUND)");
+  EXPECT_NE(spice::longMessage().find("SCLK_DATA_TYPE_999"), std::string::npos) << spice::longMessage();
+  reset_c();
+  furnsh_c(file("demo.tsc").c_str());
+  pxform_c("DEMO_CAMERA", "J2000", 1234.5, r);
+  EXPECT_FALSE(failed_c()) << spice::longMessage();
+}
+
 }  // namespace
