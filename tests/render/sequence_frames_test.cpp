@@ -1,0 +1,113 @@
+// An observation sequence on a real mission (NEAR at Eros): three entries,
+// two cameras, three PNG frames named after camera and time.
+#include <FL/Fl.H>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "real_missions.h"
+#include "render/opengl_box.h"
+#include "render/render_globals.h"
+#include "render/screenshot.h"
+#include "render/update_colors.h"
+#include "scene/camera.h"
+#include "scene/mission_load.h"
+#include "scene/scene_globals.h"
+#include "scene/sequence.h"
+#include "scene_fixtures.h"
+#include "spice/spice.h"
+#include "support/gl_window.h"
+#include "support/paths.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// The UTC text of an epoch, and the frame-name form of it.
+std::string utc(double et) {
+  char text[64];
+  et2utc_c(et, "ISOC", 0, sizeof text, text);
+  return text;
+}
+std::string frameForm(std::string iso) {
+  iso[10] = '_';
+  iso[13] = '-';
+  iso[16] = '-';
+  return iso;
+}
+
+class SequenceFrames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MT_REQUIRE_SHARED();
+    MT_REQUIRE_DISPLAY();
+    scene_test::resetScene();
+    setRenderDefaults();
+    _isGL = false;
+    std::string mk = scene_test::writeMetaKernel(dir_, scene_test::kNear.set);
+    dir_.write("missions/test/pkg.json", scene_test::missionJson(scene_test::kNear, mk));
+    loadMissionPackage("missions/test/pkg.json");
+    ASSERT_TRUE(dialogs_.alerts.empty()) << dialogs_.alerts[0];
+    ASSERT_TRUE(_isMissionLoaded);
+    _camera = _cameras[0];
+    _currentCamera = 0;
+    box_ = new OpenGL_Box(0, 0, 400, 400, "view");
+    _GL_Box = box_;
+    ASSERT_TRUE(mt_test::showAndWait(box_));
+    updateColors();
+    saved_ = _sequenceHooks;
+    _sequenceHooks.screenshot = [](const char* name) { takeScreenshot(name, 0, 0); };
+  }
+  void TearDown() override {
+    _sequenceHooks = saved_;
+    freeSequence(&_obsSequence);
+    if (box_) {
+      box_->hide();
+      delete box_;
+    }
+    _GL_Box = nullptr;
+    if (failed_c()) reset_c();
+    scene_test::resetScene();
+    setRenderDefaults();
+  }
+  scene_test::ScratchDir dir_;
+  scene_test::ScriptedDialogs dialogs_;
+  OpenGL_Box* box_ = nullptr;
+  sequenceHooks saved_{};
+};
+
+TEST_F(SequenceFrames, ThreeEntriesWriteThreeFrames) {
+  const double et = scene_test::kNear.et;
+  const std::string t0 = utc(et - 60), t1 = utc(et), t2 = utc(et + 60);
+  std::string text = "{\"sequence\": [\n"
+                     " {\"camera\": \"MSI\", \"time\": \"" + t0 + "\"},\n"
+                     " {\"camera\": \"Bus\", \"time\": \"" + t1 + "\"},\n"
+                     " {\"camera\": \"MSI\", \"time\": \"" + t2 + "\", \"texture\": \"\"}]}\n";
+  std::string path = dir_.write("sequence.json", text);
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(runSequenceFile(path.c_str()));
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(dialogs_.alerts.empty()) << dialogs_.alerts[0];
+  EXPECT_TRUE(_timeSet);
+  EXPECT_EQ(_camera, _cameras[0]);
+  const std::string names[3] = {"screenshots/0000_MSI_" + frameForm(t0),
+                                "screenshots/0001_Bus_" + frameForm(t1),
+                                "screenshots/0002_MSI_" + frameForm(t2)};
+  for (const std::string& n : names) {
+    EXPECT_NE(out.find(" -> " + n + ".png\n"), std::string::npos) << out;
+    bool ok = false;
+    std::string png = mt_test::readWholeFile(dir_.path() + "/" + n + ".png", &ok);
+    ASSERT_TRUE(ok) << n;
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    // IHDR width and height: the view's size.
+    auto be32 = [&](size_t at) {
+      return ((unsigned char)png[at] << 24) | ((unsigned char)png[at + 1] << 16) |
+             ((unsigned char)png[at + 2] << 8) | (unsigned char)png[at + 3];
+    };
+    EXPECT_EQ(be32(16), (unsigned)box_->w());
+    EXPECT_EQ(be32(20), (unsigned)box_->h());
+  }
+}
+
+}  // namespace
