@@ -49,6 +49,7 @@ void BM_gravitySum(benchmark::State& state) {
   const int n = (int)state.range(0), threads = (int)state.range(1), points = (int)state.range(2);
   const body& b = makeBody(n);
   gravitySetThreadCount(threads);
+  gravityUseWideLanes(state.range(3) != 0);
   std::vector<vect> sums(points);
   gravitySources src{n, b.centres.data(), b.weighted.data(), b.own.data()};
   for (auto _ : state) {
@@ -58,7 +59,9 @@ void BM_gravitySum(benchmark::State& state) {
   state.counters["facets_per_s"] =
       benchmark::Counter((double)points * state.iterations(), benchmark::Counter::kIsRate);
   state.counters["threads"] = gravityThreadCount();
+  state.counters["lanes"] = state.range(3) ? 8 : 4;
   gravitySetThreadCount(0);
+  gravityUseWideLanes(true);
 }
 
 // The plain loop: one point after the other, one facet after the other.
@@ -112,10 +115,14 @@ void BM_gravityChengEros(benchmark::State& state) {
 BENCHMARK(BM_gravityChengEros)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_gravityPlain)->Args({50000, 512})->Args({200000, 128})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_gravitySum)
-    ->Args({50000, 1, 2048})
-    ->Args({50000, 0, 8192})
-    ->Args({200000, 1, 512})
-    ->Args({200000, 0, 4096})
+    ->Args({50000, 1, 2048, 1})
+    ->Args({50000, 0, 8192, 1})
+    ->Args({200000, 1, 512, 1})
+    ->Args({200000, 0, 4096, 1})
+    ->Args({50000, 1, 2048, 0})
+    ->Args({50000, 0, 8192, 0})
+    ->Args({200000, 1, 512, 0})
+    ->Args({200000, 0, 4096, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
