@@ -11,6 +11,7 @@
 
 #include "geometry/shape_rotation.h"
 #include "render/draw_shape.h"
+#include "render/map_projections.h"
 #include "render/overlays.h"
 #include "render/render_globals.h"
 #include "render/screenshot.h"
@@ -249,7 +250,12 @@ void OpenGL_Box::draw() {
     if (_currentActiveObject >= 0 && _currentActiveObject < _nbMissionObjects)
       _shape = _missionObjects[_currentActiveObject].shape;
     glViewport(0, 0, W, H);
-    if (_mapType >= 1 && _mapType <= 4 && _viewHooks.drawMap) _viewHooks.drawMap(_mapType);
+    if (_mapType >= 1 && _mapType <= 4) {
+      if (_viewHooks.drawMap)
+        _viewHooks.drawMap(_mapType);
+      else
+        drawMap(_mapType);
+    }
   } else {
     setProjectionAndCamera(W, H);
     // Each object with its own pose; the active object's pose stays on the
