@@ -188,7 +188,12 @@ bool checkSequence(const observationSequence& seq, char* error, size_t errorSize
     if (e.texture[0]) images++;
   }
   if (images > 0) {
-    int free = _sequenceHooks.freeImageSlots ? _sequenceHooks.freeImageSlots() : 0;
+    if (!_sequenceHooks.freeImageSlots || !_sequenceHooks.drapeImage) {
+      snprintf(error, errorSize, "The sequence drapes %i images, and images cannot be draped yet",
+               images);
+      return false;
+    }
+    int free = _sequenceHooks.freeImageSlots();
     if (images > free) {
       snprintf(error, errorSize,
                "The sequence drapes %i images but only %i image slots are free; nothing was "

@@ -176,6 +176,10 @@ TEST(Sequence, ImagesUseSlotsAndTooManyAreRefused) {
   EXPECT_NE(std::string(error).find("3 images but only 2"), std::string::npos) << error;
   h.state.freeSlots = 3;
   ASSERT_TRUE(checkSequence(seq, error, sizeof error));
+  _sequenceHooks.drapeImage = nullptr;  // no draping in this build: refused as well
+  EXPECT_FALSE(checkSequence(seq, error, sizeof error));
+  EXPECT_NE(std::string(error).find("cannot be draped"), std::string::npos) << error;
+  _sequenceHooks.drapeImage = drapeImage;
   _obsSequence = seq;
   renderSequence();
   testing::internal::GetCapturedStdout();
