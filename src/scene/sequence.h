@@ -54,7 +54,7 @@ void freeSequence(observationSequence* seq);
 bool sequenceFrameName(int j, const char* camera, const char* timeText, char name[256]);
 
 // What rendering needs from the rest of the program; each hook may be null
-// until its part exists (the step it serves is then skipped).
+// until the code behind it exists (the step it serves is then skipped).
 struct sequenceHooks {
   // Index of the loaded camera with this display name, -1 when none.
   int (*findCamera)(const char* displayName);

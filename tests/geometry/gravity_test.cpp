@@ -19,7 +19,7 @@ namespace {
 
 using mt_test::testShape;
 
-// The model exactly as written, one facet after the other, on one thread.
+// The model term by term, one facet after the other, on one thread.
 void referenceGravity(const shapeModel& s, float density, float period, std::vector<vect>& dir,
                       std::vector<float>& mag) {
   const float omega = (float)(6.283184 / (double)(period * 3600.0f));
