@@ -177,7 +177,7 @@ TEST_F(DrawShapeGl, EdgesAndOutlines) {
   sphere_.facets[10].hasOutline = true;
   sphere_.facets[10].outlineSegment[0] = sphere_.centres[10];
   sphere_.facets[10].outlineSegment[1] = sphere_.centres[11];
-  compareBothWays("edges", 400 * 400 / 50);
+  compareBothWays("edges", 400 * 400 / 1000);  // 12 pixels differ here
 }
 
 TEST_F(DrawShapeGl, AxesEndTheirDashesAt19Twentieths) {
