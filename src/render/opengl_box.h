@@ -57,11 +57,14 @@ struct viewHooks {
   void (*consoleDraw)() = nullptr;                      // console overlay
   bool (*consoleActive)() = nullptr;
   const char* (*markerLabel)(int k) = nullptr;          // text of marker k (user data)
-  // Until wired: flat maps, shadows, coverage, screenshots.
+  // Replacements of the map drawing and of the screenshot writer (tests draw
+  // their own pictures or record the names); null means drawMap and
+  // takeScreenshot.
   void (*drawMap)(int mapType) = nullptr;
+  void (*takeScreenshot)(const char* name, int width, int height) = nullptr;
+  // Until wired: shadows and coverage.
   void (*updateShadows)() = nullptr;
   void (*updateCoverage)() = nullptr;
-  void (*takeScreenshot)(const char* name, int width, int height) = nullptr;
   // Until wired: picking (the picked point's angles).
   bool (*pickedPoint)(pickedPointInfo* out) = nullptr;
   // Called at the very end of every frame, before the buffers are swapped:
