@@ -86,4 +86,38 @@ TEST_F(SetTimeEndToEnd, CtrlDigitsChooseTheCameraAndItsAspectRatio) {
   EXPECT_EQ(waitForExit(), 0);
 }
 
+TEST_F(SetTimeEndToEnd, SetTimeBadTimeGoodTimeAndTheTwoCameras) {
+  MT_REQUIRE_SHARED();
+  startOnNear();
+  ASSERT_NE(window, 0u);
+
+  typeTime("2000-02-25T11:40:00");
+  ASSERT_TRUE(waitForTrace("Distance S/C - target surface", 1)) << programStdout();
+  EXPECT_NE(programStdout().find("Simulating view at 2000-02-25T11:40:00\n"), std::string::npos);
+
+  typeTime("garbage time");
+  unsigned long alert = waitForDialog();
+  ASSERT_NE(alert, 0u);
+  EXPECT_NE(programStderr().find("SPICE errors were detected"), std::string::npos)
+      << programStderr();
+  pressKeys(alert, {"Return"});
+  EXPECT_EQ(count(programStdout(), "Distance S/C - target surface"), 1u)
+      << "no scene from a time the toolkit cannot read";
+
+  typeTime("2000-02-25T11:40:30");
+  ASSERT_TRUE(waitForTrace("Distance S/C - target surface", 2)) << programStdout();
+  EXPECT_NE(programStdout().find("Simulating view at 2000-02-25T11:40:30\n"), std::string::npos);
+
+  // Ctrl+2 and Ctrl+1 recompute the scene through the other camera.
+  pressKeys(window, {"ctrl+2"});
+  ASSERT_TRUE(waitForTrace("Distance S/C - target surface", 3)) << programStdout();
+  EXPECT_TRUE(waitForHeight(800 * 1024 / 1024 + 20)) << windowHeight();
+  pressKeys(window, {"ctrl+1"});
+  ASSERT_TRUE(waitForTrace("Distance S/C - target surface", 4)) << programStdout();
+  EXPECT_TRUE(waitForHeight(800 * 244 / 537 + 20)) << windowHeight();
+
+  pressKeys(window, {"Escape"});
+  EXPECT_EQ(waitForExit(), 0);
+}
+
 }  // namespace
