@@ -65,7 +65,7 @@ struct viewHooks {
   // Until wired: shadows and coverage.
   void (*updateShadows)() = nullptr;
   void (*updateCoverage)() = nullptr;
-  // Until wired: picking (the picked point's angles).
+  // The picked point and its angles (the view input provides them).
   bool (*pickedPoint)(pickedPointInfo* out) = nullptr;
   // Called at the very end of every frame, before the buffers are swapped:
   // the place where pixels of the finished frame can be read back.
