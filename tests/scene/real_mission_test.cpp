@@ -395,6 +395,11 @@ TEST_F(RealMission, AFailingMetaKernelLeavesTheEarlierMission) {
   EXPECT_EQ(_cameras[0], cam0);
   EXPECT_STREQ(_missionObjects[0].spiceName, "ITOKAWA");
   EXPECT_STREQ(_spiceK.scName, "HAYABUSA");
+  // A package that is not even JSON: the same.
+  dir.write("broken.json", "{ \"mission\": ");
+  loadMissionPackage("broken.json");
+  EXPECT_EQ(dialogs.alerts.size(), 2u);
+  EXPECT_EQ(_cameras[0], cam0);
   dialogs.alerts.clear();
   ASSERT_EQ(setTime(kHayabusa.time), 1);
   EXPECT_TRUE(dialogs.alerts.empty());
@@ -425,6 +430,16 @@ TEST_F(RealMission, TheMenuUnloadsTheKernelItLoadedBefore) {
   reset_c();
   cb_loadSpiceKernel(nullptr, nullptr);  // cancelled: nothing changes
   EXPECT_STREQ(_spiceK.metaKernelPath, b.c_str());
+  EXPECT_TRUE(dialogs.alerts.empty());
+  // A file the toolkit cannot load is reported at once, and the scene works on.
+  std::string absent = dir.path() + "/absent.tm";
+  dialogs.files = {absent.c_str()};
+  cb_loadSpiceKernel(nullptr, nullptr);
+  ASSERT_EQ(dialogs.alerts.size(), 1u);
+  EXPECT_EQ(dialogs.alerts[0].rfind("SPICE errors were detected\n", 0), 0u);
+  EXPECT_FALSE(failed_c());
+  dialogs.alerts.clear();
+  EXPECT_EQ(setTime("2000-02-25T11:40:00"), 1);
   EXPECT_TRUE(dialogs.alerts.empty());
 }
 
