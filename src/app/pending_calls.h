@@ -1,8 +1,7 @@
-// PLACEHOLDERS: stand-ins for the calls that start-up and the exits make into
-// parts of the program that are not written yet (the console). Each is
-// replaced by the real call at its call
-// site as soon as that part exists, and removed from here; nothing else may
-// call them.
+// PLACEHOLDERS: stand-ins for the calls that start-up, the exits and the view
+// input make into the console, which is not written yet. Each is replaced by
+// the real call at its call site as soon as the console exists, and removed
+// from here; nothing else may call them.
 #pragma once
 
 namespace pending {
