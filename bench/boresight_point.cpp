@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/facet_bvh.h"
 #include "geometry/shapes.h"
 #include "geometry/vectors.h"
 #include "scene/boresight_point.h"
@@ -107,11 +108,31 @@ void BM_NearestFacetHit(benchmark::State& state) {
   state.counters["facets"] = s.nbFacets;
 }
 
+// A hierarchy built for the one ray that a scene needs: what building costs
+// (why the scene searches the facets directly; the spin turns the shape in
+// place, so a hierarchy could not be kept across scenes without a fingerprint
+// pass over the whole shape).
+void BM_BuildHierarchyForOneRay(benchmark::State& state) {
+  const shapeModel& s = shapeOf((int)state.range(0)).shape;
+  for (auto _ : state) {
+    FacetBvh bvh;
+    bvh.build(s);
+    float dist = 0;
+    benchmark::DoNotOptimize(bvh.nearestHit(kOrigin, kDir, &dist));
+  }
+  state.counters["facets"] = s.nbFacets;
+}
+
 BENCHMARK(BM_PlainPass)->Arg(200000)->Arg(1000000)->Arg(3200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NearestFacetHit)
     ->Arg(200000)
     ->Arg(1000000)
     ->Arg(3200000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_BuildHierarchyForOneRay)
+    ->Arg(200000)
+    ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
