@@ -23,6 +23,7 @@
 #include "geometry/helpers.h"
 #include "platform/debug_console.h"
 #include "platform/window_icon.h"
+#include "render/draping_view.h"
 #include "render/opengl_box.h"
 #include "render/render_globals.h"
 #include "render/screenshot.h"
@@ -45,6 +46,7 @@ void registerSceneHooks() {
   _sceneHooks.view = _GL_Box;
   _sceneHooks.updateColors = updateColors;
   _sequenceHooks.screenshot = [](const char* name) { takeScreenshot(name, 0, 0); };
+  connectDrapingToView();
   installViewInput();
 }
 
