@@ -11,6 +11,7 @@
 #include "geometry/shapes.h"
 #include "geometry/vectors.h"
 #include "scene/boresight_point.h"
+#include "scene/picking.h"
 
 namespace {
 
@@ -122,6 +123,43 @@ void BM_BuildHierarchyForOneRay(benchmark::State& state) {
   }
   state.counters["facets"] = s.nbFacets;
 }
+
+// The pick of a right click: the facet under a surface point along the ray
+// from the centre, as a plain pass and as pickFacet (pieces on threads).
+const vect kPicked = {12.0f, 9.0f, 6.5f};
+
+void BM_PlainPick(benchmark::State& state) {
+  const shapeModel& s = shapeOf((int)state.range(0)).shape;
+  for (auto _ : state) {
+    int best = -1;
+    float bestDist = 0;
+    for (int i = 0; i < s.nbFacets; i++) {
+      const int* v = s.facetArray[i]->vertexIndices;
+      float d;
+      if (pickCrossing(kPicked, s.vertexArray[v[0]], s.vertexArray[v[1]], s.vertexArray[v[2]], &d) &&
+          (best < 0 || d < bestDist)) {
+        best = i;
+        bestDist = d;
+      }
+    }
+    benchmark::DoNotOptimize(best);
+  }
+  state.counters["facets"] = s.nbFacets;
+}
+
+void BM_PickFacet(benchmark::State& state) {
+  const shapeModel& s = shapeOf((int)state.range(0)).shape;
+  for (auto _ : state) benchmark::DoNotOptimize(pickFacet(s, kPicked));
+  state.counters["facets"] = s.nbFacets;
+}
+
+BENCHMARK(BM_PlainPick)->Arg(200000)->Arg(1000000)->Arg(3200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PickFacet)
+    ->Arg(200000)
+    ->Arg(1000000)
+    ->Arg(3200000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK(BM_PlainPass)->Arg(200000)->Arg(1000000)->Arg(3200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NearestFacetHit)

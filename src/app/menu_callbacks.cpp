@@ -268,11 +268,15 @@ void cb_loadShape(Fl_Widget*, void*) {
   }
 
   missionObject& A = _missionObjects[_currentActiveObject];
+  // Copies of the record (the working shape, the mission's first shape)
+  // follow it, so that none is left with released arrays.
   const bool workingWasA = _shape.vertexArray == A.shape.vertexArray;
+  const bool defaultWasA = _shapeDefault.vertexArray == A.shape.vertexArray;
   freeShape(&A.shape);
   A.shape = loaded;
   buildMap(&A.shape);
   if (workingWasA || _currentActiveObject == 0) _shape = A.shape;
+  if (defaultWasA) _shapeDefault = A.shape;
 
   pending_menu::forgetDrapedImage();
   _showImage = false;

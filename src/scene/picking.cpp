@@ -59,6 +59,22 @@ bool pickCrossing(vect point, vect p1, vect p2, vect p3, float* distance) {
 int pickFacet(const shapeModel& s, vect point) {
   const int n = s.nbFacets;
   if (n <= 0 || !s.facetArray || !s.vertexArray) return -1;
+  // Quick rejection: two planes that contain the ray.
+  // A facet whose three corners lie on one side of either plane, by more
+  // than a margin far above the rounding of pickCrossing (1e-5 of the
+  // shape's size), cannot be crossed; every other facet gets the full test,
+  // so the answer is that of the full test on every facet.
+  const vect u = normalize(point);
+  const vect helper = std::fabs(u.x) < 0.6f ? vect{1, 0, 0} : vect{0, 1, 0};
+  const vect planeA = normalize(cross(u, helper)), planeB = cross(u, planeA);
+  const float R = s.boundingRadius;
+  const bool reject = R > 0 && std::isfinite(R) && std::isfinite(u.x) && std::isfinite(u.y) &&
+                      std::isfinite(u.z);
+  const float margin = 1e-5f * R;
+  auto oneSide = [margin](float d1, float d2, float d3) {
+    return (d1 > margin && d2 > margin && d3 > margin) ||
+           (d1 < -margin && d2 < -margin && d3 < -margin);
+  };
   const size_t pieceSize = 16384;
   std::vector<pieceBest> best(pieceCount((size_t)n, pieceSize));
   parallelPieces((size_t)n, pieceSize, [&](size_t piece, size_t begin, size_t end) {
@@ -68,8 +84,12 @@ int pickFacet(const shapeModel& s, vect point) {
       if (v[0] < 0 || v[1] < 0 || v[2] < 0 || v[0] >= s.nbVertices || v[1] >= s.nbVertices ||
           v[2] >= s.nbVertices)
         continue;
+      const vect p1 = s.vertexArray[v[0]], p2 = s.vertexArray[v[1]], p3 = s.vertexArray[v[2]];
+      if (reject && (oneSide(dot(p1, planeA), dot(p2, planeA), dot(p3, planeA)) ||
+                     oneSide(dot(p1, planeB), dot(p2, planeB), dot(p3, planeB))))
+        continue;
       float d;
-      if (pickCrossing(point, s.vertexArray[v[0]], s.vertexArray[v[1]], s.vertexArray[v[2]], &d) &&
+      if (pickCrossing(point, p1, p2, p3, &d) &&
           (b.facet < 0 || d < b.dist)) {
         b.facet = (int)f;
         b.dist = d;
