@@ -231,6 +231,11 @@ void cb_centerView(Fl_Widget*, void* data) {
       {{-1, 0, 0}, 180, 0}, {{0, -1, 0}, 90, 0}, {{0, 0, -1}, 90, 270},
   };
   const int d = dataOf(data);
+  // Undoing the spin turns the shapes that the gravity computation reads.
+  if (gravityIsRunning()) {
+    _sceneDialogs.alert(gravityBusyMessage);
+    return;
+  }
   resetFrame();
   if (d >= 0 && d < 6) {
     for (int i = 0; i < _nbMissionObjects; i++) _missionObjects[i].sunDir = views[d].sun;

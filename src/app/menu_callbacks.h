@@ -60,6 +60,8 @@ void cb_photModel(Fl_Widget* w, void* data);
 // 3 phase (0..180), 4 all three.
 void cb_Angles(Fl_Widget* w, void* data);
 // data 0..5: light and view on +X, +Y, +Z, -X, -Y, -Z after resetFrame.
+// Refused with the gravity's message while it is computed (the reset turns
+// the shapes back).
 void cb_centerView(Fl_Widget* w, void* data);
 
 // ---- Files ---------------------------------------------------------------------------

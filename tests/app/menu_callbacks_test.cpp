@@ -269,6 +269,13 @@ TEST_F(MenuCallbacks, CentreViewOnEachAxis) {
     EXPECT_EQ(_rotation, 0);
     EXPECT_FALSE(_isRClicked);
   }
+  // Not while the gravity is computed: the shapes stay as they are.
+  gravityRunMark running;
+  _rotation = 30;
+  pick("View/Center view, light on... /&Z axis ");
+  EXPECT_EQ(_rotation, 30);
+  ASSERT_FALSE(g_alerts.empty());
+  EXPECT_EQ(g_alerts.back(), gravityBusyMessage);
 }
 
 // ---- Shortcuts ------------------------------------------------------------------------------

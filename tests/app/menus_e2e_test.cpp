@@ -53,6 +53,15 @@ class MenusEndToEnd : public mt_test::ProgramFixture {
       }
     return n;
   }
+  // The middle of the view as above, pixel by pixel.
+  std::vector<unsigned char> viewPixels(unsigned long window) {
+    int w, h;
+    std::vector<unsigned char> rgb = windowPixels(window, &w, &h), out;
+    for (int y = 220; y < 620 && y < h; y++)
+      for (int x = 200; x < 600 && x < w; x++)
+        out.insert(out.end(), &rgb[((size_t)y * w + x) * 3], &rgb[((size_t)y * w + x) * 3] + 3);
+    return out;
+  }
   std::set<unsigned long> untitledWindows() {
     std::set<unsigned long> out;
     for (unsigned long id : visibleWindows())
@@ -90,6 +99,15 @@ TEST_F(MenusEndToEnd, ShortcutsPickAndWheelAsAUserDrivesThem) {
   for (int k = 0; k < 3; k++) xdotool({"click", "5"});
   EXPECT_TRUE(waitUntil([&] { return litPixels(window) < before * 0.7; }))
       << before << " -> " << litPixels(window);
+
+  // A left drag turns the free view: the picture changes.
+  const std::vector<unsigned char> still = viewPixels(window);
+  const std::string id = std::to_string(window);
+  xdotool({"mousemove", "--window", id, "400", "420"});
+  xdotool({"mousedown", "1"});
+  for (int x = 420; x <= 520; x += 20) xdotool({"mousemove", "--window", id, std::to_string(x), "440"});
+  xdotool({"mouseup", "1"});
+  EXPECT_TRUE(waitUntil([&] { return viewPixels(window) != still; })) << "the drag did not turn the view";
 
   pressKeys(window, {"Escape"});
   EXPECT_EQ(waitForExit(), 0);
