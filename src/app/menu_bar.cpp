@@ -9,6 +9,7 @@
 #include "app/menu_callbacks.h"
 #include "app/menu_pending.h"
 #include "render/screenshot.h"
+#include "scene/image_draping.h"
 #include "scene/mission_load.h"
 #include "scene/sequence.h"
 #include "scene/set_time.h"
@@ -31,10 +32,10 @@ std::vector<menuRow> staticMenuRows() {
       {"File/Missions", 0, nullptr, 0, SUB | DIV},
       {"File/Load &shape... ", FL_CTRL + 's', cb_loadShape, 0, 0},
       {"File/Load SPICE meta &kernel... ", FL_CTRL + 'k', cb_loadSpiceKernel, 0, 0},
-      {"File/Load map &overlay... ", FL_CTRL + 'o', pending_menu::cb_loadFullMap, 0, 0},
+      {"File/Load map &overlay... ", FL_CTRL + 'o', cb_loadFullMap, 0, 0},
       {"File/Load &data... ", FL_CTRL + 'd', cb_loadData, 0, 0},
       {"File/Load sequence... ", FL_CTRL + 'x', cb_loadSequence, 0, 0},
-      {"File/Project &image... ", FL_CTRL + 'i', pending_menu::cb_loadImage, 0, 0},
+      {"File/Project &image... ", FL_CTRL + 'i', cb_loadImage, 0, 0},
       {"File/&Export view... ", FL_CTRL + 'e', cb_exportView, 0, DIV},
       {"File/Exit", FL_Escape, cb_quit, 0, 0},
       // ---- View

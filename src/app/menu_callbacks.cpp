@@ -23,6 +23,7 @@
 #include "render/update_colors.h"
 #include "render/view_labels.h"
 #include "scene/camera.h"
+#include "scene/image_draping.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
 
@@ -147,7 +148,7 @@ void cb_raytracing(Fl_Widget*, void*) {
 // ---- Overlays -----------------------------------------------------------------------
 
 void cb_overlayImage(Fl_Widget*, void*) {
-  if (pending_menu::isImageLoaded()) {
+  if (_isImageLoaded) {
     _showImage = !_showImage;
     return;
   }
@@ -156,7 +157,7 @@ void cb_overlayImage(Fl_Widget*, void*) {
 }
 
 void cb_overlayMap(Fl_Widget*, void*) {
-  if (pending_menu::isMapLoaded()) {
+  if (_isMapLoaded) {
     _showFullMap = !_showFullMap;
   } else {
     _sceneDialogs.alert("You must load a map first with [File/Load map texture...]");
@@ -283,7 +284,7 @@ void cb_loadShape(Fl_Widget*, void*) {
   if (workingWasA || _currentActiveObject == 0) _shape = A.shape;
   if (defaultWasA) _shapeDefault = A.shape;
 
-  pending_menu::forgetDrapedImage();
+  _isImageLoaded = false;
   _showImage = false;
   uncheckMenuPath(_mb, kMenuOverlayImage);
   _showGraticule = false;

@@ -12,14 +12,9 @@ void notYet(const char* what) {
 }
 }  // namespace
 
-void cb_loadFullMap(Fl_Widget*, void*) { notYet("Load map overlay"); }
-void cb_loadImage(Fl_Widget*, void*) { notYet("Project image"); }
 void cb_movieMode(Fl_Widget*, void*) { notYet("Movie mode"); }
 void cb_console(Fl_Widget*, void*) { notYet("Command line interface"); }
 
-bool isImageLoaded() { return false; }
-bool isMapLoaded() { return false; }
-void forgetDrapedImage() {}
 void consoleKey(int, const char*) {}
 
 }  // namespace pending_menu

@@ -22,6 +22,7 @@
 #include "geometry/gravity.h"
 #include "render/render_globals.h"
 #include "scene/camera.h"
+#include "scene/image_draping.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
 #include "support/gl_window.h"
@@ -175,6 +176,19 @@ TEST_F(MenuCallbacks, OverlaysWithoutDataAlertAndTakeTheTickBack) {
   EXPECT_FALSE(ticked(kMenuOverlayMap));
   EXPECT_FALSE(_showImage);
   EXPECT_FALSE(_showFullMap);
+
+  // Once an image is draped and a map loaded, the rows toggle the overlays.
+  _isImageLoaded = true;
+  _isMapLoaded = true;
+  pick(kMenuOverlayImage);
+  pick(kMenuOverlayMap);
+  EXPECT_EQ(g_alerts.size(), 2u);
+  EXPECT_TRUE(_showImage && ticked(kMenuOverlayImage));
+  EXPECT_TRUE(_showFullMap && ticked(kMenuOverlayMap));
+  pick(kMenuOverlayImage);
+  EXPECT_FALSE(_showImage || ticked(kMenuOverlayImage));
+  _isImageLoaded = _isMapLoaded = false;
+  _showFullMap = false;
 }
 
 TEST_F(MenuCallbacks, ProjectionsAnglesAndToggles) {
