@@ -24,6 +24,7 @@
 #include "platform/debug_console.h"
 #include "platform/window_icon.h"
 #include "render/draping_view.h"
+#include "render/movie_view.h"
 #include "render/opengl_box.h"
 #include "render/render_globals.h"
 #include "render/screenshot.h"
@@ -47,6 +48,7 @@ void registerSceneHooks() {
   _sceneHooks.updateColors = updateColors;
   _sequenceHooks.screenshot = [](const char* name) { takeScreenshot(name, 0, 0); };
   connectDrapingToView();
+  connectMovieToView();
   installViewInput();
 }
 

@@ -18,6 +18,7 @@
 #include "render/update_colors.h"
 #include "render/view_labels.h"
 #include "scene/camera.h"
+#include "scene/movie_mode.h"
 #include "scene/scene_at_time.h"
 #include "scene/scene_globals.h"
 #include "spice/spice.h"
@@ -152,27 +153,20 @@ void movieTime() {
   char text[32];
   timout_c(_movie.currentEt, "YYYY-MM-DDTHR:MN:SC ::TRNC", 20, text);
   spiceInit(text);
-  const double span = _movie.endEt - _movie.startEt;
-  _progressBar.progress2 = span != 0 ? (float)((_movie.currentEt - _movie.startEt) / span) : 1.0f;
+  _progressBar.progress2 = movieProgress();
 }
 
 void movieStep() {
   if (!(_movie.controlsOpen && _movie.playing)) return;
-  if (_saveFrames && _camera) {
-    char text[32], name[600];
-    timout_c(_movie.currentEt, "YYYY-MM-DD_HR-MN-SC ::TRNC", 20, text);
-    snprintf(name, sizeof name, "screenshots/%04i_%s_%s", _movie.frame, _camera->displayName, text);
+  char name[256];
+  if (_saveFrames && _camera && movieFrameName(_movie.frame, _camera->displayName, _movie.currentEt, name)) {
     printf("  Frame %04i -> %s.png\n", _movie.frame, name);
     if (_viewHooks.takeScreenshot)
       _viewHooks.takeScreenshot(name, 0, 0);
     else
       takeScreenshot(name, 0, 0);
   }
-  _movie.frame += 1;
-  if (_movie.currentEt > _movie.endEt)
-    _movie.playing = 0;
-  else
-    _movie.currentEt += _movie.step;
+  advanceMovie();
 }
 
 void serveReadBack() {

@@ -1,0 +1,290 @@
+// Movie mode: the fields, the stepping and the frame names as tables, then
+// the controls window playing a span across a leap second in the real view
+// with "Save frames" on: the PNG files written, their names (the toolkit's
+// time pictures, checked against the reference values) and count, each file
+// checked by ImageMagick's identify.
+#include "scene/movie_mode.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Input.H>
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "render/movie_view.h"
+#include "render/opengl_box.h"
+#include "render/render_globals.h"
+#include "scene/camera.h"
+#include "scene/scene_globals.h"
+#include "scene/scene_hooks.h"
+#include "spice/spice.h"
+#include "support/gl_window.h"
+#include "support/paths.h"
+#include "support/reference_cases.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Failures are recorded and returned, silently, as the program sets them.
+void loadLeapSeconds() {
+  char action[] = "RETURN", parts[] = "NONE";
+  erract_c("SET", 2048, action);
+  errprt_c("SET", 2048, parts);
+  furnsh_c(mt_test::sharedPath("data/kernels/generic/naif0012.tls").c_str());
+  ASSERT_FALSE(failed_c());
+}
+
+TEST(MovieFields, TimesAndStepsAcceptedOrRefused) {
+  MT_REQUIRE_SHARED();
+  loadLeapSeconds();
+  struct fieldCase {
+    const char *start, *end, *step;
+    bool ok;
+  } cases[] = {
+      {"2015-02-14T03:00", "2015-02-14T18:00", "60", true},
+      {"2015-02-14T03:00", "2015-02-14T03:00", "2.5", true},
+      {"2015-02-14T03:00", "2015-02-14T18:00", " 30 ", true},
+      {"not a time", "2015-02-14T18:00", "60", false},
+      {"2015-02-14T03:00", "2015-13-45T99:00", "60", false},
+      {"2015-02-14T03:00", "2015-02-14T18:00", "0", false},
+      {"2015-02-14T03:00", "2015-02-14T18:00", "-5", false},
+      {"2015-02-14T03:00", "2015-02-14T18:00", "abc", false},
+      {"2015-02-14T03:00", "2015-02-14T18:00", "nan", false},
+      {"2015-02-14T03:00", "2015-02-14T18:00", "inf", false},
+      {"2015-02-14T03:00", "2015-02-14T18:00", "", false},
+      {"2015-02-14T03:00", "2015-02-14T18:00", "10s", false},
+  };
+  for (const fieldCase& c : cases) {
+    double s = -1, e = -1, st = -1;
+    char why[512] = "";
+    EXPECT_EQ(readMovieFields(c.start, c.end, c.step, &s, &e, &st, why, sizeof why), c.ok)
+        << c.start << " | " << c.end << " | " << c.step;
+    EXPECT_FALSE(failed_c());  // a refused time leaves the toolkit usable
+    if (c.ok) {
+      EXPECT_GT(st, 0);
+      EXPECT_LE(s, e);
+    } else {
+      EXPECT_NE(why[0], '\0');
+      EXPECT_EQ(st, -1);  // nothing written
+    }
+  }
+}
+
+TEST(MovieStepping, FramesOfASpanAndItsEdgeCases) {
+  struct spanCase {
+    double end, step;
+    std::vector<double> times;  // times of the frames drawn, start 0
+  } cases[] = {
+      {10, 5, {0, 5, 10, 15}},  // the first frame past the end is drawn, then it stops
+      {0, 5, {0}},              // empty span: one frame
+      {-10, 5, {0}},            // end before start: the start frame only
+      {1, 0.4, {0, 0.4, 0.8, 1.2000000000000002}},
+  };
+  for (const spanCase& c : cases) {
+    _movie = movieState{};
+    _movie.startEt = _movie.currentEt = 0;
+    _movie.endEt = c.end;
+    _movie.step = c.step;
+    _movie.playing = _movie.controlsOpen = 1;
+    std::vector<double> times;
+    for (int i = 0; i < 100 && _movie.playing; ++i) {
+      times.push_back(_movie.currentEt);
+      const float p = movieProgress();
+      EXPECT_TRUE(std::isfinite(p));
+      advanceMovie();
+    }
+    EXPECT_EQ(times, c.times) << c.end << " / " << c.step;
+    EXPECT_EQ(_movie.frame, (int)c.times.size());
+  }
+  _movie = movieState{};
+  _movie.endEt = 10;
+  _movie.currentEt = 5;
+  EXPECT_FLOAT_EQ(movieProgress(), 0.5f);
+  _movie.endEt = 0;
+  EXPECT_FLOAT_EQ(movieProgress(), 1.0f);
+  _movie = movieState{};
+}
+
+// ---- The controls window and the view ---------------------------------------------------
+
+mt_test::GlImage* g_unused = nullptr;
+std::vector<std::string> g_alerts;
+void recordAlert(const char* t) { g_alerts.push_back(t); }
+
+std::vector<std::string> filesIn(const std::string& dir) {
+  std::vector<std::string> out;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return out;
+  while (dirent* e = readdir(d))
+    if (e->d_name[0] != '.') out.push_back(e->d_name);
+  closedir(d);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string referenceFrameTime(double et) {
+  mt_test::RefSet set;
+  std::string err;
+  if (!mt_test::loadReferenceSet(mt_test::sharedPath("reference/time.json"), set, err)) return "";
+  for (const mt_test::RefCase& c : set.cases)
+    if (c.call == "timout" && c.args.size() == 3 && c.args[1].text == "YYYY-MM-DD_HR-MN-SC ::TRNC" &&
+        c.args[0].number == et && !c.resultText.empty())
+      return c.resultText[0];
+  return "";
+}
+
+class MovieView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MT_REQUIRE_SHARED();
+    if (!mt_test::haveDisplay()) GTEST_SKIP() << "no X display";
+    loadLeapSeconds();
+    ASSERT_FALSE(dir_.path().empty());
+    ASSERT_NE(getcwd(cwd_, sizeof cwd_), nullptr);
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+    setRenderDefaults();
+    _isGL = false;
+    _isFirstRender = false;
+    _nbMissionObjects = 0;
+    _showMap = false;
+    _timeSet = false;
+    connectMovieToView();
+    savedDialogs_ = _sceneDialogs;
+    _sceneDialogs.alert = recordAlert;  // no mission: the scene at each time refuses, quietly
+    g_alerts.clear();
+    snprintf(camera_.displayName, sizeof camera_.displayName, "NAC");
+    _cameras[0] = &camera_;
+    _nbCamerasLoaded = 1;
+    _currentCamera = 0;
+    _camera = &camera_;
+    _isSpiceLoaded = true;
+    _movieWasStarted = false;
+    _movie = movieState{};
+    box_ = new OpenGL_Box(0, 0, 320, 240, "movie view");
+    _GL_Box = box_;
+    ASSERT_TRUE(mt_test::showAndWait(box_));
+  }
+  void TearDown() override {
+    if (_movieControls) _movieControls->hide();
+    Fl::check();
+    if (box_) {
+      box_->hide();
+      Fl::flush();
+      delete box_;
+    }
+    _GL_Box = nullptr;
+    _cameras[0] = nullptr;
+    _nbCamerasLoaded = 0;
+    _camera = nullptr;
+    _isSpiceLoaded = false;
+    _saveFrames = false;
+    _movieHooks = movieHooks();
+    _sceneDialogs = savedDialogs_;
+    _movie = movieState{};
+    setRenderDefaults();
+    if (cwd_[0]) EXPECT_EQ(chdir(cwd_), 0);
+  }
+  void openControls(const char* start, const char* end, const char* step) {
+    snprintf(_defaultMovieStartTime, sizeof _defaultMovieStartTime, "%s", start);
+    snprintf(_defaultMovieEndTime, sizeof _defaultMovieEndTime, "%s", end);
+    _defaultMovieStep = atoi(step);
+    cb_movieMode(nullptr, nullptr);
+    ASSERT_NE(_movieControls, nullptr);
+    _movieControls->inputs.step->value(step);
+  }
+  int playToTheEnd() {
+    int frames = 0;
+    for (; frames < 50 && _movie.playing; ++frames) {
+      box_->redraw();
+      mt_test::drawNow(box_);
+    }
+    return frames;
+  }
+  mt_test::tempDir dir_{"movie"};
+  char cwd_[4096] = "";
+  sceneDialogs savedDialogs_;
+  TrackBallCamera camera_;
+  OpenGL_Box* box_ = nullptr;
+};
+
+TEST_F(MovieView, SavedFramesAcrossALeapSecondNamedByTheToolkitsPictures) {
+  openControls("2005-12-31T23:59:59", "2006-01-01T00:00:00", "1");
+  EXPECT_EQ(_movie.controlsOpen, 1);
+  EXPECT_EQ(_movie.playing, 0);  // nothing moves until play
+  EXPECT_EQ(_movie.currentEt, _movie.startEt);
+  _movieControls->saveFramesBox->do_callback();
+  ASSERT_TRUE(_saveFrames);
+  cb_playMovie(nullptr, &_movieControls->inputs);
+  ASSERT_EQ(_movie.playing, 1);
+  // 23:59:59, 23:59:60, 00:00:00 (the end), then 00:00:01 past it.
+  EXPECT_EQ(playToTheEnd(), 4);
+  EXPECT_EQ(_movie.playing, 0);
+  EXPECT_EQ(_movie.controlsOpen, 1);  // the window stays open
+  const std::vector<std::string> files = filesIn("screenshots");
+  ASSERT_EQ(files.size(), 4u);
+  const std::string leap = referenceFrameTime(189345664.4339256);
+  ASSERT_EQ(leap, "2005-12-31_23-59-60");
+  EXPECT_EQ(files[0], "0000_NAC_2005-12-31_23-59-59.png");
+  EXPECT_EQ(files[1], "0001_NAC_" + leap + ".png");
+  EXPECT_EQ(files[2], "0002_NAC_2006-01-01_00-00-00.png");
+  EXPECT_EQ(files[3], "0003_NAC_2006-01-01_00-00-01.png");
+  for (const std::string& f : files) {
+    std::string out;
+    FILE* p = popen(("identify -format '%m %w %h %[channels]' 'screenshots/" + f + "' 2>&1").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    const int status = pclose(p);
+    if (status != 0 && out.find("not found") != std::string::npos) GTEST_SKIP() << "no identify";
+    EXPECT_EQ(out.substr(0, 11), "PNG 320 240") << f << ": " << out;
+  }
+  // Play again after the end: one more frame, numbered 0000 again.
+  cb_playMovie(nullptr, &_movieControls->inputs);
+  EXPECT_EQ(playToTheEnd(), 1);
+  EXPECT_EQ(filesIn("screenshots").size(), 5u);
+}
+
+TEST_F(MovieView, BadStepIsRefusedEqualTimesPlayOneFrameClosingIsSafe) {
+  openControls("2015-02-14T03:00", "2015-02-14T03:00", "60");
+  for (const char* bad : {"0", "-60", "sixty"}) {
+    _movieControls->inputs.step->value(bad);
+    g_alerts.clear();
+    cb_playMovie(nullptr, &_movieControls->inputs);
+    EXPECT_EQ(_movie.playing, 0) << bad;
+    ASSERT_FALSE(g_alerts.empty()) << bad;
+    EXPECT_NE(g_alerts.back().find("step"), std::string::npos) << g_alerts.back();
+  }
+  _movieControls->inputs.step->value("60");
+  cb_playMovie(nullptr, &_movieControls->inputs);
+  EXPECT_EQ(playToTheEnd(), 1);
+  EXPECT_TRUE(std::isfinite(_progressBar.progress2));
+  // A second menu choice brings the same window forward.
+  movieControlsWindow* first = _movieControls;
+  cb_movieMode(nullptr, nullptr);
+  EXPECT_EQ(_movieControls, first);
+  // Closing: stopped, controls closed, bar hidden, window deleted later by the toolkit.
+  _showProgressBar = true;
+  _movie.playing = 1;
+  _movieControls->hide();
+  EXPECT_EQ(_movieControls, nullptr);
+  EXPECT_EQ(_movie.playing, 0);
+  EXPECT_EQ(_movie.controlsOpen, 0);
+  EXPECT_FALSE(_showProgressBar);
+  Fl::check();
+  // Without kernels: the alert, no window.
+  _isSpiceLoaded = false;
+  g_alerts.clear();
+  cb_movieMode(nullptr, nullptr);
+  EXPECT_EQ(_movieControls, nullptr);
+  ASSERT_EQ(g_alerts.size(), 1u);
+  EXPECT_EQ(g_alerts[0], "You must load a SPICE meta kernel first.");
+}
+
+}  // namespace
