@@ -92,6 +92,20 @@ void switchColourMode(int own) {
   }
 }
 
+// True, after the message, when a long operation that reads the shapes runs
+// (its progress lets this menu command in): the shapes must not change.
+bool shapesInUse() {
+  if (gravityIsRunning()) {
+    _sceneDialogs.alert(gravityBusyMessage);
+    return true;
+  }
+  if (drapingIsRunning()) {
+    _sceneDialogs.alert(drapingBusyMessage);
+    return true;
+  }
+  return false;
+}
+
 // ---- Picked point ---------------------------------------------------------------
 
 void setPickModes(bool dispCoordinates, bool measureArea) {
@@ -232,11 +246,7 @@ void cb_centerView(Fl_Widget*, void* data) {
       {{-1, 0, 0}, 180, 0}, {{0, -1, 0}, 90, 0}, {{0, 0, -1}, 90, 270},
   };
   const int d = dataOf(data);
-  // Undoing the spin turns the shapes that the gravity computation reads.
-  if (gravityIsRunning()) {
-    _sceneDialogs.alert(gravityBusyMessage);
-    return;
-  }
+  if (shapesInUse()) return;  // undoing the spin turns the shapes
   resetFrame();
   if (d >= 0 && d < 6) {
     for (int i = 0; i < _nbMissionObjects; i++) _missionObjects[i].sunDir = views[d].sun;
@@ -251,10 +261,7 @@ void cb_centerView(Fl_Widget*, void* data) {
 // ---- Files ---------------------------------------------------------------------------------
 
 void cb_loadShape(Fl_Widget*, void*) {
-  if (gravityIsRunning()) {
-    _sceneDialogs.alert(gravityBusyMessage);
-    return;
-  }
+  if (shapesInUse()) return;
   const char* chosen = _sceneDialogs.chooseFile("Open shape file");
   if (!chosen || !chosen[0]) return;
   if (_currentActiveObject < 0 || _currentActiveObject >= _nbMissionObjects) {

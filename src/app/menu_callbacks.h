@@ -60,8 +60,8 @@ void cb_photModel(Fl_Widget* w, void* data);
 // 3 phase (0..180), 4 all three.
 void cb_Angles(Fl_Widget* w, void* data);
 // data 0..5: light and view on +X, +Y, +Z, -X, -Y, -Z after resetFrame.
-// Refused with the gravity's message while it is computed (the reset turns
-// the shapes back).
+// Refused with a message while the gravity is computed or an image draped
+// (the reset turns the shapes back).
 void cb_centerView(Fl_Widget* w, void* data);
 
 // ---- Files ---------------------------------------------------------------------------
@@ -69,7 +69,8 @@ void cb_centerView(Fl_Widget* w, void* data);
 // when it loads; a file that does not load shows an alert with the reason and
 // leaves everything as it was. The new shape starts without gravity, slopes,
 // graticule, draped image or picked point; gravity and slope colouring are
-// switched off. Refused with the gravity's message while it is computed.
+// switched off. Refused with a message while the gravity is computed or an
+// image draped.
 void cb_loadShape(Fl_Widget* w, void* data);
 // "Select txt data file": loadData of the chosen file.
 void cb_loadData(Fl_Widget* w, void* data);

@@ -526,13 +526,17 @@ void imagesShown() {
 
 int freeImageSlots() { return std::max(0, MAX_DRAPED_IMAGES - _nbTexturesStored); }
 
+const char* const drapingBusyMessage = "An image is being draped: wait until it is done";
+
+bool drapingIsRunning() { return busy; }
+
 void cb_loadImage(Fl_Widget*, void*) {
   if (!_timeSet) {
     alertUser("You must first set a time and camera");
     return;
   }
   if (busy) {
-    alertUser("An image is being draped: wait until it is done");
+    alertUser(drapingBusyMessage);
     return;
   }
   char why[600];
@@ -563,7 +567,7 @@ void cb_loadImage(Fl_Widget*, void*) {
 
 bool drapeImageFile(const char* path, char* why, size_t whySize) {
   if (busy) {
-    snprintf(why, whySize, "An image is being draped: wait until it is done");
+    snprintf(why, whySize, "%s", drapingBusyMessage);
     return false;
   }
   if (!loadIntoNextSlot(path, why, whySize)) return false;

@@ -141,6 +141,12 @@ int projectImage();
 
 // ---- Commands -------------------------------------------------------------------------
 
+// True while an image is being draped (its progress lets the toolkit handle
+// events, so other commands can run meanwhile).
+bool drapingIsRunning();
+// The message of a command refused because an image is being draped.
+extern const char* const drapingBusyMessage;
+
 // "File/Project image...": the pinhole method.
 void cb_loadImage(Fl_Widget*, void*);
 // "File/Load map overlay...".
