@@ -20,6 +20,7 @@
 #include "app/gravity_cache.h"
 #include "app/menu_bar.h"
 #include "geometry/gravity.h"
+#include "geometry/shape_files.h"
 #include "render/render_globals.h"
 #include "scene/camera.h"
 #include "scene/image_draping.h"
@@ -422,6 +423,30 @@ TEST_F(MenuCallbacks, ABadShapeFileChangesNothingAGoodOneReplacesTheShape) {
   EXPECT_EQ(_missionObjects[0].shape.vertexArray, current);
   EXPECT_EQ(g_files.size(), 1u);
   EXPECT_EQ(g_alerts.back(), gravityBusyMessage);
+  freeShape(&_missionObjects[0].shape);
+}
+
+TEST_F(MenuCallbacks, VertexColoursOfANewShapeSwitchVertexShadingOnAndItStaysOn) {
+  mt_test::tempDir dir("menu-colours");
+  shape_files::mesh m;
+  m.vertices = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  m.triangles = {0, 2, 4, 2, 1, 4, 1, 3, 4, 3, 0, 4, 2, 0, 5, 1, 2, 5, 3, 1, 5, 0, 3, 5};
+  m.colours.assign(6, vect{0.2f, 0.4f, 0.6f});
+  shape_files::writePly(dir / "coloured.ply", m);
+  ASSERT_TRUE(dir.write("plain.obj", kOctahedron));
+  testing::internal::CaptureStdout();
+  _missionObjects[0].shape = loadShape((dir / "plain.obj").c_str());
+  _shape = _missionObjects[0].shape;
+  _useVertexColor = false;
+  g_files = {dir / "coloured.ply", dir / "plain.obj"};
+  cb_loadShape(bar_, nullptr);
+  EXPECT_NE(_missionObjects[0].shape.hasVertexColor, 0);
+  EXPECT_TRUE(_useVertexColor);
+  cb_loadShape(bar_, nullptr);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(_missionObjects[0].shape.hasVertexColor, 0);
+  EXPECT_TRUE(_useVertexColor);
+  EXPECT_TRUE(g_alerts.empty());
   freeShape(&_missionObjects[0].shape);
 }
 
