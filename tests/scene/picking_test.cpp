@@ -4,6 +4,7 @@
 // shapes.
 #include "scene/picking.h"
 
+#include <FL/Fl_Menu_Bar.H>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 
 #include "geometry/direction_index.h"
 #include "scene/scene_globals.h"
+#include "scene/scene_hooks.h"
 #include "scene_fixtures.h"
 #include "support/paths.h"
 #include "support/test_shapes.h"
@@ -186,6 +188,38 @@ TEST_F(Picking, ObjectChoiceBoundaryLowerIndexAndConversion) {
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(_currentActiveObject, 0);
   }
+
+  // The radio item of the new active object is ticked, the colour range
+  // refreshed.
+  Fl_Menu_Bar bar(0, 0, 800, 20);
+  bar.add("View/Active Object... /BODY0", 0, nullptr, nullptr, FL_MENU_RADIO | FL_MENU_VALUE);
+  bar.add("View/Active Object... /BODY1", 0, nullptr, nullptr, FL_MENU_RADIO);
+  static int boundaries;
+  boundaries = 0;
+  _sceneHooks.menuBar = &bar;
+  _sceneHooks.updateBoundaries = [] { boundaries++; };
+  setObjects({{a.shape, vect{0, 0, 0}}, {b.shape, vect{0, 10, 0}}});
+  vect s{0, 10.5f, 0};
+  testing::internal::CaptureStdout();
+  selectObject(&s);
+  testing::internal::GetCapturedStdout();
+  _sceneHooks.menuBar = nullptr;
+  _sceneHooks.updateBoundaries = nullptr;
+  EXPECT_EQ(_currentActiveObject, 1);
+  EXPECT_FALSE(bar.find_item("View/Active Object... /BODY0")->value());
+  EXPECT_TRUE(bar.find_item("View/Active Object... /BODY1")->value());
+  EXPECT_EQ(boundaries, 1);
+
+  // Into a turned object's frame: its own angles undone, X, then Y, then Z.
+  setObjects({{a.shape, vect{0, 0, 0}}, {b.shape, vect{0, 10, 0}}});
+  _missionObjects[1].angles = vect{0, 0, 90};
+  vect t{0.5f, 10, 0};
+  testing::internal::CaptureStdout();
+  selectObject(&t);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(_currentActiveObject, 1);
+  EXPECT_NEAR(t.x, 0, 1e-5);
+  EXPECT_NEAR(t.y, -0.5f, 1e-5);
 
   // Overlapping spheres: the lower index wins.
   setObjects({{a.shape, vect{0, 0, 0}}, {b.shape, vect{0, 0.5f, 0}}});
