@@ -11,6 +11,7 @@
 #include "render/screenshot.h"
 #include "scene/image_draping.h"
 #include "scene/mission_load.h"
+#include "scene/movie_mode.h"
 #include "scene/sequence.h"
 #include "scene/set_time.h"
 
@@ -41,7 +42,7 @@ std::vector<menuRow> staticMenuRows() {
       // ---- View
       {"View", 0, nullptr, 0, SUB},
       {"View/Set &time ", 't', cb_setTime, 0, 0},
-      {"View/&Movie mode ", FL_CTRL + 'm', pending_menu::cb_movieMode, 0, DIV},
+      {"View/&Movie mode ", FL_CTRL + 'm', cb_movieMode, 0, DIV},
       {"View/Active Object... ", 0, nullptr, 0, SUB},
       {"View/Toggle display... ", 0, nullptr, 0, SUB},
       {"View/Toggle display... /&Axes ", 'a', cb_showAxis, 0, TOG},

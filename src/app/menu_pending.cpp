@@ -12,7 +12,6 @@ void notYet(const char* what) {
 }
 }  // namespace
 
-void cb_movieMode(Fl_Widget*, void*) { notYet("Movie mode"); }
 void cb_console(Fl_Widget*, void*) { notYet("Command line interface"); }
 
 void consoleKey(int, const char*) {}

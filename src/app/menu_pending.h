@@ -1,5 +1,5 @@
 // PLACEHOLDERS: the menu rows whose work belongs to parts of the program that
-// are not written yet (movie mode, the console). Each row already exists with its label,
+// are not written yet (the console). Each row already exists with its label,
 // shortcut and flags and calls the stand-in here; each stand-in is replaced
 // by the real function in the row table as soon as that exists, and removed.
 #pragma once
@@ -8,9 +8,8 @@
 
 namespace pending_menu {
 
-// "View/&Movie mode ", "Tools/Command line interface... ": each says on
-// standard output that the function is not available yet.
-void cb_movieMode(Fl_Widget* w, void* data);
+// "Tools/Command line interface... ": says on standard output that the
+// function is not available yet.
 void cb_console(Fl_Widget* w, void* data);
 
 // The console's line editor: takes a key while the console is shown.
