@@ -8,3 +8,7 @@ cJSON* _missionPackage;
 float _zoomFactor;
 bool _measureArea;
 bool _isGravityLoaded;
+
+char _console[kConsoleRows][kConsoleRowSize];
+int _console_history;
+bool _isConsoleActive;

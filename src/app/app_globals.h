@@ -22,3 +22,11 @@ extern cJSON* _missionPackage;
 extern float _zoomFactor;       // zoom change per mouse-wheel step
 extern bool _measureArea;       // the right button selects an area
 extern bool _isGravityLoaded;   // gravity and slopes are known for the shape
+
+// ---- The command console (console_buffer.h) ----------------------------------
+constexpr int kConsoleRows = 10;     // rows 0..8 scroll-back (8 newest), 9 input
+constexpr int kConsoleRowSize = 80;  // 79 characters and the NUL
+extern char _console[kConsoleRows][kConsoleRowSize];
+// Scroll-back row last recalled into the input row; 9 when none.
+extern int _console_history;
+extern bool _isConsoleActive;  // shown, and receiving the view's keys

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/pending_calls.h"
+#include "app/app_globals.h"
 #include "app/user_data.h"
 #include "render/render_globals.h"
 #include "scene/scene_globals.h"
@@ -24,7 +24,7 @@ void cb_quit(Fl_Widget*, void*) {
 }
 
 void cb_window_callback(Fl_Widget*, void*) {
-  if (pending::isConsoleActive()) return;
+  if (_isConsoleActive) return;
   std::exit(0);
 }
 

@@ -7,7 +7,7 @@
 #include "app/exits.h"
 #include "app/help.h"
 #include "app/menu_callbacks.h"
-#include "app/menu_pending.h"
+#include "app/console_buffer.h"
 #include "render/screenshot.h"
 #include "scene/image_draping.h"
 #include "scene/mission_load.h"
@@ -89,7 +89,7 @@ std::vector<menuRow> staticMenuRows() {
       {"Tools", 0, nullptr, 0, SUB},
       {"Tools/Local information ", 0, cb_localInfo, 0, RAD | VAL},
       {"Tools/Clear selection", 'k', cb_clearLocalSelection, 0, DIV | OFF},
-      {"Tools/Command line interface... ", 0, pending_menu::cb_console, 0, 0},
+      {"Tools/Command line interface... ", 0, cb_console, 0, 0},
       {"Help", 0, nullptr, 0, SUB},
       {"Help/About morlaTessix ", 0, cb_about, 0, 0},
       {"Help/User manual ", 0, cb_manual, 0, 0},

@@ -12,7 +12,6 @@
 #include "app/app_globals.h"
 #include "app/gravity_cache.h"
 #include "app/menu_bar.h"
-#include "app/menu_pending.h"
 #include "app/user_data.h"
 #include "geometry/graticule.h"
 #include "geometry/gravity.h"

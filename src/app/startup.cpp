@@ -17,7 +17,8 @@
 #include "app/global_defaults.h"
 #include "app/menu_bar.h"
 #include "app/mission_discovery.h"
-#include "app/pending_calls.h"
+#include "app/console_buffer.h"
+#include "app/console_overlay.h"
 #include "app/user_messages.h"
 #include "app/view_input.h"
 #include "geometry/helpers.h"
@@ -50,6 +51,7 @@ void registerSceneHooks() {
   connectDrapingToView();
   connectMovieToView();
   installViewInput();
+  installConsole();
 }
 
 // ---- Window and menu bar ----------------------------------------------------
@@ -204,7 +206,7 @@ int startMorlaTessix(int argc, char** argv) {
   loadMissionPackage(missionPath);
   chooseFirstCamera();
   setSceneAfterLoad();
-  pending::consoleInit();
+  console_init();
 
   _frameCount = 0;
   _fps = 0;

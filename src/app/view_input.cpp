@@ -10,8 +10,7 @@
 
 #include "app/app_globals.h"
 #include "app/menu_bar.h"
-#include "app/menu_pending.h"
-#include "app/pending_calls.h"
+#include "app/console_buffer.h"
 #include "render/opengl_box.h"
 #include "render/render_globals.h"
 #include "render/view_labels.h"
@@ -104,8 +103,8 @@ int handleDrag(OpenGL_Box* box) {
 
 int handleKey(OpenGL_Box* box, int event) {
   const int key = Fl::event_key();
-  if (pending::isConsoleActive()) {
-    if (key != FL_Escape) pending_menu::consoleKey(key, Fl::event_text());
+  if (_isConsoleActive) {
+    if (key != FL_Escape) console_key(key, Fl::event_text());
     return box->Fl_Gl_Window::handle(event);
   }
   const float step = (float)((double)_shape.boundingRadius / 10);
@@ -133,7 +132,7 @@ int handleKey(OpenGL_Box* box, int event) {
       break;
     case '=':
     case FL_F + 12:
-      pending_menu::cb_console(nullptr, nullptr);
+      cb_console();
       break;
     case FL_Enter:
       if (_measureArea) exportSelectedFacets("facets.txt");

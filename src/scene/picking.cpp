@@ -20,6 +20,8 @@ struct pieceBest {
   float dist = 0;
 };
 
+}  // namespace
+
 // The radio item of object i in "View/Active Object... " becomes the only
 // ticked one (the submenu holds one item per object, in object order).
 void tickActiveObjectItem(int i) {
@@ -32,8 +34,6 @@ void tickActiveObjectItem(int i) {
   Fl_Menu_Item* row = const_cast<Fl_Menu_Item*>(&bar->menu()[item]);
   if (row->label() && row->radio()) row->setonly();
 }
-
-}  // namespace
 
 // ---- Facet under the point ----------------------------------------------------
 

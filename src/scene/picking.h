@@ -21,6 +21,10 @@
 // %s", "  Point:" and "  Facet: %i" on standard output.
 void selectObject(vect* point);
 
+// Ticks the radio item of mission object i in "View/Active Object... " (the
+// i-th item after the submenu's own; nothing without that menu or item).
+void tickActiveObjectItem(int i);
+
 // Picks on _unProj (selectObject) and fills the local geometry of the picked
 // facet: _Sun and _Spacecraft from the active object, _i, _e, _sunElev = 90 -
 // _i and _phase; _lat, _lon of _unProj about the axes _X, _Y, _Z; and

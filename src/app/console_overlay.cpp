@@ -1,0 +1,49 @@
+#include "app/console_overlay.h"
+
+#include <FL/gl.h>
+
+#include "app/app_globals.h"
+#include "render/opengl_box.h"
+#include "render/overlays.h"
+
+namespace {
+bool consoleShown() { return _isConsoleActive; }
+}  // namespace
+
+void console_draw() {
+  int w = 0, h = 0;
+  viewSize(&w, &h);
+  glEnable2D();
+
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glColor4f(0.2f, 0.2f, 0.2f, 0.7f);
+  glBegin(GL_QUADS);
+  glVertex2i(0, h);
+  glVertex2i(w, h);
+  glVertex2i(w, h - 205);
+  glVertex2i(0, h - 205);
+  glEnd();
+  glDisable(GL_BLEND);
+
+  glColor3f(0.8f, 0.8f, 0.8f);
+  glBegin(GL_LINES);
+  glVertex2i(0, h - 205);
+  glVertex2i(w, h - 205);
+  glEnd();
+
+  gl_font(4, 16);
+  gl_color(95);
+  for (int i = 0; i < kConsoleRows; i++) {
+    // A row is at most 79 characters; the NUL at its end is always there.
+    _console[i][kConsoleRowSize - 1] = '\0';
+    gl_draw(_console[i], 0, h - 20 - 20 * i);
+  }
+
+  glDisable2D();
+}
+
+void installConsole() {
+  _viewHooks.consoleDraw = console_draw;
+  _viewHooks.consoleActive = consoleShown;
+}

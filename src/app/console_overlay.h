@@ -1,0 +1,13 @@
+// The console drawn over the view: the top 205 pixel rows darkened, a grey
+// line under them, and the ten rows of _console in yellow Courier 16, row 0
+// at 20 pixels below the top edge, each next row 20 pixels lower (the input
+// row, row 9, at 200 pixels below the top).
+#pragma once
+
+// Draws the overlay into the current frame (pixel mode, then back to 3-D with
+// the depth test on).
+void console_draw();
+
+// Registers the overlay and the console's state with the view (its frame
+// draws the overlay while the console is shown).
+void installConsole();

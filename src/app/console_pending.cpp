@@ -1,0 +1,21 @@
+// PLACEHOLDERS (see console_pending.h).
+#include "app/console_pending.h"
+
+#include <cstdio>
+
+namespace pending_console {
+
+namespace {
+bool replaceTexture = false;
+void notYet(const char* what) {
+  std::printf("%s: not available in this build\n", what);
+  std::fflush(stdout);
+}
+}  // namespace
+
+void paintFOV(int exportMode) { notYet(exportMode ? "Export field of view" : "Paint field of view"); }
+void outlineFOV() { notYet("Outline field of view"); }
+int nbTexturesStored() { return 0; }
+void setReplaceTexture(bool on) { replaceTexture = on; }
+
+}  // namespace pending_console

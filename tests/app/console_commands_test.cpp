@@ -1,0 +1,454 @@
+// Console commands: a table of lines with their exact replies and effects,
+// the help topics, scripts; no display (the calls out of the console are
+// recorded through _consoleHooks).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/app_globals.h"
+#include "app/console_buffer.h"
+#include "app/console_commands.h"
+#include "render/render_globals.h"
+#include "scene/camera.h"
+#include "scene/scene_globals.h"
+#include "support/temp_dir.h"
+#include "support/test_shapes.h"
+
+namespace {
+
+struct calls {
+  int updateColors = 0;
+  std::vector<std::string> screenshots;  // "name WxH"
+  int depth = 0;
+  std::vector<std::string> renders;
+  std::vector<std::string> alerts;
+  bool screenshotOk = true;
+} rec;
+
+void recUpdateColors() { rec.updateColors++; }
+bool recScreenshot(const char* name, int w, int h, char* why, size_t size) {
+  rec.screenshots.push_back(std::string(name) + " " + std::to_string(w) + "x" + std::to_string(h));
+  if (!rec.screenshotOk) std::snprintf(why, size, "cannot write %s.png", name);
+  return rec.screenshotOk;
+}
+bool recDepth() {
+  rec.depth++;
+  return true;
+}
+int recRender(const char* name) {
+  rec.renders.push_back(name);
+  return 1;
+}
+void recAlert(const char* m) { rec.alerts.push_back(m); }
+void noFlush() {}
+void viewOf800(int* w, int* h) {
+  *w = 800;
+  *h = 800;
+}
+void noGravity() {}
+
+// The scroll-back rows after the echo of the last line, newest last.
+std::vector<std::string> tail(int n) {
+  std::vector<std::string> out;
+  for (int i = 9 - n; i < 9; i++) out.push_back(_console[i]);
+  return out;
+}
+
+class ConsoleCommands : public ::testing::Test {
+ protected:
+  mt_test::testShape sphere = mt_test::icosphere(1, 1.0f);
+  TrackBallCamera camera;
+  mt_test::tempDir dir{"console"};
+  char oldCwd[4096] = {0};
+
+  void SetUp() override {
+    reset();
+    ASSERT_NE(getcwd(oldCwd, sizeof oldCwd), nullptr);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  }
+  // The globals the commands read, as at the start of every case.
+  void reset() {
+    rec = calls();
+    _consoleHooks = defaultConsoleHooks();
+    _consoleHooks.updateColors = recUpdateColors;
+    _consoleHooks.saveScreenshot = recScreenshot;
+    _consoleHooks.exportDepthBuffer = recDepth;
+    _consoleHooks.renderToFITS = recRender;
+    _consoleHooks.alert = recAlert;
+    _consoleHooks.flush = noFlush;
+    _consoleHooks.viewSize = viewOf800;
+    _consoleHooks.loadGravity = noGravity;
+    _consoleHooks.updateBoundaries = nullptr;
+
+    sphere.rebind();
+    sphere.shape.gravArray = nullptr;  // no gravity loaded yet
+    sphere.shape.gravMagArray = nullptr;
+    sphere.shape.slopeArray = nullptr;
+    sphere.shape.graticuleRes = 30;
+    sphere.shape.totalArea = 2.5f;
+    sphere.shape.totalVolume = 0.4f;
+    std::memset(_missionObjects, 0, sizeof _missionObjects);
+    _missionObjects[0].shape = sphere.shape;
+    std::snprintf(_missionObjects[0].spiceName, 256, "EROS");
+    _missionObjects[1].shape = sphere.shape;
+    std::snprintf(_missionObjects[1].spiceName, 256, "MOON");
+    _nbMissionObjects = 2;
+    _currentActiveObject = 0;
+    _shape = sphere.shape;
+    camera.imWidth = 1024;
+    camera.imHeight = 512;
+    _camera = &camera;
+    _zoom = 1;
+    _currentColormap = 8;
+    _activeColor = vect{0, 0, 1};
+    _mapShift = vect{0, 0, 0};
+    _isConsoleActive = true;
+    _timeSet = false;
+    console_init();
+  }
+  void TearDown() override {
+    EXPECT_EQ(chdir(oldCwd), 0);
+    _camera = nullptr;
+    _nbMissionObjects = 0;
+    std::memset(&_shape, 0, sizeof _shape);
+    _consoleHooks = defaultConsoleHooks();
+  }
+  // Types line at the prompt and presses Enter, as a user does.
+  int enter(const std::string& line) {
+    std::snprintf(_console[9], kConsoleRowSize, "> %s", line.c_str());
+    return console_eval(_console[9]);
+  }
+};
+
+// ---- The table: line -> result, replies after the echo ------------------------
+
+TEST_F(ConsoleCommands, RepliesAndResults) {
+  struct Case {
+    const char* line;
+    int result;
+    std::vector<std::string> replies;  // the rows after the echo
+  } cases[] = {
+      {"nosuch 1", 1, {"; Err: unknown command"}},
+      {"Zoom 2", 1, {"; Err: unknown command"}},  // case-sensitive
+      {"; a comment", 3, {}},
+      {";x", 3, {}},
+      {"bg grey", 2, {"; Err: syntax error"}},
+      {"bg", 2, {"; Err: syntax error"}},
+      {"zoom 2 3", 2, {"; Err: syntax error"}},
+      {"zoom abc", 2, {"; Err: syntax error"}},
+      {"zoom nan", 2, {"; Err: syntax error"}},
+      {"zoom inf", 2, {"; Err: syntax error"}},
+      {"clim 0 1e999", 2, {"; Err: syntax error"}},
+      {"sun 1x 0", 2, {"; Err: syntax error"}},
+      {"fps 1e30", 2, {"; Err: syntax error"}},  // integer part beyond an int
+      {"scalebar what", 2, {"; Err: syntax error"}},
+      {"scrn", 2, {"; Err: syntax error"}},
+      {"scrn a b", 2, {"; Err: syntax error"}},
+      {"shift 1", 2, {"; Err: syntax error"}},
+      {"cam keep", 2, {"; Err: syntax error"}},
+      {"data load", 2, {"; Err: syntax error"}},
+      {"data export", 2, {"; Err: syntax error"}},
+      {"data nothing", 0, {}},
+      {"exportgrav", 2, {"; Err: syntax error"}},
+      {"render", 2, {"; Err: syntax error"}},
+      {"run", 2, {"; Err: syntax error"}},
+      {"temperature", 2, {"; Err: syntax error"}},
+      {"temperature 1", 0, {"; Loading temperature data"}},
+      {"gratres 0", 0, {"; Err: graticule resolution must be at least 1 degree"}},
+      {"gratres -5", 0, {"; Err: graticule resolution must be at least 1 degree"}},
+      {"gratres 0.5", 0, {"; Err: graticule resolution must be at least 1 degree"}},
+      {"zoom 0", 0, {"; Err: zoom must be between 0.05 and 1000"}},
+      {"gravvects 0", 0, {"; Gravity arrows hidden"}},
+      {"gravvects 1", 0, {"; Err: gravity not loaded"}},
+      {"exportgrav g.txt", 0, {"; Err: gravity not loaded (gravvects 1 loads it)"}},
+      {"activeobj 2", 0, {"; selected object MOON"}},
+      {"activeobj", 0, {"; current object: EROS", ";   activeobj 1 => EROS", ";   activeobj 2 => MOON"}},
+      {"activeobj 0", 0, {"; current object: EROS", ";   activeobj 1 => EROS", ";   activeobj 2 => MOON"}},
+      {"activeobj -1", 0, {"; current object: EROS", ";   activeobj 1 => EROS", ";   activeobj 2 => MOON"}},
+      {"activeobj 3", 0, {"; current object: EROS", ";   activeobj 1 => EROS", ";   activeobj 2 => MOON"}},
+      {"info", 0, {"; EROS", "; 42 vertices, 80 facets", "; Area:   2.5e+06 m^2  (2.500 km^2)",
+                   "; Volume: 4e+08 m^3  (0.400 km^3)"}},
+      {"scrn shot cam", 0, {"; screen saved to shot.png (1024x512 px)"}},
+      {"scrn shot 300", 0, {"; screen saved to shot.png (300x300 px)"}},
+      {"scrn shot", 0, {"; screen saved to shot.png (800x800 px)"}},
+      {"scrn shot 0", 0, {"; screen saved to shot.png (800x800 px)"}},
+      {"scrn shot 1 2", 0, {"; screen saved to shot.png (800x800 px)"}},
+      {"scrnd", 0, {"; saved 8 bits depth buffer to depth.png"}},
+      {"render pic", 0, {}},  // no time set: an alert
+      {"export3d model", 0, {"; shape exported to model.obj"}},
+      {"export3d /no/such/dir/model", 0, {"; Err: cannot write /no/such/dir/model.obj"}},
+      {"cam load", 0, {"; Err: cannot read a camera from cam.txt"}},
+  };
+  for (const Case& c : cases) {
+    reset();
+    const int result = enter(c.line);
+    EXPECT_EQ(result, c.result) << c.line;
+    const int n = (int)c.replies.size();
+    std::vector<std::string> want;
+    want.push_back(c.line);  // the echo, without the prompt
+    for (const std::string& r : c.replies) want.push_back(r);
+    EXPECT_EQ(tail(n + 1), want) << c.line;
+    EXPECT_STREQ(_console[9], "> ") << c.line;
+    EXPECT_EQ(_console_history, 9) << c.line;
+  }
+}
+
+// ---- Effects on the state ----------------------------------------------------
+
+TEST_F(ConsoleCommands, SettersChangeTheirGlobals) {
+  enter("bg white");
+  EXPECT_EQ(_bgcol, 1);
+  enter("bg black");
+  EXPECT_EQ(_bgcol, 0);
+  enter("zoom 2.5");
+  EXPECT_FLOAT_EQ(_zoom, 2.5f);
+  enter("zoom 2 3");
+  EXPECT_FLOAT_EQ(_zoom, 2.5f);  // syntax error: unchanged
+  enter("fps 1.9");
+  EXPECT_TRUE(_showFPS);
+  enter("fps 0.9");  // integer part 0
+  EXPECT_FALSE(_showFPS);
+  enter("wire 1");
+  EXPECT_TRUE(_showWireframe);
+  enter("clim -2 7.5");
+  EXPECT_FLOAT_EQ(_lowBoundary, -2);
+  EXPECT_FLOAT_EQ(_highBoundary, 7.5f);
+  enter("scalebar 250.7");
+  EXPECT_TRUE(_showScalebar);
+  EXPECT_FLOAT_EQ(_scalebarDist, 250);
+  enter("scalebar 0");
+  EXPECT_FALSE(_showScalebar);
+  enter("shift 10 5");
+  EXPECT_FLOAT_EQ(_mapShift.x, 10);
+  EXPECT_FLOAT_EQ(_mapShift.y, -5);
+  enter("shift y 7");
+  EXPECT_FLOAT_EQ(_mapShift.x, 10);
+  EXPECT_FLOAT_EQ(_mapShift.y, -7);
+  enter("shift x -3");
+  EXPECT_FLOAT_EQ(_mapShift.x, -3);
+  EXPECT_FLOAT_EQ(_mapShift.y, -7);
+  enter("activeobj 2");
+  EXPECT_EQ(_currentActiveObject, 1);
+  const int before = rec.updateColors;
+  enter("pink 1");
+  enter("edges 1");
+  enter("cov 1");
+  enter("coverage 0");
+  enter("shadowMask 1");
+  EXPECT_TRUE(_isPink);
+  EXPECT_TRUE(_showEdges);
+  EXPECT_FALSE(_showObservedFacets);
+  EXPECT_TRUE(_useShadowMask);
+  EXPECT_EQ(rec.updateColors, before + 5);
+}
+
+TEST_F(ConsoleCommands, ColormapNamesAndBadName) {
+  struct {
+    const char* name;
+    int index;
+  } maps[] = {{"bw", 1}, {"wb", 2},  {"jet", 3}, {"vir", 4}, {"viridis", 4}, {"par", 5},
+              {"parula", 5}, {"hot", 6}, {"chx", 7}, {"cubehelix", 7}, {"turbo", 8}};
+  for (const auto& m : maps) {
+    _currentColormap = 0;
+    EXPECT_EQ(enter(std::string("cmap ") + m.name), 0);
+    EXPECT_EQ(_currentColormap, m.index) << m.name;
+    EXPECT_EQ(enter(std::string("colormap ") + m.name), 0);
+  }
+  _currentColormap = 3;
+  const int before = rec.updateColors;
+  EXPECT_EQ(enter("cmap rainbow"), 2);
+  EXPECT_EQ(_currentColormap, 3);
+  EXPECT_EQ(rec.updateColors, before + 1);  // recoloured once all the same
+  EXPECT_STREQ(_console[8], "; Err: syntax error");
+}
+
+TEST_F(ConsoleCommands, ActiveColorRepaintsDataFacets) {
+  _shape.facetArray[3]->hasData = 1;
+  _shape.facetArray[3]->dataColor = vect{9, 9, 9};
+  EXPECT_EQ(enter("activecolor 1 0.5 0"), 0);
+  EXPECT_FLOAT_EQ(_activeColor.y, 0.5f);
+  EXPECT_FLOAT_EQ(_shape.facetArray[3]->dataColor.x, 1);
+  EXPECT_FLOAT_EQ(_shape.facetArray[4]->dataColor.x, 0);  // no data: untouched
+  _shape.facetArray[3]->dataColor = vect{9, 9, 9};
+  const int before = rec.updateColors;
+  EXPECT_EQ(enter("activecolor 0 1"), 2);  // repaints with the colour set before
+  EXPECT_FLOAT_EQ(_shape.facetArray[3]->dataColor.x, 1);
+  EXPECT_FLOAT_EQ(_shape.facetArray[3]->dataColor.y, 0.5f);
+  EXPECT_EQ(rec.updateColors, before + 1);
+}
+
+TEST_F(ConsoleCommands, CleanAndDataClear) {
+  _shape.facetArray[2]->hasData = 1;
+  _shape.facetArray[5]->hasOutline = true;
+  enter("clean");
+  EXPECT_EQ(_shape.facetArray[2]->hasData, 0);
+  EXPECT_FALSE(_shape.facetArray[5]->hasOutline);
+  _shape.facetArray[2]->hasData = 1;
+  _showUserData = _showMarkers = true;
+  enter("data clear");
+  EXPECT_EQ(_shape.facetArray[2]->hasData, 0);
+  EXPECT_FALSE(_showUserData);
+  EXPECT_FALSE(_showMarkers);
+  EXPECT_EQ(_nbMarkers, 0);
+}
+
+TEST_F(ConsoleCommands, SunDirection) {
+  enter("sun 0 90");
+  EXPECT_NEAR(_Sun.x, 0, 1e-6);
+  EXPECT_NEAR(_Sun.y, 1, 1e-6);
+  EXPECT_NEAR(_Sun.z, 0, 1e-6);
+  enter("sun 90 0");
+  EXPECT_NEAR(_Sun.x, 0, 1e-6);
+  EXPECT_NEAR(_Sun.z, 1, 1e-6);
+}
+
+TEST_F(ConsoleCommands, SpinAndConsoleToggles) {
+  enter("spin 1");
+  EXPECT_TRUE(_spinOn);
+  enter("spin 3");  // nothing
+  EXPECT_TRUE(_spinOn);
+  EXPECT_TRUE(_isConsoleActive);
+  enter("spin 0");
+  EXPECT_FALSE(_spinOn);
+  enter("spin 2");  // console hidden, spin with screenshots
+  EXPECT_TRUE(_spinOn);
+  EXPECT_TRUE(_saveScreenOnRotate);
+  EXPECT_FALSE(_isConsoleActive);
+  cb_console();
+  EXPECT_FALSE(_saveScreenOnRotate);  // a toggle stops the series
+  enter("scrn shot");  // closes for the picture and opens again
+  EXPECT_TRUE(_isConsoleActive);
+  enter("exit");
+  EXPECT_FALSE(_isConsoleActive);
+}
+
+TEST_F(ConsoleCommands, ScreenshotSizesAndFailure) {
+  enter("scrn shot cam");
+  enter("scrn s2 64");
+  enter("scrn s3");
+  EXPECT_EQ(rec.screenshots, (std::vector<std::string>{"shot 1024x512", "s2 64x64", "s3 0x0"}));
+  rec.screenshotOk = false;
+  enter("scrn bad");
+  EXPECT_STREQ(_console[8], "; Err: screenshot not saved: cannot write bad.png");
+}
+
+TEST_F(ConsoleCommands, RenderNeedsATime) {
+  enter("render pic");
+  EXPECT_EQ(rec.alerts, std::vector<std::string>{"You must first set a time and camera"});
+  EXPECT_TRUE(rec.renders.empty());
+  _timeSet = true;
+  enter("render pic");
+  EXPECT_EQ(rec.renders, std::vector<std::string>{"pic"});
+  EXPECT_STREQ(_console[8], "; current view rendered to pic.fits");
+}
+
+TEST_F(ConsoleCommands, GratresSetsEveryObjectAndTheWorkingCopy) {
+  EXPECT_EQ(enter("gratres 45"), 0);
+  EXPECT_FLOAT_EQ(_missionObjects[0].shape.graticuleRes, 45);
+  EXPECT_FLOAT_EQ(_missionObjects[1].shape.graticuleRes, 45);
+  EXPECT_FLOAT_EQ(_shape.graticuleRes, 45);
+  EXPECT_EQ(_missionObjects[0].shape.isGraticuleLoaded, 1);
+  enter("gratres 0");
+  EXPECT_FLOAT_EQ(_missionObjects[0].shape.graticuleRes, 45);
+}
+
+// ---- Help ------------------------------------------------------------------------
+
+TEST_F(ConsoleCommands, HelpListAndTopics) {
+  enter("help");
+  EXPECT_EQ(tail(4), (std::vector<std::string>{
+                         "; List of commands: (\"help command\" for details)",
+                         "; activeobj, bg, clean, clear, clim, cmap, data, edges, exit, export3d,",
+                         "; exportgrat, exportgrav, fps, gratres, illum, info, replacetexture,",
+                         "; scalebar, scrn, scrnd, shift, spin, sun, vcolor, wire, zoom"}));
+  enter("help a b");
+  EXPECT_STREQ(_console[5], "; List of commands: (\"help command\" for details)");
+  const char* topics[] = {"activeobj", "bg", "clean", "clear", "clim", "cmap", "data",
+                          "edges", "exit", "export3d", "exportgrat", "exportgrav", "fps",
+                          "gratres", "gravvects", "illum", "info", "replacetexture", "scrn",
+                          "scrnd", "shift", "spin", "sun", "temperature", "vcolor", "wire",
+                          "zoom"};
+  for (const char* t : topics) {
+    int count = 0;
+    const char* const* lines = console_helpTopic(t, &count);
+    ASSERT_NE(lines, nullptr) << t;
+    EXPECT_EQ(enter(std::string("help ") + t), 0);
+    for (int i = 0; i < count; i++) EXPECT_STREQ(_console[9 - count + i], lines[i]) << t;
+  }
+  enter("help zoom");
+  EXPECT_STREQ(_console[8], "; zoom value : set zoom level");
+  enter("help shift");
+  EXPECT_EQ(tail(3), (std::vector<std::string>{
+                         "; shift x nb : shift map by nb pixels along horizontal axis",
+                         "; shift y nb : shift map by nb pixels along vertical axis",
+                         "; shift nbx nby : shift map by nbx and nby pixels along resp. axes"}));
+  for (const char* t : {"scalebar", "colormap", "activecolor", "cam", "coverage", "render", "run"}) {
+    EXPECT_EQ(enter(std::string("help ") + t), 2) << t;
+    EXPECT_STREQ(_console[8], "; Err: syntax error");
+  }
+}
+
+// ---- Lines and scripts ----------------------------------------------------------
+
+TEST_F(ConsoleCommands, PromptHandlingAndEmptyLines) {
+  EXPECT_EQ(console_eval(">fps 1"), 0);  // not the input row: the prompt length cuts
+  EXPECT_STREQ(_console[8], "");           // row 9 was "> ": an empty line
+  EXPECT_EQ(enter("   "), 0);
+  EXPECT_EQ(console_eval(""), 0);
+  EXPECT_STREQ(_console[8], "");
+}
+
+TEST_F(ConsoleCommands, OverlongLinesAndTooManyWords) {
+  // Decided: a line longer than 255 characters, or of more than 79 words, is a
+  // syntax error, never an overflow.
+  std::string longLine = "zoom " + std::string(400, '1');
+  EXPECT_EQ(console_eval(longLine.c_str()), 2);
+  EXPECT_STREQ(_console[8], "; Err: syntax error");
+  EXPECT_FLOAT_EQ(_zoom, 1);
+  std::string words = "help";
+  for (int i = 0; i < 79; i++) words += " a";
+  EXPECT_EQ(console_eval(words.c_str()), 2);
+  std::string fit = "help";
+  for (int i = 0; i < 78; i++) fit += " a";
+  EXPECT_EQ(console_eval(fit.c_str()), 0);  // 79 words: the list
+}
+
+TEST_F(ConsoleCommands, Scripts) {
+  ASSERT_TRUE(dir.write("s.txt", "; comment\r\nzoom 3\n\nnosuch\n>zoom 9\nfps 1"));
+  EXPECT_EQ(enter("run s.txt"), 0);
+  EXPECT_FLOAT_EQ(_zoom, 3);
+  EXPECT_TRUE(_showFPS);  // last line without a line end runs whole
+  EXPECT_EQ(tail(8), (std::vector<std::string>{"run s.txt", "; comment", "zoom 3", "", "nosuch",
+                                                "; Err: unknown command", "", "fps 1"}));
+  EXPECT_EQ(enter("run missing.txt"), 0);
+  EXPECT_STREQ(_console[8], "; Err: file not found");
+  EXPECT_EQ(console_runScript("missing.txt"), 1);
+}
+
+TEST_F(ConsoleCommands, LongScriptLineIsOneSyntaxError) {
+  ASSERT_TRUE(dir.write("long.txt", "zoom " + std::string(300, '2') + "\nzoom 4\n"));
+  EXPECT_EQ(console_runScript("long.txt"), 0);
+  EXPECT_EQ(tail(3)[1], "; Err: syntax error");
+  EXPECT_EQ(tail(3)[2], "zoom 4");
+  EXPECT_FLOAT_EQ(_zoom, 4);
+}
+
+TEST_F(ConsoleCommands, ScriptThatRunsItselfStops) {
+  // Decided: nesting stops at a fixed depth with an error reply.
+  ASSERT_TRUE(dir.write("self.txt", "run self.txt\n"));
+  ASSERT_TRUE(dir.write("a.txt", "run b.txt\n"));
+  ASSERT_TRUE(dir.write("b.txt", "run a.txt\nzoom 2\n"));
+  EXPECT_EQ(console_runScript("self.txt"), 0);
+  EXPECT_STREQ(_console[8], "; Err: scripts nested too deeply");
+  EXPECT_EQ(console_runScript("a.txt"), 0);
+  EXPECT_FLOAT_EQ(_zoom, 2);
+  EXPECT_EQ(console_runScript("self.txt"), 0);  // the depth is back to 0 afterwards
+  EXPECT_STREQ(_console[8], "; Err: scripts nested too deeply");
+}
+
+}  // namespace
