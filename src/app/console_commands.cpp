@@ -27,6 +27,7 @@
 #include "render/view_labels.h"
 #include "scene/camera.h"
 #include "scene/camera_render.h"
+#include "scene/image_draping.h"
 #include "scene/picking.h"
 #include "scene/scene_globals.h"
 
@@ -290,7 +291,7 @@ int cmdWire(int n, char** w) { return setFlag(n, w, &_showWireframe, false); }
 int cmdReplaceTexture(int n, char** w) {
   int k;
   if (n != 2 || !wordInt(w[1], &k)) return syntaxError();
-  pending_console::setReplaceTexture(k != 0);
+  _replaceTexture = k != 0;
   return kDone;
 }
 
@@ -328,8 +329,7 @@ int cmdExit(int, char**) {
 int cmdExport3d(int n, char** w) {
   if (n != 2) return syntaxError();
   refreshWorkingShape();
-  const int images = pending_console::nbTexturesStored();
-  if (exportTexturedShape(_shape, w[1], images, _textureFiles))
+  if (exportTexturedShape(_shape, w[1], _nbTexturesStored, _textureFiles))
     reply("; shape exported to %s.obj", w[1]);
   else
     reply("; Err: cannot write %s.obj", w[1]);

@@ -6,7 +6,6 @@
 namespace pending_console {
 
 namespace {
-bool replaceTexture = false;
 void notYet(const char* what) {
   std::printf("%s: not available in this build\n", what);
   std::fflush(stdout);
@@ -15,7 +14,5 @@ void notYet(const char* what) {
 
 void paintFOV(int exportMode) { notYet(exportMode ? "Export field of view" : "Paint field of view"); }
 void outlineFOV() { notYet("Outline field of view"); }
-int nbTexturesStored() { return 0; }
-void setReplaceTexture(bool on) { replaceTexture = on; }
 
 }  // namespace pending_console

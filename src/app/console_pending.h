@@ -1,5 +1,5 @@
 // PLACEHOLDERS: what the console commands call in parts of the program that
-// are not linked in yet (field-of-view painting and outline, image draping).
+// are not linked in yet (field-of-view painting and outline).
 // Each stand-in is replaced by the real call in console_commands.cpp as soon
 // as that part exists, and removed from here; nothing else may call them.
 #pragma once
@@ -11,9 +11,5 @@ namespace pending_console {
 void paintFOV(int exportMode);
 // outlineFOV(): the footprint outline ("outlinefov"). The same.
 void outlineFOV();
-// _nbTexturesStored: images draped so far (0 until draping exists).
-int nbTexturesStored();
-// _replaceTexture = on.
-void setReplaceTexture(bool on);
 
 }  // namespace pending_console
