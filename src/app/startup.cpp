@@ -24,13 +24,16 @@
 #include "geometry/helpers.h"
 #include "platform/debug_console.h"
 #include "platform/window_icon.h"
+#include "render/coverage.h"
 #include "render/draping_view.h"
 #include "render/movie_view.h"
 #include "render/opengl_box.h"
 #include "render/render_globals.h"
 #include "render/screenshot.h"
+#include "render/sun_shadows.h"
 #include "render/update_colors.h"
 #include "scene/camera.h"
+#include "scene/field_of_view.h"
 #include "scene/scene_globals.h"
 #include "scene/mission_load.h"
 #include "scene/scene_hooks.h"
@@ -47,6 +50,9 @@ void registerSceneHooks() {
   _sceneHooks.mainWindow = _morlaTessixWindow;
   _sceneHooks.view = _GL_Box;
   _sceneHooks.updateColors = updateColors;
+  _sceneHooks.footprintCallback = cb_Footprint;
+  _viewHooks.updateShadows = updateShadows;
+  _viewHooks.updateCoverage = updateCoverage;
   _sequenceHooks.screenshot = [](const char* name) { takeScreenshot(name, 0, 0); };
   connectDrapingToView();
   connectMovieToView();

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "geometry/shape_rotation.h"
+#include "render/coverage.h"
 #include "render/draw_shape.h"
 #include "render/map_projections.h"
 #include "render/overlays.h"
@@ -24,6 +25,13 @@
 #include "spice/spice.h"
 
 viewHooks _viewHooks;
+
+void placeObject(const missionObject& o) {
+  glTranslatef(o.position.x, o.position.y, o.position.z);
+  glRotatef(o.angles.x, 1, 0, 0);
+  glRotatef(o.angles.y, 0, 1, 0);
+  glRotatef(o.angles.z, 0, 0, 1);
+}
 
 namespace {
 
@@ -58,14 +66,6 @@ void setClearColor() {
     glClearColor(1, 1, 1, 0.5f);
   else
     glClearColor(0, 0, 0, 0.5f);
-}
-
-// Object pose: translate by its position, then turn about X, Y and Z.
-void placeObject(const missionObject& o) {
-  glTranslatef(o.position.x, o.position.y, o.position.z);
-  glRotatef(o.angles.x, 1, 0, 0);
-  glRotatef(o.angles.y, 0, 1, 0);
-  glRotatef(o.angles.z, 0, 0, 1);
 }
 
 void line(vect a, vect b) {
@@ -257,6 +257,7 @@ void OpenGL_Box::draw() {
     for (int i = 0; i < _nbMissionObjects; ++i) {
       glPushMatrix();
       placeObject(_missionObjects[i]);
+      rememberObjectModelview(i);
       drawObject(i);
       glPopMatrix();
     }

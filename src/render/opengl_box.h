@@ -25,6 +25,11 @@ class OpenGL_Box : public Fl_Gl_Window {
 // for a redraw. A null argument does nothing.
 void IdleCallback(void* widget);
 
+// Object pose on the current modelview: translate by its position, then turn
+// by its angles about X, then Y, then Z (degrees).
+struct missionObject;
+void placeObject(const missionObject& o);
+
 // Back to the free view: axes, pan, camera angles, object poses, spin undone,
 // zoom 1, no time set.
 void resetFrame();

@@ -1,0 +1,8 @@
+// Field-of-view painting in the view's active colour (the console's
+// "paintfov" and "exportfov"); the painting itself is paintFOVInColor
+// (scene/field_of_view.h).
+#pragma once
+
+// 0 paints only; any other value paints and appends the painted facets to
+// "exported_fov.txt". The caller recolours afterwards (updateColors).
+void paintFOV(int exportMode);

@@ -1,0 +1,176 @@
+#include "render/sun_shadows.h"
+
+#include <FL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "geometry/helpers.h"
+#include "geometry/parallel.h"
+#include "render/offscreen_target.h"
+#include "render/opengl_box.h"
+#include "render/overlays.h"
+#include "render/render_globals.h"
+#include "scene/scene_globals.h"
+
+double sunViewFarPlane(double R) { return R * 6.0 > 50.0 ? R * 6.0 : 50.0; }
+
+vect sunViewUp(vect s) {
+  const float n = norm(s);
+  if (!(n > 0) || std::fabs(s.z) / n > 0.9999f) return vect{0, 1, 0};
+  return vect{0, 0, 1};
+}
+
+namespace {
+// A few steps of a 24-bit depth buffer.
+const float kDepthRounding = 4.0f / (1 << 24);
+}  // namespace
+
+void shadowStatesFromDepth(const shapeModel& shape, vect sunDir, const glView& view,
+                           const float* depth, int w, int h, bool raytracing) {
+  if (!isShapeLoaded(shape)) return;
+  parallelPieces((size_t)shape.nbFacets, 8192, [&](size_t, size_t begin, size_t end) {
+    for (size_t j = begin; j < end; ++j) {
+      facet* f = shape.facetArray[j];
+      const vect n = shape.normArray[j];
+      f->shadowState = 0;
+      if (angleV(n, sunDir) > 90.0f) {
+        f->shadowState = 1;
+        continue;
+      }
+      if (!raytracing) continue;
+      double x, y, z;
+      if (!projectPoint(view, shape.facetVertexArray[j], &x, &y, &z)) continue;
+      if (!(x >= 0 && x < w && y >= 0 && y < h)) continue;
+      float bias =
+          (float)clampf((float)(std::tan(std::acos(dot(n, sunDir))) * 0.005), 0.0, 0.005);
+      // A facet facing the Sun squarely has no bias at all, and the rounding
+      // of the stored depth (24 bits) would then shadow it half of the time.
+      if (bias < kDepthRounding) bias = kDepthRounding;
+      if (z > bias + depth[(size_t)(int)y * w + (int)x]) f->shadowState = 2;
+    }
+  });
+}
+
+namespace {
+
+// Filled facets only, depth only: the vertices as they are and one index
+// triple per facet whose indices are in range.
+void drawDepth(const shapeModel& s) {
+  if (!isShapeLoaded(s)) return;
+  static std::vector<GLuint> indices;
+  indices.resize(3 * (size_t)s.nbFacets);
+  std::vector<unsigned char> valid((size_t)s.nbFacets);
+  parallelPieces((size_t)s.nbFacets, 65536, [&](size_t, size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      const facet* f = s.facetArray[i];
+      bool ok = true;
+      for (int k = 0; k < 3; ++k) {
+        const int v = f->vertexIndices[k];
+        ok = ok && v >= 0 && v < s.nbVertices;
+        indices[3 * i + k] = ok ? (GLuint)v : 0;
+      }
+      valid[i] = ok;
+    }
+  });
+  // Facets with a bad index collapse onto vertex 0 (no area, no pixels).
+  for (size_t i = 0; i < valid.size(); ++i)
+    if (!valid[i]) indices[3 * i] = indices[3 * i + 1] = indices[3 * i + 2] = 0;
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, sizeof(vect), s.vertexArray);
+  glDrawElements(GL_TRIANGLES, (GLsizei)indices.size(), GL_UNSIGNED_INT, indices.data());
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+// Viewport, projection and modelview of the Sun's view (and the cleared
+// buffers), as the depth pass and the test pass both need them.
+void setSunView(int w, int h) {
+  const double R = _maxRadius;
+  const vect s = _missionObjects[0].sunDir;
+  const vect E = vectMult(s, (float)(2 * R));
+  const vect up = sunViewUp(s);
+  glViewport(0, 0, w, h);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-2 * R * w / h, 2 * R * w / h, -2 * R, 2 * R, 0.01, sunViewFarPlane(R));
+  glMatrixMode(GL_MODELVIEW);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glLoadIdentity();
+  gluLookAt(E.x, E.y, E.z, 0, 0, 0, up.x, up.y, up.z);
+}
+
+}  // namespace
+
+void updateShadows() {
+  if (_nbMissionObjects <= 0) return;
+  int w = 0, h = 0;
+  viewSize(&w, &h);
+  if (w <= 0 || h <= 0) return;
+  float* depth = static_cast<float*>(std::calloc((size_t)w * h, sizeof(float)));
+  if (!depth) return;
+
+  // What the caller's frame needs back.
+  GLint matrixMode = GL_MODELVIEW;
+  glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+  GLdouble projection[16], modelview[16];
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+  glPushAttrib(GL_VIEWPORT_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT |
+               GL_POLYGON_BIT);
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT | GL_CLIENT_PIXEL_STORE_BIT);
+
+  offscreenTarget target;
+  const bool offscreen = target.begin(w, h);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LIGHTING);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+
+  // Depth pass.
+  setSunView(w, h);
+  for (int k = 0; k < _nbMissionObjects; ++k) {
+    glPushMatrix();
+    placeObject(_missionObjects[k]);
+    drawDepth(_missionObjects[k].shape);
+    glPopMatrix();
+  }
+  glReadPixels(0, 0, w, h, GL_DEPTH_COMPONENT, GL_FLOAT, depth);
+  // Without an offscreen target the pass went to the back buffer: leave it
+  // as a frame would find it.
+  if (!offscreen) glClear(GL_DEPTH_BUFFER_BIT);
+
+  // Test pass: each object's view of the Sun, then its facets in parallel.
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  const vect s0 = _missionObjects[0].sunDir;
+  const vect E = vectMult(s0, (float)(2 * _maxRadius));
+  const vect up = sunViewUp(s0);
+  gluLookAt(E.x, E.y, E.z, 0, 0, 0, up.x, up.y, up.z);
+  for (int k = 0; k < _nbMissionObjects; ++k) {
+    glPushMatrix();
+    placeObject(_missionObjects[k]);
+    const glView view = currentGlView();
+    glPopMatrix();
+    shadowStatesFromDepth(_missionObjects[k].shape, _missionObjects[k].sunDir, view, depth, w, h,
+                          _raytracing);
+  }
+
+  target.end();
+  glPopClientAttrib();
+  glPopAttrib();
+  glMatrixMode(GL_PROJECTION);
+  glLoadMatrixd(projection);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixd(modelview);
+  glMatrixMode((GLenum)matrixMode);
+  std::free(depth);
+}

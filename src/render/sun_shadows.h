@@ -1,0 +1,51 @@
+// Sun shadows: for every facet of every mission object, whether it is lit
+// (shadowState 0), turned away from the Sun (1) or in the shadow another part
+// of the scene casts (2, only while `_raytracing` is set).
+//
+// The scene is rendered from the Sun side into a depth map in an offscreen
+// framebuffer the size of the view (one pass, read back once); each facet
+// centre is then projected into that map on the CPU, in parallel, and is in a
+// cast shadow when it lies deeper than the map by more than a bias that grows
+// with the Sun's incidence on the facet (at most 0.005 in window depth).
+//
+// The Sun's view: an orthographic box of half-height 2R (R = `_maxRadius`,
+// half-width 2R times the view's aspect ratio) looking at the origin from
+// 2R along object 0's Sun direction, near plane 0.01 km, far plane
+// sunViewFarPlane(R); up is +Z, or +Y when the Sun lies along the Z axis.
+// Shadows are computed with filled facets whatever the drawing mode
+// (wire frame included).
+#pragma once
+
+#include "geometry/shapes.h"
+#include "geometry/vectors.h"
+#include "render/gl_projection.h"
+
+// Recomputes shadowState of every facet of every mission object. Needs the
+// view's GL context current. Leaves the GL state as it found it (bound
+// framebuffer, viewport, both matrices, matrix mode, clear colour), so the
+// frame being drawn and the picks that follow are not disturbed. Without
+// mission objects, or when the depth image cannot be allocated, no facet
+// changes. Without framebuffer objects the pass falls back to the back
+// buffer (whose content the next frame redraws).
+void updateShadows();
+
+// Far plane of the Sun's view for a scene of extent R (km): 50 km, or 6R when
+// that is farther, so the far side of the largest body (at 3R from the eye)
+// still lies well inside the box.
+double sunViewFarPlane(double R);
+// The look-at up vector of the Sun's view for the Sun direction s: (0, 0, 1),
+// or (0, 1, 0) when s is (nearly) parallel to the Z axis.
+vect sunViewUp(vect s);
+
+// The test pass over one object's facets: states from a depth image of w x h
+// samples (rows from the bottom) rendered through view. Per facet j:
+// 1 when angleV(normal, sunDir) > 90 degrees; otherwise, with raytracing, 2
+// when the centre's window depth exceeds the sample under it by more than
+// the bias clampf(tan(acos(normal . sunDir)) * 0.005, 0, 0.005) (at least
+// four steps of a 24-bit depth, so that depth rounding never shadows a facet
+// facing the Sun squarely); else 0.
+// A centre projected outside the image, or not projectable, is lit (0): no
+// sample says otherwise. A degenerate facet (zero normal) is lit. Runs in
+// parallel threads; the result does not depend on their number.
+void shadowStatesFromDepth(const shapeModel& shape, vect sunDir, const glView& view,
+                           const float* depth, int w, int h, bool raytracing);

@@ -1,0 +1,287 @@
+#include "scene/field_of_view.h"
+
+#include <FL/Fl.H>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "geometry/parallel.h"
+#include "scene/camera.h"
+#include "scene/scene_globals.h"
+#include "scene/scene_hooks.h"
+
+// ---- Projection ----------------------------------------------------------------
+
+detectorView currentDetectorView() {
+  detectorView d;
+  d.spacecraft = _Spacecraft;
+  std::memcpy(d.bodyToCamera, _spiceK.bodyToCamera, sizeof d.bodyToCamera);
+  d.W = _camera ? (float)_camera->imWidth : 0.0f;
+  d.H = _camera ? (float)_camera->imHeight : 0.0f;
+  d.IFOV = _camera ? _camera->IFOV : 0.0f;
+  return d;
+}
+
+bool projectInDetector(const detectorView& d, vect q, float* column, float* row) {
+  const vect c = rotateVec(vectSubtract(q, d.spacecraft), d.bodyToCamera);
+  // Only points in front of the camera: one behind it would project through
+  // the eye onto the mirrored image.
+  if (!(c.z > 0)) return false;
+  const float col = std::floor(c.y / (c.z * d.IFOV) + d.W * 0.5f);
+  const float r = std::floor(d.H * 0.5f - c.x / (c.z * d.IFOV));
+  if (!(col > 0 && col < d.W && r > 0 && r < d.H)) return false;
+  *column = col;
+  *row = r;
+  return true;
+}
+
+// ---- Painting ------------------------------------------------------------------
+
+void fovCandidates(const shapeModel& shape, const detectorView& d, vect scDir,
+                   std::vector<int>* facets, std::vector<facetProjection>* records) {
+  facets->clear();
+  records->clear();
+  if (!isShapeLoaded(shape)) return;
+  const size_t n = (size_t)shape.nbFacets, piece = 16384;
+  std::vector<facetProjection> all(n);
+  std::vector<unsigned char> keep(n, 0);
+  parallelPieces(n, piece, [&](size_t, size_t begin, size_t end) {
+    for (size_t f = begin; f < end; ++f) {
+      if (!(dot(shape.normArray[f], scDir) > 0)) continue;
+      const facet* fa = shape.facetArray[f];
+      bool valid = true;
+      for (int k = 0; k < 3; ++k)
+        valid = valid && fa->vertexIndices[k] >= 0 && fa->vertexIndices[k] < shape.nbVertices;
+      if (!valid) continue;
+      facetProjection& p = all[f];
+      p.dist = norm(vectSubtract(shape.facetVertexArray[f], d.spacecraft));
+      float col, row;
+      if (!projectInDetector(d, shape.facetVertexArray[f], &col, &row)) continue;
+      p.xc = col / d.W;
+      p.yc = row / d.H;
+      float* xy[3][2] = {{&p.x1, &p.y1}, {&p.x2, &p.y2}, {&p.x3, &p.y3}};
+      bool inside = true;
+      for (int k = 0; k < 3 && inside; ++k) {
+        inside = projectInDetector(d, shape.vertexArray[fa->vertexIndices[k]], &col, &row);
+        *xy[k][0] = col / d.W;
+        *xy[k][1] = row / d.H;
+      }
+      keep[f] = inside;
+    }
+  });
+  for (size_t f = 0; f < n; ++f)
+    if (keep[f]) {
+      facets->push_back((int)f);
+      records->push_back(all[f]);
+    }
+}
+
+std::vector<unsigned char> visibleCandidates(const std::vector<facetProjection>& c, float W,
+                                             float H) {
+  const size_t n = c.size();
+  std::vector<unsigned char> visible(n, 1);
+  if (n < 2) return visible;
+
+  // The grid: G x G cells over the unit square. A triangle goes into every
+  // cell its box (widened by half a pixel, more than the rounding of the
+  // inside test on pixel-quantised coordinates) touches; a triangle spanning
+  // very many cells is kept in a list tried for every centre instead.
+  const int G = std::max(1, std::min(2048, (int)std::sqrt((double)n)));
+  const float mx = W > 0 ? 0.5f / W : 1e-3f, my = H > 0 ? 0.5f / H : 1e-3f;
+  auto cell = [G](float v) {
+    int i = (int)(v * G);
+    return i < 0 ? 0 : (i >= G ? G - 1 : i);
+  };
+  const long kLargeCells = 256;
+  std::vector<int> x0(n), x1(n), y0(n), y1(n);
+  std::vector<unsigned> counts((size_t)G * G + 1, 0);
+  std::vector<int> large;
+  for (size_t b = 0; b < n; ++b) {
+    const facetProjection& p = c[b];
+    x0[b] = cell(std::min(p.x1, std::min(p.x2, p.x3)) - mx);
+    x1[b] = cell(std::max(p.x1, std::max(p.x2, p.x3)) + mx);
+    y0[b] = cell(std::min(p.y1, std::min(p.y2, p.y3)) - my);
+    y1[b] = cell(std::max(p.y1, std::max(p.y2, p.y3)) + my);
+    if ((long)(x1[b] - x0[b] + 1) * (y1[b] - y0[b] + 1) > kLargeCells) {
+      large.push_back((int)b);
+      x0[b] = 1;  // marks "not binned"
+      x1[b] = 0;
+      continue;
+    }
+    for (int y = y0[b]; y <= y1[b]; ++y)
+      for (int x = x0[b]; x <= x1[b]; ++x) counts[(size_t)y * G + x + 1] += 1;
+  }
+  for (size_t i = 1; i < counts.size(); ++i) counts[i] += counts[i - 1];
+  std::vector<int> members(counts.back());
+  std::vector<unsigned> fill(counts.begin(), counts.end() - 1);
+  for (size_t b = 0; b < n; ++b)
+    for (int y = y0[b]; x0[b] <= x1[b] && y <= y1[b]; ++y)
+      for (int x = x0[b]; x <= x1[b]; ++x) members[fill[(size_t)y * G + x]++] = (int)b;
+  // Nearest first in every cell, so a search stops at the first triangle
+  // that is not nearer.
+  auto nearer = [&c](int a, int b) { return c[a].dist < c[b].dist || (c[a].dist == c[b].dist && a < b); };
+  parallelPieces((size_t)G * G, 256, [&](size_t, size_t begin, size_t end) {
+    for (size_t k = begin; k < end; ++k)
+      std::sort(members.begin() + counts[k], members.begin() + counts[k + 1], nearer);
+  });
+  std::sort(large.begin(), large.end(), nearer);
+
+  auto hiddenBy = [&c](const facetProjection& a, const int* first, const int* last) {
+    for (const int* it = first; it != last; ++it) {
+      const facetProjection& b = c[*it];
+      if (!(b.dist < a.dist)) return false;
+      if (isPointInTriangle2D(b.x1, b.y1, b.x2, b.y2, b.x3, b.y3, a.xc, a.yc) == 1) return true;
+    }
+    return false;
+  };
+  parallelPieces(n, 4096, [&](size_t, size_t begin, size_t end) {
+    for (size_t a = begin; a < end; ++a) {
+      const facetProjection& p = c[a];
+      const size_t k = (size_t)cell(p.yc) * G + cell(p.xc);
+      const int* m = members.data();
+      if (hiddenBy(p, m + counts[k], m + counts[k + 1]) ||
+          hiddenBy(p, large.data(), large.data() + large.size()))
+        visible[a] = 0;
+    }
+  });
+  return visible;
+}
+
+void paintFOVInColor(int exportMode, vect color) {
+  FILE* out = nullptr;
+  if (exportMode != 0) {
+    out = std::fopen("exported_fov.txt", "a");
+    if (!out) {
+      std::printf("Cannot open exported_fov.txt for appending: facets painted, not exported\n");
+      std::fprintf(stderr, "Cannot open exported_fov.txt for appending: facets painted, not exported\n");
+    } else {
+      std::fprintf(out, "# %s field of view at time %s\n", _camera ? _camera->displayName : "",
+                   _spiceK.timeString);
+      std::fprintf(out, "#f facet_id R G B n.x n.y n.z fv.x fv.y fv.z incidence emission phase\n");
+    }
+  }
+  const detectorView d = currentDetectorView();
+  std::vector<int> facets;
+  std::vector<facetProjection> records;
+  fovCandidates(_shape, d, _spiceK.scDir, &facets, &records);
+  std::printf("\n%i facets potentially in FOV\n", (int)facets.size());
+  const std::vector<unsigned char> visible = visibleCandidates(records, d.W, d.H);
+  int painted = 0;
+  for (size_t a = 0; a < facets.size(); ++a) {
+    if (!visible[a]) continue;
+    const int f = facets[a];
+    facet* fa = _shape.facetArray[f];
+    fa->dataColor = color;
+    fa->hasData = 1;
+    ++painted;
+    if (!out) continue;
+    const vect N = _shape.normArray[f], P = _shape.facetVertexArray[f];
+    const float incidence = angleV(N, _Sun);
+    const float emission = angleV(N, _Spacecraft);
+    const float phase = angleV(vectSubtract(vectMult(_Sun, _spiceK.sunDist), P),
+                               vectSubtract(vectMult(_Spacecraft, _spiceK.scDist), P));
+    std::fprintf(out, "f %i %.2f %.2f %.2f %.3f %.3f %.3f %.3f %.3f %.3f %.2f %.2f %.2f\n", f,
+                 color.x, color.y, color.z, N.x, N.y, N.z, P.x, P.y, P.z, incidence, emission,
+                 phase);
+  }
+  std::printf("%i facets in FOV\n", painted);
+  if (out) {
+    std::fprintf(out, "\n\n");
+    std::fclose(out);
+  }
+}
+
+// ---- Outline -------------------------------------------------------------------
+
+void outlineFOV() {
+  if (_currentCamera < 0 || _currentCamera >= MAX_CAMERAS || !_cameras[_currentCamera] || !_camera)
+    return;
+  const TrackBallCamera& cam = *_cameras[_currentCamera];
+  const float W = (float)_camera->imWidth, H = (float)_camera->imHeight, IFOV = _camera->IFOV;
+
+  // Corner rays in object 0's frame.
+  const float corners[4][2] = {{0, 0}, {W, 0}, {W, H}, {0, H}};
+  vect ray[4];
+  for (int k = 0; k < 4; ++k) {
+    float angle1 = (float)((W * 0.5 - corners[k][0]) * IFOV);
+    angle1 = (float)(angle1 * 180.0 / 3.141592);
+    float angle2 = (float)((corners[k][1] - H * 0.5) * IFOV);
+    angle2 = (float)(angle2 * 180.0 / 3.141592);
+    vect r = rotateVecAxis(cam.camBoresight, cam.camRight, angle1);
+    r = rotateVecAxis(r, cam.camUp, angle2);
+    ray[k] = rotateVec(r, _spiceK.cameraToBody);
+  }
+  for (int k = 0; k < 4; ++k) _spiceK.fovCorners[k] = vect{0, 0, 0};
+  vect normal[4];
+  for (int k = 0; k < 4; ++k) normal[k] = cross(ray[k], ray[(k + 1) % 4]);
+  const double cone = W * 0.5 * IFOV * 1.4142135623730951;
+
+  for (int o = 0; o < _nbMissionObjects; ++o) {
+    const shapeModel& s = _missionObjects[o].shape;
+    _Spacecraft = _missionObjects[o].scPos;
+    _spiceK.surfDist = _spiceK.scDist;
+    if (!isShapeLoaded(s)) continue;
+    const vect sc = _Spacecraft, boresight = _spiceK.boresight;
+    const size_t n = (size_t)s.nbFacets, piece = 8192;
+    // Per piece, its nearest boresight hit; joined in piece order so that an
+    // equal distance keeps the earlier facet, as one scan would.
+    struct hit {
+      float dist;
+      vect point;
+      bool found = false;
+    };
+    std::vector<hit> best(pieceCount(n, piece));
+    parallelPieces(n, piece, [&](size_t pc, size_t begin, size_t end) {
+      hit& h = best[pc];
+      for (size_t f = begin; f < end; ++f) {
+        facet* fa = s.facetArray[f];
+        bool valid = true;
+        for (int k = 0; k < 3; ++k)
+          valid = valid && fa->vertexIndices[k] >= 0 && fa->vertexIndices[k] < s.nbVertices;
+        if (!valid) continue;
+        const vect p1 = s.vertexArray[fa->vertexIndices[0]], p2 = s.vertexArray[fa->vertexIndices[1]],
+                   p3 = s.vertexArray[fa->vertexIndices[2]], N = s.normArray[f];
+        const rayHit r = testIntersection(sc, boresight, p1, p2, p3, N);
+        if (r.hit) {
+          const float dd = norm(vectSubtract(r.point, sc));
+          if (!h.found || dd < h.dist) {
+            h.dist = dd;
+            h.point = r.point;
+            h.found = true;
+          }
+        }
+        for (int k = 0; k < 4; ++k) {
+          vect seg[2];
+          trianglePlaneCut(p1, p2, p3, sc, normal[k], seg);
+          if (vectEqual(seg[0], seg[1])) continue;
+          if ((double)angleV_rad(vectSubtract(seg[0], sc), boresight) < cone && dot(N, sc) > 0) {
+            fa->hasOutline = 1;
+            fa->outlineSegment[0] = seg[0];
+            fa->outlineSegment[1] = seg[1];
+          }
+        }
+      }
+    });
+    for (const hit& h : best)
+      if (h.found && h.dist < _spiceK.surfDist) {
+        _spiceK.surfDist = h.dist;
+        _spiceK.aimPoint = h.point;
+      }
+  }
+}
+
+// ---- Footprints ------------------------------------------------------------------
+
+void cb_Footprint(Fl_Widget*, void* data) {
+  const fl_intptr_t index = (fl_intptr_t)data;
+  if (index < 0 || index >= MAX_CAMERAS || !_cameras[index]) return;
+  TrackBallCamera* c = _cameras[index];
+  const int old = c->showFootprint;
+  c->showFootprint = old == 0 ? 1 : 0;
+  if (old == 0 && !_timeSet && _movie.controlsOpen == 0 && _sceneDialogs.alert)
+    _sceneDialogs.alert("Footprint is ON, but will only be shown after a time has been set.");
+  for (int i = 0; i < _nbCamerasLoaded && i < MAX_CAMERAS; ++i)
+    if (_cameras[i]) _cameras[i]->fovOffsetSet = 0;
+}

@@ -1,0 +1,75 @@
+// What the current camera sees of the working shape at the current time:
+// painting the facets it sees whole (and exporting them to
+// "exported_fov.txt"), outlining its field of view on the surface, and the
+// per-camera footprint switches of the frame.
+//
+// Projection into the detector (single precision): c = the point relative to
+// the spacecraft turned into the camera frame (c.z along the boresight, +c.y
+// to the right of the image, +c.x up); column = floor(c.y / (c.z IFOV) +
+// W / 2), row = floor(H / 2 - c.x / (c.z IFOV)). A point is inside when it is
+// in front of the camera (c.z > 0) and 0 < column < W, 0 < row < H, all
+// strict (column 0 and row 0 are outside; a NaN fails).
+#pragma once
+
+#include <FL/Fl_Widget.H>
+
+#include <vector>
+
+#include "geometry/shapes.h"
+#include "geometry/vectors.h"
+#include "scene/facet_projection.h"
+
+// The camera a projection goes through.
+struct detectorView {
+  vect spacecraft;            // km, object 0's frame
+  float bodyToCamera[3][3];   // object 0's frame -> camera frame
+  float W, H;                 // detector width and height, pixels
+  float IFOV;                 // radians per pixel
+};
+
+// The current scene's camera (`_camera`, `_Spacecraft`, `_spiceK`).
+detectorView currentDetectorView();
+
+// True, with the pixel column and row, when q projects inside the detector.
+bool projectInDetector(const detectorView& d, vect q, float* column, float* row);
+
+// The candidates of painting, in facet order: facets facing the spacecraft's
+// direction (normal . scDir > 0) whose centre and three vertices all project
+// inside; their indices in *facets and their records in *records. Facets
+// with a vertex index out of range are never candidates.
+void fovCandidates(const shapeModel& shape, const detectorView& d, vect scDir,
+                   std::vector<int>* facets, std::vector<facetProjection>* records);
+
+// Which candidates are seen: visible[a] = 0 when some candidate b has a
+// distance strictly smaller than a's and its projected triangle contains a's
+// projected centre (isPointInTriangle2D, edges included), else 1. The
+// candidates are binned in a 2-D grid (the same result as comparing every
+// pair, in about linear time); W and H are the detector size the records
+// were made for (pixel-quantised coordinates).
+std::vector<unsigned char> visibleCandidates(const std::vector<facetProjection>& records,
+                                             float W, float H);
+
+// Painting in a given colour: every visible candidate of the working shape
+// `_shape` gets dataColor = color and hasData = 1 (painting only adds).
+// Prints "\n%i facets potentially in FOV\n" and "%i facets in FOV\n". With
+// exportMode not 0 it appends one block to "exported_fov.txt" (header lines,
+// a row per painted facet, an empty line); when that file cannot be opened
+// it says so on standard output and error and paints all the same.
+void paintFOVInColor(int exportMode, vect color);
+
+// The outline: the four side planes of the current camera's viewing pyramid
+// cut every facet (of every mission object) facing the spacecraft, inside
+// the circle through the detector's corners; each cut is stored in the
+// facet (hasOutline, outlineSegment). Also sets `_spiceK`.surfDist and
+// aimPoint from the nearest boresight hit, `_Spacecraft` to the last
+// object's spacecraft position and the four fovCorners to (0, 0, 0). Does
+// nothing without a current camera.
+void outlineFOV();
+
+// The toggle of "View/Footprint... /<camera>": flips the showFootprint of
+// camera (fl_intptr_t)data, alerts "Footprint is ON, but will only be shown
+// after a time has been set." when it was just switched on with no time set
+// and the movie controls closed, and makes every loaded camera recompute its
+// rectangle's offset (fovOffsetSet = 0). An index that names no camera does
+// nothing.
+void cb_Footprint(Fl_Widget* widget, void* data);

@@ -1,0 +1,431 @@
+// Sun shadows and coverage in a real GL context under Xvfb: the states of a
+// box and of spheres against what the geometry says, cast shadows against
+// rays toward the Sun through the facet hierarchy, the caller's GL state
+// left untouched, and coverage counts over repeated passes.
+#include "render/sun_shadows.h"
+
+#include <FL/Fl.H>
+#include <FL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "geometry/facet_bvh.h"
+#include "render/coverage.h"
+#include "render/gl_projection.h"
+#include "render/offscreen_target.h"
+#include "render/render_globals.h"
+#include "scene/scene_globals.h"
+#include "support/gl_window.h"
+#include "support/test_shapes.h"
+
+namespace {
+
+using mt_test::testShape;
+
+// An axis-aligned box as 12 separate triangles, each wound outwards.
+testShape makeBox(vect lo, vect hi) {
+  const vect c[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z},
+                     {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
+  const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                           {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 4, 7, 3}};
+  const vect mid = vectMult(vectAdd(lo, hi), 0.5f);
+  std::vector<std::array<vect, 3>> tris;
+  for (const auto& q : quads)
+    for (int t = 0; t < 2; ++t) {
+      std::array<vect, 3> tri = {c[q[0]], c[q[1 + t]], c[q[2 + t]]};
+      const vect n = cross(vectSubtract(tri[1], tri[0]), vectSubtract(tri[2], tri[0]));
+      const vect centre = vectDiv(vectAdd(vectAdd(tri[0], tri[1]), tri[2]), 3);
+      if (dot(n, vectSubtract(centre, mid)) < 0) std::swap(tri[1], tri[2]);
+      tris.push_back(tri);
+    }
+  return mt_test::makeTriangles(tris);
+}
+
+// A square ground of n x n cells at z = 0 facing +Z, plus a box floating over
+// its middle: the box casts a shadow on the ground.
+testShape groundAndBox(int n) {
+  std::vector<std::array<vect, 3>> tris;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      const float x0 = -1 + 2.0f * i / n, x1 = -1 + 2.0f * (i + 1) / n;
+      const float y0 = -1 + 2.0f * j / n, y1 = -1 + 2.0f * (j + 1) / n;
+      tris.push_back({vect{x0, y0, 0}, vect{x1, y0, 0}, vect{x1, y1, 0}});
+      tris.push_back({vect{x0, y0, 0}, vect{x1, y1, 0}, vect{x0, y1, 0}});
+    }
+  testShape box = makeBox(vect{-0.3f, -0.3f, 0.35f}, vect{0.3f, 0.3f, 0.65f});
+  for (int f = 0; f < box.shape.nbFacets; ++f) {
+    const facet* fa = box.shape.facetArray[f];
+    tris.push_back({box.vertices[fa->vertexIndices[0]], box.vertices[fa->vertexIndices[1]],
+                    box.vertices[fa->vertexIndices[2]]});
+  }
+  return mt_test::makeTriangles(tris);
+}
+
+std::vector<int> states(const shapeModel& s) {
+  std::vector<int> out;
+  for (int f = 0; f < s.nbFacets; ++f) out.push_back(s.facetArray[f]->shadowState);
+  return out;
+}
+
+// What the geometry says: away from the Sun (1) beyond 90 degrees, else in a
+// cast shadow (2) when a ray from the point toward the Sun meets the shape.
+int rayState(const FacetBvh& bvh, const shapeModel& s, int f, vect point, vect sun) {
+  if (angleV(s.normArray[f], sun) > 90.0f) return 1;
+  const vect origin = vectAdd(point, vectMult(sun, 1e-4f));
+  return bvh.nearestHit(origin, sun, nullptr) >= 0 ? 2 : 0;
+}
+
+class SunShadows : public ::testing::Test {
+ protected:
+  mt_test::GlTestWindow* window = nullptr;
+  std::vector<testShape> shapes;
+
+  void SetUp() override {
+    MT_REQUIRE_DISPLAY();
+    setRenderDefaults();
+    setSceneDefaults();
+    _raytracing = true;
+    window = new mt_test::GlTestWindow(400, 300, "shadows");
+    ASSERT_TRUE(window->ready());
+  }
+  void TearDown() override {
+    for (int k = 0; k < MAX_MISSION_OBJECTS; ++k) _missionObjects[k] = missionObject();
+    _nbMissionObjects = 0;
+    if (window) {
+      window->hide();
+      Fl::flush();
+      delete window;
+    }
+    setRenderDefaults();
+    setSceneDefaults();
+  }
+  // Object k shows shapes[k] (its arrays stay in the fixture).
+  void setObjects(std::vector<testShape> s, std::vector<vect> sun, float maxRadius) {
+    shapes = std::move(s);
+    _nbMissionObjects = (int)shapes.size();
+    for (size_t k = 0; k < shapes.size(); ++k) {
+      shapes[k].rebind();
+      _missionObjects[k] = missionObject();
+      _missionObjects[k].shape = shapes[k].shape;
+      _missionObjects[k].sunDir = normalize(sun[k]);
+    }
+    _maxRadius = maxRadius;
+  }
+  void run() {
+    window->drawFrame([] { updateShadows(); });
+  }
+};
+
+TEST_F(SunShadows, TheContextHasFramebufferObjects) {
+  window->drawFrame([] { EXPECT_TRUE(haveOffscreenTargets()); });
+}
+
+TEST_F(SunShadows, BoxFacesTowardTheSunAreLitTheOthersTurnedAway) {
+  setObjects({makeBox(vect{-1, -1, -1}, vect{1, 1, 1})}, {vect{1, 0.5f, 0.3f}}, 1.8f);
+  run();
+  const shapeModel& s = _missionObjects[0].shape;
+  for (int f = 0; f < s.nbFacets; ++f) {
+    const vect n = s.normArray[f];
+    const bool towardSun = n.x > 0.5f || n.y > 0.5f || n.z > 0.5f;
+    EXPECT_EQ(s.facetArray[f]->shadowState, towardSun ? 0 : 1) << "facet " << f;
+  }
+}
+
+// A convex sphere casts no shadow on itself: states follow the angle alone,
+// for a Sun along the axes (Z included, where +Z cannot be the up vector), a
+// body larger than the fixed 50 km depth range would allow (with it, lit
+// facets deeper than 50 km from the eye came out shadowed), and the wire
+// frame drawing mode.
+TEST_F(SunShadows, SpheresAreLitExactlyOnTheirSunSide) {
+  struct Case {
+    vect sun;
+    float radius;
+    bool wire;
+  };
+  const Case cases[] = {{{1, 0, 0}, 1, false},    {{0, 0, 1}, 1, false}, {{0, 0, -1}, 1, false},
+                        {{0.3f, -0.5f, 0.8f}, 2, false}, {{1, 1, 0}, 40, false},
+                        {{0, 0, 1}, 100, false},  {{1, 0.2f, 0.1f}, 1, true}};
+  for (const Case& c : cases) {
+    setObjects({mt_test::icosphere(3, c.radius)}, {c.sun}, c.radius);
+    _showWireframe = c.wire;
+    run();
+    const shapeModel& s = _missionObjects[0].shape;
+    int lit = 0;
+    for (int f = 0; f < s.nbFacets; ++f) {
+      const float incidence = angleV(s.normArray[f], _missionObjects[0].sunDir);
+      const int want = incidence > 90.0f ? 1 : 0;
+      lit += want == 0;
+      // The bias (at most 0.005 of the depth range) cannot cover the depth
+      // slope of a grazing facet over a depth-map pixel once pixels are large
+      // (wide bodies): such facets may come out shadowed, as the method gives.
+      if (want == 0 && incidence > 60.0f && c.radius > 10 && s.facetArray[f]->shadowState == 2)
+        continue;
+      ASSERT_EQ(s.facetArray[f]->shadowState, want)
+          << "facet " << f << ", Sun " << c.sun.x << " " << c.sun.y << " " << c.sun.z
+          << ", radius " << c.radius;
+    }
+    EXPECT_GT(lit, s.nbFacets / 3);
+  }
+}
+
+// The ground under a floating box: the GL states against rays toward the Sun
+// from each facet centre. A facet may differ only where the shadow's edge
+// crosses it (rays from its corners, pulled 10% toward the centre, disagree)
+// or within one depth-map pixel of it.
+TEST_F(SunShadows, CastShadowsMatchRaysTowardTheSunAwayFromEdges) {
+  // Oblique, and straight overhead (+Z cannot then be the look-at up vector).
+  for (const vect sunIn : {vect{0.35f, 0.2f, 1}, vect{0, 0, 1}}) {
+    const vect sun = normalize(sunIn);
+    setObjects({groundAndBox(60)}, {sun}, 1.5f);
+    run();
+    const shapeModel& s = _missionObjects[0].shape;
+    FacetBvh bvh;
+    bvh.build(s);
+    int shadowed = 0, edge = 0;
+    for (int f = 0; f < s.nbFacets; ++f) {
+      const int want = rayState(bvh, s, f, s.facetVertexArray[f], sun);
+      const int got = s.facetArray[f]->shadowState;
+      shadowed += want == 2;
+      if (got == want) continue;
+      bool mixed = false;
+      for (int k = 0; k < 3; ++k) {
+        const vect v = s.vertexArray[s.facetArray[f]->vertexIndices[k]];
+        const vect p = vectAdd(v, vectMult(vectSubtract(s.facetVertexArray[f], v), 0.1f));
+        mixed = mixed || rayState(bvh, s, f, p, sun) != want;
+      }
+      ASSERT_TRUE(mixed) << "facet " << f << ": GL " << got << ", rays " << want << ", Sun z "
+                         << sun.z;
+      ++edge;
+    }
+    EXPECT_GT(shadowed, 150);  // the box's shadow on the ground
+    EXPECT_LT(edge, shadowed / 4);
+  }
+}
+
+TEST_F(SunShadows, WithoutRaytracingNoFacetIsInACastShadow) {
+  const vect sun = normalize(vect{0.35f, 0.2f, 1});
+  setObjects({groundAndBox(30)}, {sun}, 1.5f);
+  run();
+  const std::vector<int> with = states(_missionObjects[0].shape);
+  _raytracing = false;
+  run();
+  const std::vector<int> without = states(_missionObjects[0].shape);
+  int cast = 0;
+  for (size_t f = 0; f < with.size(); ++f) {
+    cast += with[f] == 2;
+    EXPECT_EQ(without[f], with[f] == 2 ? 0 : with[f]) << f;
+  }
+  EXPECT_GT(cast, 0);
+}
+
+// A second object placed and turned by its own pose, with its own Sun
+// direction, casting its shadow on object 0.
+TEST_F(SunShadows, EachObjectIsPlacedByItsOwnPose) {
+  const vect sun = normalize(vect{0.2f, 0.1f, 1});
+  std::vector<testShape> s;
+  s.push_back(groundAndBox(1));
+  s.push_back(mt_test::icosphere(2, 0.2f));
+  setObjects(std::move(s), {sun, rotateVecAxis(sun, vect{0, 0, 1}, -90)}, 1.5f);
+  // Drop the floating box of object 0: keep only its ground (2 facets).
+  _missionObjects[0].shape.nbFacets = 2;
+  _missionObjects[1].position = vect{0, 0, 0.6f};
+  _missionObjects[1].angles = vect{0, 0, 90};
+  run();
+  const shapeModel& ball = _missionObjects[1].shape;
+  for (int f = 0; f < ball.nbFacets; ++f) {
+    const int want = angleV(ball.normArray[f], _missionObjects[1].sunDir) > 90.0f ? 1 : 0;
+    ASSERT_EQ(ball.facetArray[f]->shadowState, want) << f;
+  }
+  // Both ground facets contain part of the ball's shadow, but their centres
+  // (at +-1/3 of the square) do not; a fine ground shows it instead.
+  setObjects({groundAndBox(40), mt_test::icosphere(2, 0.2f)}, {sun, sun}, 1.5f);
+  _missionObjects[0].shape.nbFacets = 2 * 40 * 40;
+  _missionObjects[1].position = vect{0.5f, 0.5f, 0.6f};
+  run();
+  int shadowed = 0;
+  const shapeModel& ground = _missionObjects[0].shape;
+  for (int f = 0; f < ground.nbFacets; ++f) {
+    const vect c = ground.facetVertexArray[f];
+    // Straight under the ball's centre, moved along the Sun to z = 0.
+    const vect under = vectSubtract(vect{0.5f, 0.5f, 0.6f}, vectMult(sun, 0.6f / sun.z));
+    const float d = norm(vectSubtract(c, under));
+    if (d < 0.1f) {
+      EXPECT_EQ(ground.facetArray[f]->shadowState, 2) << f;
+    }
+    if (d > 0.35f) {
+      EXPECT_EQ(ground.facetArray[f]->shadowState, 0) << f;
+    }
+    shadowed += ground.facetArray[f]->shadowState == 2;
+  }
+  EXPECT_GT(shadowed, 10);
+}
+
+// The frame that calls the pass keeps its picture, depth, matrices, viewport
+// and matrix mode.
+TEST_F(SunShadows, TheCallersFrameAndMatricesAreUntouched) {
+  setObjects({mt_test::icosphere(2, 1)}, {vect{0, 0, 1}}, 1);
+  auto scene = [] {
+    glViewport(10, 20, 300, 200);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-2, 2, -1.5, 1.5, -5, 5);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotatef(30, 1, 0, 0);
+    glClearColor(0.1f, 0.2f, 0.3f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glColor3f(1, 0, 0);
+    glBegin(GL_TRIANGLES);
+    glVertex3f(-1, -1, 0.5f);
+    glVertex3f(1, -1, -0.5f);
+    glVertex3f(0, 1, 0);
+    glEnd();
+  };
+  const mt_test::GlImage before = window->drawFrame(scene);
+  const std::vector<float> depthBefore = window->lastDepth();
+  glView viewBefore{}, viewAfter{};
+  GLint modeAfter = 0;
+  GLfloat clearAfter[4];
+  const mt_test::GlImage after = window->drawFrame([&] {
+    scene();
+    viewBefore = currentGlView();
+    updateShadows();
+    viewAfter = currentGlView();
+    glGetIntegerv(GL_MATRIX_MODE, &modeAfter);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearAfter);
+  });
+  EXPECT_EQ(after.countDifferences(before), 0);
+  EXPECT_EQ(window->lastDepth(), depthBefore);
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(viewAfter.modelview[i], viewBefore.modelview[i]);
+    EXPECT_EQ(viewAfter.projection[i], viewBefore.projection[i]);
+  }
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(viewAfter.viewport[i], viewBefore.viewport[i]);
+  EXPECT_EQ(modeAfter, GL_MODELVIEW);
+  EXPECT_FLOAT_EQ(clearAfter[2], 0.3f);
+  // And the states were computed all the same.
+  EXPECT_EQ(_missionObjects[0].shape.facetArray[0]->shadowState,
+            _missionObjects[0].shape.normArray[0].z < 0 ? 1 : 0);
+}
+
+TEST(SunView, FarPlaneAndUpVector) {
+  EXPECT_EQ(sunViewFarPlane(1), 50);
+  EXPECT_EQ(sunViewFarPlane(8), 50);
+  EXPECT_EQ(sunViewFarPlane(40), 240);
+  const vect upOnZ = sunViewUp(vect{0, 0, 1}), upOnMinusZ = sunViewUp(vect{0, 0, -1});
+  EXPECT_EQ(upOnZ.y, 1);
+  EXPECT_EQ(upOnMinusZ.y, 1);
+  EXPECT_EQ(sunViewUp(vect{1, 0, 0.5f}).z, 1);
+}
+
+// The CPU projection is gluProject's, to the last bit.
+TEST(GlProjection, SameAsGluProject) {
+  glView v;
+  const double mv[16] = {0.8, 0.1, -0.2, 0, -0.1, 0.9, 0.3, 0, 0.25, -0.3, 0.85, 0, 1.5, -2, -7, 1};
+  const double pr[16] = {1.2, 0, 0, 0, 0, 1.6, 0, 0, 0.1, -0.05, -1.02, -1, 0, 0, -0.2, 0};
+  for (int i = 0; i < 16; ++i) v.modelview[i] = mv[i], v.projection[i] = pr[i];
+  const int vp[4] = {3, 5, 640, 480};
+  for (int i = 0; i < 4; ++i) v.viewport[i] = vp[i];
+  for (int i = 0; i < 200; ++i) {
+    const vect p{(float)std::sin(i * 1.3) * 3, (float)std::cos(i * 0.7) * 2, (float)std::sin(i * 0.31)};
+    double x, y, z, gx, gy, gz;
+    ASSERT_TRUE(projectPoint(v, p, &x, &y, &z));
+    ASSERT_EQ(gluProject(p.x, p.y, p.z, mv, pr, vp, &gx, &gy, &gz), GL_TRUE);
+    EXPECT_EQ(x, gx);
+    EXPECT_EQ(y, gy);
+    EXPECT_EQ(z, gz);
+  }
+  v.projection[15] = 0;
+  v.projection[11] = 0;
+  double x, y, z;
+  EXPECT_FALSE(projectPoint(v, vect{0, 0, 0}, &x, &y, &z));
+}
+
+// ---- Coverage ------------------------------------------------------------------
+
+// The counting itself on a 4 x 4 image, identity matrices: x = (p.x / 2 +
+// 1/2) 4, z = p.z / 2 + 1/2.
+TEST(CoverageCount, BordersAndTolerance) {
+  glView v;
+  for (int i = 0; i < 16; ++i) v.modelview[i] = v.projection[i] = (i % 5 == 0) ? 1 : 0;
+  v.viewport[0] = v.viewport[1] = 0;
+  v.viewport[2] = v.viewport[3] = 4;
+  std::vector<float> depth(16, 0.5f);
+  struct Case {
+    vect centre;
+    int counted;
+  } cases[] = {
+      {{0, 0, 0}, 1},          // on the surface, middle
+      {{-1, -1, 0}, 1},        // x = y = 0: first column and row count
+      {{1, 0, 0}, 0},          // x = w: right border
+      {{0, 1, 0}, 0},          // y = h: top border
+      {{0, 0, 0.01f}, 0},      // deeper than the tolerance
+      {{0, 0, 0.0008f}, 1},    // within it (0.0004 < 0.001)
+      {{-1.01f, 0, 0}, 0},     // left of the image
+  };
+  for (const Case& c : cases) {
+    testShape s = mt_test::makeTriangles({{vect{0, 0, 0}, vect{1, 0, 0}, vect{0, 1, 0}}});
+    s.centres[0] = c.centre;
+    s.rebind();
+    EXPECT_EQ(coverageFromDepth(&s.shape, v, depth.data(), 4, 4, 0.001f), c.counted)
+        << c.centre.x << " " << c.centre.y << " " << c.centre.z;
+    EXPECT_EQ(s.facets[0].obsCount, c.counted);
+    EXPECT_EQ(s.shape.maxObsCount, c.counted);
+  }
+}
+
+// Two passes over the frame of a sphere seen along -X: the facets facing the
+// eye are counted twice, those facing away never; the largest count is 2.
+// (The tolerance, 0.01 / (20 R) in window depth, is 0.01 km over this
+// frame's 20 km depth range: steep facets near the limb may be missed.)
+TEST_F(SunShadows, CoverageCountsRepeatedPasses) {
+  setObjects({mt_test::icosphere(3, 1)}, {vect{1, 0, 0}}, 1);
+  const shapeModel& s = _missionObjects[0].shape;
+  auto frame = [&s](bool remember) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1.5 * 4 / 3, 1.5 * 4 / 3, -1.5, 1.5, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(5, 0, 0, 0, 0, 0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glPushMatrix();
+    if (remember) rememberObjectModelview(0);
+    glBegin(GL_TRIANGLES);
+    for (int f = 0; f < s.nbFacets; ++f)
+      for (int k = 0; k < 3; ++k) {
+        const vect v = s.vertexArray[s.facetArray[f]->vertexIndices[k]];
+        glVertex3f(v.x, v.y, v.z);
+      }
+    glEnd();
+    glPopMatrix();
+    updateCoverage();
+  };
+  window->drawFrame([&] { frame(true); });
+  window->drawFrame([&] { frame(true); });
+  int seen = 0;
+  for (int f = 0; f < s.nbFacets; ++f) {
+    const float nx = s.normArray[f].x;
+    const int count = s.facetArray[f]->obsCount;
+    if (nx > 0.8f) {
+      EXPECT_EQ(count, 2) << f;
+    }
+    if (nx < -0.3f) {
+      EXPECT_EQ(count, 0) << f;
+    }
+    seen += count == 2;
+  }
+  EXPECT_GT(seen, s.nbFacets / 4);
+  EXPECT_EQ(_missionObjects[0].shape.maxObsCount, 2);
+  // A frame that drew no object in 3-D (a flat map) adds nothing.
+  _frameCount += 1;
+  window->drawFrame([&] { frame(false); });
+  for (int f = 0; f < s.nbFacets; ++f) ASSERT_LE(s.facetArray[f]->obsCount, 2);
+}
+
+}  // namespace
