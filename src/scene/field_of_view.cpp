@@ -16,8 +16,8 @@
 
 detectorView currentDetectorView() {
   detectorView d;
-  d.spacecraft = _Spacecraft;
-  std::memcpy(d.bodyToCamera, _spiceK.bodyToCamera, sizeof d.bodyToCamera);
+  d.eye.scPos = _Spacecraft;
+  std::memcpy(d.eye.toCamera, _spiceK.bodyToCamera, sizeof d.eye.toCamera);
   d.W = _camera ? (float)_camera->imWidth : 0.0f;
   d.H = _camera ? (float)_camera->imHeight : 0.0f;
   d.IFOV = _camera ? _camera->IFOV : 0.0f;
@@ -25,12 +25,9 @@ detectorView currentDetectorView() {
 }
 
 bool projectInDetector(const detectorView& d, vect q, float* column, float* row) {
-  const vect c = rotateVec(vectSubtract(q, d.spacecraft), d.bodyToCamera);
-  // Only points in front of the camera: one behind it would project through
-  // the eye onto the mirrored image.
-  if (!(c.z > 0)) return false;
-  const float col = std::floor(c.y / (c.z * d.IFOV) + d.W * 0.5f);
-  const float r = std::floor(d.H * 0.5f - c.x / (c.z * d.IFOV));
+  // Points behind the camera are never projected (see pinholeProject).
+  float col, r;
+  if (!pinholeProject(q, d.eye, d.IFOV, d.W, d.H, ORIENT_DEFAULT, &col, &r)) return false;
   if (!(col > 0 && col < d.W && r > 0 && r < d.H)) return false;
   *column = col;
   *row = r;
@@ -56,7 +53,7 @@ void fovCandidates(const shapeModel& shape, const detectorView& d, vect scDir,
         valid = valid && fa->vertexIndices[k] >= 0 && fa->vertexIndices[k] < shape.nbVertices;
       if (!valid) continue;
       facetProjection& p = all[f];
-      p.dist = norm(vectSubtract(shape.facetVertexArray[f], d.spacecraft));
+      p.dist = norm(vectSubtract(shape.facetVertexArray[f], d.eye.scPos));
       float col, row;
       if (!projectInDetector(d, shape.facetVertexArray[f], &col, &row)) continue;
       p.xc = col / d.W;
@@ -78,77 +75,6 @@ void fovCandidates(const shapeModel& shape, const detectorView& d, vect scDir,
     }
 }
 
-std::vector<unsigned char> visibleCandidates(const std::vector<facetProjection>& c, float W,
-                                             float H) {
-  const size_t n = c.size();
-  std::vector<unsigned char> visible(n, 1);
-  if (n < 2) return visible;
-
-  // The grid: G x G cells over the unit square. A triangle goes into every
-  // cell its box (widened by half a pixel, more than the rounding of the
-  // inside test on pixel-quantised coordinates) touches; a triangle spanning
-  // very many cells is kept in a list tried for every centre instead.
-  const int G = std::max(1, std::min(2048, (int)std::sqrt((double)n)));
-  const float mx = W > 0 ? 0.5f / W : 1e-3f, my = H > 0 ? 0.5f / H : 1e-3f;
-  auto cell = [G](float v) {
-    int i = (int)(v * G);
-    return i < 0 ? 0 : (i >= G ? G - 1 : i);
-  };
-  const long kLargeCells = 256;
-  std::vector<int> x0(n), x1(n), y0(n), y1(n);
-  std::vector<unsigned> counts((size_t)G * G + 1, 0);
-  std::vector<int> large;
-  for (size_t b = 0; b < n; ++b) {
-    const facetProjection& p = c[b];
-    x0[b] = cell(std::min(p.x1, std::min(p.x2, p.x3)) - mx);
-    x1[b] = cell(std::max(p.x1, std::max(p.x2, p.x3)) + mx);
-    y0[b] = cell(std::min(p.y1, std::min(p.y2, p.y3)) - my);
-    y1[b] = cell(std::max(p.y1, std::max(p.y2, p.y3)) + my);
-    if ((long)(x1[b] - x0[b] + 1) * (y1[b] - y0[b] + 1) > kLargeCells) {
-      large.push_back((int)b);
-      x0[b] = 1;  // marks "not binned"
-      x1[b] = 0;
-      continue;
-    }
-    for (int y = y0[b]; y <= y1[b]; ++y)
-      for (int x = x0[b]; x <= x1[b]; ++x) counts[(size_t)y * G + x + 1] += 1;
-  }
-  for (size_t i = 1; i < counts.size(); ++i) counts[i] += counts[i - 1];
-  std::vector<int> members(counts.back());
-  std::vector<unsigned> fill(counts.begin(), counts.end() - 1);
-  for (size_t b = 0; b < n; ++b)
-    for (int y = y0[b]; x0[b] <= x1[b] && y <= y1[b]; ++y)
-      for (int x = x0[b]; x <= x1[b]; ++x) members[fill[(size_t)y * G + x]++] = (int)b;
-  // Nearest first in every cell, so a search stops at the first triangle
-  // that is not nearer.
-  auto nearer = [&c](int a, int b) { return c[a].dist < c[b].dist || (c[a].dist == c[b].dist && a < b); };
-  parallelPieces((size_t)G * G, 256, [&](size_t, size_t begin, size_t end) {
-    for (size_t k = begin; k < end; ++k)
-      std::sort(members.begin() + counts[k], members.begin() + counts[k + 1], nearer);
-  });
-  std::sort(large.begin(), large.end(), nearer);
-
-  auto hiddenBy = [&c](const facetProjection& a, const int* first, const int* last) {
-    for (const int* it = first; it != last; ++it) {
-      const facetProjection& b = c[*it];
-      if (!(b.dist < a.dist)) return false;
-      if (isPointInTriangle2D(b.x1, b.y1, b.x2, b.y2, b.x3, b.y3, a.xc, a.yc) == 1) return true;
-    }
-    return false;
-  };
-  parallelPieces(n, 4096, [&](size_t, size_t begin, size_t end) {
-    for (size_t a = begin; a < end; ++a) {
-      const facetProjection& p = c[a];
-      const size_t k = (size_t)cell(p.yc) * G + cell(p.xc);
-      const int* m = members.data();
-      if (hiddenBy(p, m + counts[k], m + counts[k + 1]) ||
-          hiddenBy(p, large.data(), large.data() + large.size()))
-        visible[a] = 0;
-    }
-  });
-  return visible;
-}
-
 void paintFOVInColor(int exportMode, vect color) {
   FILE* out = nullptr;
   if (exportMode != 0) {
@@ -167,10 +93,10 @@ void paintFOVInColor(int exportMode, vect color) {
   std::vector<facetProjection> records;
   fovCandidates(_shape, d, _spiceK.scDir, &facets, &records);
   std::printf("\n%i facets potentially in FOV\n", (int)facets.size());
-  const std::vector<unsigned char> visible = visibleCandidates(records, d.W, d.H);
+  const std::vector<char> hidden = hiddenCandidates(records);
   int painted = 0;
   for (size_t a = 0; a < facets.size(); ++a) {
-    if (!visible[a]) continue;
+    if (hidden[a]) continue;
     const int f = facets[a];
     facet* fa = _shape.facetArray[f];
     fa->dataColor = color;

@@ -17,14 +17,15 @@
 
 #include "geometry/shapes.h"
 #include "geometry/vectors.h"
-#include "scene/facet_projection.h"
+#include "scene/image_draping.h"
+#include "scene/scene_globals.h"
 
-// The camera a projection goes through.
+// The camera a projection goes through: the spacecraft as an eye (scPos,
+// toCamera) for the pinhole projection that draping also uses.
 struct detectorView {
-  vect spacecraft;            // km, object 0's frame
-  float bodyToCamera[3][3];   // object 0's frame -> camera frame
-  float W, H;                 // detector width and height, pixels
-  float IFOV;                 // radians per pixel
+  missionObject eye;   // scPos = the spacecraft (object 0's frame, km), toCamera = bodyToCamera
+  float W, H;          // detector width and height, pixels
+  float IFOV;          // radians per pixel
 };
 
 // The current scene's camera (`_camera`, `_Spacecraft`, `_spiceK`).
@@ -40,14 +41,9 @@ bool projectInDetector(const detectorView& d, vect q, float* column, float* row)
 void fovCandidates(const shapeModel& shape, const detectorView& d, vect scDir,
                    std::vector<int>* facets, std::vector<facetProjection>* records);
 
-// Which candidates are seen: visible[a] = 0 when some candidate b has a
-// distance strictly smaller than a's and its projected triangle contains a's
-// projected centre (isPointInTriangle2D, edges included), else 1. The
-// candidates are binned in a 2-D grid (the same result as comparing every
-// pair, in about linear time); W and H are the detector size the records
-// were made for (pixel-quantised coordinates).
-std::vector<unsigned char> visibleCandidates(const std::vector<facetProjection>& records,
-                                             float W, float H);
+// Which candidates are seen: hiddenCandidates (scene/image_draping.h), the
+// grid search that draping shares: candidate a is hidden when a candidate
+// nearer than a has a projected triangle containing a's projected centre.
 
 // Painting in a given colour: every visible candidate of the working shape
 // `_shape` gets dataColor = color and hasData = 1 (painting only adds).

@@ -32,18 +32,16 @@ namespace {
 
 // ---- Plain references (the methods as first written) ----------------------------
 
-// Every candidate a against every other b, in list order.
+// The plain pairwise pass, as visible flags.
 std::vector<unsigned char> plainVisible(const std::vector<facetProjection>& c) {
-  std::vector<unsigned char> visible(c.size(), 1);
-  for (size_t a = 0; a < c.size(); ++a)
-    for (size_t b = 0; b < c.size(); ++b) {
-      if (b == a || !(c[b].dist < c[a].dist)) continue;
-      if (isPointInTriangle2D(c[b].x1, c[b].y1, c[b].x2, c[b].y2, c[b].x3, c[b].y3, c[a].xc,
-                              c[a].yc) == 1) {
-        visible[a] = 0;
-        break;
-      }
-    }
+  std::vector<unsigned char> visible;
+  for (char h : hiddenCandidatesReference(c)) visible.push_back(h ? 0 : 1);
+  return visible;
+}
+// The grid pass, as visible flags.
+std::vector<unsigned char> gridVisible(const std::vector<facetProjection>& c) {
+  std::vector<unsigned char> visible;
+  for (char h : hiddenCandidates(c)) visible.push_back(h ? 0 : 1);
   return visible;
 }
 
@@ -152,7 +150,7 @@ TEST(FovVisibility, NearerCoveringTriangleHides) {
       {{tri(0.2f, 0.2f, 0.05f, 1), tri(0.8f, 0.8f, 0.05f, 2)}, {1, 1}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(visibleCandidates(c.c, 100, 100), c.visible);
+    EXPECT_EQ(gridVisible(c.c), c.visible);
     EXPECT_EQ(plainVisible(c.c), c.visible);
   }
 }
@@ -181,7 +179,7 @@ TEST(FovVisibility, GridSearchEqualsEveryPair) {
       p.dist = (float)(next(50) + trial * 0.5);  // many equal distances
       c.push_back(p);
     }
-    const std::vector<unsigned char> grid = visibleCandidates(c, W, H), plain = plainVisible(c);
+    const std::vector<unsigned char> grid = gridVisible(c), plain = plainVisible(c);
     int hidden = 0;
     for (unsigned char v : plain) hidden += v == 0;
     EXPECT_EQ(grid, plain) << "trial " << trial;
@@ -429,7 +427,7 @@ TEST_P(RealFieldOfView, PaintedFacetsMatchRaysFromTheSpacecraft) {
   std::vector<facetProjection> records;
   fovCandidates(_shape, d, _spiceK.scDir, &facets, &records);
   ASSERT_GT(facets.size(), 100u);
-  EXPECT_EQ(visibleCandidates(records, d.W, d.H), plainVisible(records));
+  EXPECT_EQ(gridVisible(records), plainVisible(records));
 
   for (int f = 0; f < _shape.nbFacets; ++f) _shape.facetArray[f]->hasData = 0;
   paintFOVInColor(0, vect{1, 0, 0});
