@@ -122,6 +122,7 @@ TEST_F(MenusEndToEnd, ViewMenuOpenedWithTheMouseAndItsShortcutReachSetTime) {
   xdotool({"windowfocus", "--sync", std::to_string(window)});
   click(window, 15, 10);
   ASSERT_TRUE(waitForUntitledWindows(2)) << "the File menu did not open";
+  ASSERT_TRUE(waitForKeyboardGrab(true)) << "the File menu does not take the keys";
   const std::set<unsigned long> fileMenu = untitledWindows();
   keys({"Right"});
   ASSERT_TRUE(waitUntil([&] {
@@ -137,8 +138,10 @@ TEST_F(MenusEndToEnd, ViewMenuOpenedWithTheMouseAndItsShortcutReachSetTime) {
   })) << programStderr();
   answerMessageBoxesUntilNoneShown();
 
-  // The same row through its shortcut t. A key pressed while the toolkit is
-  // still leaving the message box may go to it: press again until it shows.
+  // The same row through its shortcut t, once no menu holds the keyboard. A
+  // key pressed while the toolkit is still leaving the message box may go to
+  // it: press again until the message shows.
+  ASSERT_TRUE(waitForKeyboardGrab(false));
   auto secondMessage = [&] {
     return occurrences(programStderr(), "You must load a SPICE meta kernel first.") >= 2;
   };

@@ -334,6 +334,27 @@ bool ProgramFixture::waitForUntitledWindowCount(const std::function<bool(size_t)
   return false;
 }
 
+bool ProgramFixture::keyboardGrabbed() {
+  Display* d = XOpenDisplay(x_->display().c_str());
+  if (d == nullptr) return false;
+  // A grab of our own fails with AlreadyGrabbed while another client holds
+  // one; when it succeeds it is released at once.
+  int status = XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync,
+                             CurrentTime);
+  if (status == GrabSuccess) XUngrabKeyboard(d, CurrentTime);
+  XCloseDisplay(d);
+  return status == AlreadyGrabbed;
+}
+
+bool ProgramFixture::waitForKeyboardGrab(bool grabbed, double timeout) {
+  double end = monotonicSeconds() + timeout;
+  do {
+    if (keyboardGrabbed() == grabbed) return true;
+    sleepSeconds(0.05);
+  } while (monotonicSeconds() < end);
+  return false;
+}
+
 void ProgramFixture::chooseMissionItem(unsigned long mainWindow, int index) {
   // "File" is the first title of the menu bar; its first row is "Missions".
   // Each menu level is a window of its own: wait for it before the next key.
@@ -343,6 +364,9 @@ void ProgramFixture::chooseMissionItem(unsigned long mainWindow, int index) {
   xdotool({"windowfocus", "--sync", std::to_string(mainWindow)});
   click(mainWindow, 15, 10);
   ASSERT_TRUE(waitForUntitledWindows(2)) << "the File menu did not open";
+  // The menu is shown before it takes the keyboard: keys sent in between
+  // would go to the main window.
+  ASSERT_TRUE(waitForKeyboardGrab(true)) << "the File menu does not take the keys";
   // Down selects "Missions", which opens its submenu; only once that is open
   // does Right enter it (before, Right moves on to the next menu title).
   xdotool({"key", "Down"});

@@ -97,6 +97,12 @@ class ProgramFixture : public ::testing::Test {
   // Waits until the number of untitled visible windows satisfies `wanted`.
   bool waitForUntitledWindowCount(const std::function<bool(size_t)>& wanted,
                                   double timeout = kWait);
+  // True while a client of the private display holds the keyboard grab, as
+  // the toolkit does from the moment a menu is open until it closes: only
+  // then do keys reach the menu rather than the focused window.
+  bool keyboardGrabbed();
+  // Waits until keyboardGrabbed() is `grabbed`; false when the bound passes.
+  bool waitForKeyboardGrab(bool grabbed, double timeout = kWait);
   // The pixels of `window` as the screen shows them: width x height RGB
   // triples, rows from the top; empty when the window cannot be read.
   std::vector<unsigned char> windowPixels(unsigned long window, int* width, int* height);
