@@ -13,7 +13,6 @@
 #include "app/app_globals.h"
 #include "app/console_buffer.h"
 #include "app/console_file_commands.h"
-#include "app/console_pending.h"
 #include "app/gravity_cache.h"
 #include "app/user_data.h"
 #include "app/user_messages.h"
@@ -21,12 +20,14 @@
 #include "geometry/graticule.h"
 #include "geometry/obj_export.h"
 #include "render/opengl_box.h"
+#include "render/paint_fov.h"
 #include "render/render_globals.h"
 #include "render/screenshot.h"
 #include "render/update_colors.h"
 #include "render/view_labels.h"
 #include "scene/camera.h"
 #include "scene/camera_render.h"
+#include "scene/field_of_view.h"
 #include "scene/image_draping.h"
 #include "scene/picking.h"
 #include "scene/scene_globals.h"
@@ -337,17 +338,17 @@ int cmdExport3d(int n, char** w) {
 }
 
 int cmdExportFov(int, char**) {
-  pending_console::paintFOV(1);
+  paintFOV(1);
   recolor();
   return kDone;
 }
 int cmdOutlineFov(int, char**) {
-  pending_console::outlineFOV();
+  outlineFOV();
   recolor();
   return kDone;
 }
 int cmdPaintFov(int, char**) {
-  pending_console::paintFOV(0);
+  paintFOV(0);
   recolor();
   return kDone;
 }
