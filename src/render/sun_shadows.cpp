@@ -2,6 +2,7 @@
 
 #include <FL/gl.h>
 #include <GL/glu.h>
+#include <GL/glx.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -105,6 +106,10 @@ void setSunView(int w, int h) {
 
 void updateShadows() {
   if (_nbMissionObjects <= 0) return;
+  // Menu and console callbacks recolour outside the frame: the pass belongs
+  // in the view's context, and without any context there is nothing to do.
+  if (_GL_Box && _GL_Box->shown()) _GL_Box->make_current();
+  if (!glXGetCurrentContext()) return;
   int w = 0, h = 0;
   viewSize(&w, &h);
   if (w <= 0 || h <= 0) return;
