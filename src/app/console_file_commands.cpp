@@ -1,9 +1,11 @@
 #include "app/console_file_commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
+#include "geometry/direction_index.h"
 #include "geometry/parallel.h"
 
 namespace {
@@ -15,10 +17,12 @@ bool closeChecked(FILE* f, bool ok) {
   return ok;
 }
 
-bool facetIndicesValid(const shapeModel& s, int i) {
-  const int* v = s.facetArray[i]->vertexIndices;
-  for (int k = 0; k < 3; k++)
-    if (v[k] < 0 || v[k] >= s.nbVertices) return false;
+bool allIndicesValid(const shapeModel& s) {
+  for (int i = 0; i < s.nbFacets; i++) {
+    const int* v = s.facetArray[i]->vertexIndices;
+    for (int k = 0; k < 3; k++)
+      if (v[k] < 0 || v[k] >= s.nbVertices) return false;
+  }
   return true;
 }
 
@@ -90,23 +94,32 @@ bool exportGraticuleGrid(const shapeModel& s, float step, float scale, const cha
   const vect o = vect{0.001f, 0.001f, 0.001f};
   std::vector<float> dist(nRays, 0.0f);
   std::vector<char> found(nRays, 0);
-  const bool usable = hasFacets(s);
-  parallelPieces(nRays, 4, [&](size_t, size_t begin, size_t end) {
-    for (size_t r = begin; r < end && usable; r++) {
-      const vect d = gridDirection(lats[r / nLon], lons[r % nLon]);
-      for (int i = 0; i < s.nbFacets; i++) {
-        if (!facetIndicesValid(s, i)) continue;
-        const int* v = s.facetArray[i]->vertexIndices;
-        const rayHit h = gridRayHit(o, d, s.vertexArray[v[0]], s.vertexArray[v[1]],
-                                          s.vertexArray[v[2]], s.normArray[i]);
-        if (h.hit == 1) {
+  if (hasFacets(s) && allIndicesValid(s)) {
+    // A hit lies inside the facet, so only facets whose cone seen from o can
+    // hold the ray's direction are candidates: the direction index of the
+    // shape moved by -o finds them, and the grid's own test decides.
+    std::vector<vect> moved((size_t)s.nbVertices);
+    for (int v = 0; v < s.nbVertices; v++) moved[(size_t)v] = vectSubtract(s.vertexArray[v], o);
+    shapeModel seenFromO = s;
+    seenFromO.vertexArray = moved.data();
+    const facetDirectionIndex index(seenFromO, (int)std::min<size_t>(nRays, 1 << 30));
+    parallelPieces(nRays, 16, [&](size_t, size_t begin, size_t end) {
+      for (size_t r = begin; r < end; r++) {
+        const vect d = gridDirection(lats[r / nLon], lons[r % nLon]);
+        rayHit h{};
+        const int f = index.firstFacetWhere(d, [&](int i) {
+          const int* v = s.facetArray[i]->vertexIndices;
+          h = gridRayHit(o, d, s.vertexArray[v[0]], s.vertexArray[v[1]], s.vertexArray[v[2]],
+                         s.normArray[i]);
+          return h.hit == 1;
+        });
+        if (f >= 0) {
           dist[r] = norm(h.point) * scale;
           found[r] = 1;
-          break;
         }
       }
-    }
-  });
+    });
+  }
 
   FILE* f = std::fopen(path, "w");
   if (!f) return false;

@@ -38,7 +38,9 @@ rayHit gridRayHit(vect origin, vect d, vect p1, vect p2, vect p3, vect normal);
 // For each grid direction of a row, the first facet in facet order hit by
 // gridRayHit from (0.001, 0.001, 0.001): one line per row of "%.6f "
 // values (|hit point| x scale), no value for a direction that hits nothing.
-// The rays are shared among threads; the text is that of one scan per ray.
+// The rays are shared among threads and the candidates of each come from a
+// direction index; the text is that of one scan of every facet per ray. A
+// shape with a vertex index out of range writes empty lines.
 // A step below kMinGridStep (or NaN) writes nothing and returns false.
 bool exportGraticuleGrid(const shapeModel& shape, float step, float scale, const char* path);
 

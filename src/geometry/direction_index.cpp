@@ -74,6 +74,7 @@ void facetDirectionIndex::capCells(double lat, double lon, double rho,
 facetDirectionIndex::facetDirectionIndex(const shapeModel& shape, int expectedQueries)
     : shape_(&shape) {
   const int n = std::max(0, shape.nbFacets);
+  nbFacets_ = n;
   nLat_ = nLon_ = 0;
   if (expectedQueries < 40) return;
   indexed_ = true;
@@ -153,37 +154,20 @@ facetDirectionIndex::facetDirectionIndex(const shapeModel& shape, int expectedQu
     if (centreCell[(size_t)f] >= 0) centres_.items[(size_t)fill[(size_t)centreCell[(size_t)f]]++] = f;
 }
 
+int facetDirectionIndex::cellOfDirection(vect d) const {
+  double lat, lon;
+  latLon(d.x, d.y, d.z, lat, lon);
+  if (!std::isfinite(lat)) return -1;
+  return cellOf(lat, lon);
+}
+
 int facetDirectionIndex::firstFacetHit(vect d) const {
   const shapeModel& s = *shape_;
-  auto hits = [&](int f) {
+  return firstFacetWhere(d, [&](int f) {
     const int* v = s.facetArray[f]->vertexIndices;
     return centreRayHit(d, s.vertexArray[v[0]], s.vertexArray[v[1]], s.vertexArray[v[2]],
                         s.normArray[f]) != 0;
-  };
-  int best = -1;
-  if (!indexed_) {
-    for (int f = 0; f < s.nbFacets; f++)
-      if (hits(f)) return f;
-    return -1;
-  }
-  for (int f : always_)
-    if (hits(f)) {
-      best = f;
-      break;
-    }
-  double lat, lon;
-  latLon(d.x, d.y, d.z, lat, lon);
-  if (!std::isfinite(lat)) return best;
-  int c = cellOf(lat, lon);
-  for (int k = corners_.start[(size_t)c]; k < corners_.start[(size_t)c + 1]; k++) {
-    int f = corners_.items[(size_t)k];
-    if (best >= 0 && f > best) break;
-    if (hits(f)) {
-      best = f;
-      break;
-    }
-  }
-  return best;
+  });
 }
 
 void facetDirectionIndex::facetsWithin(vect d, float radius, std::vector<int>& out) const {

@@ -16,6 +16,7 @@
 // loops use, so the answers are identical.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "geometry/vectors.h"
@@ -39,6 +40,13 @@ class facetDirectionIndex {
 
   // -1 when no facet is hit.
   int firstFacetHit(vect direction) const;
+  // The same search with another test of a facet: the smallest facet index f
+  // for which hits(f) is true, among the facets whose cone from the origin
+  // can contain direction (and the facets tested for every ray). Exact for
+  // any test that can only be true when the ray from the origin along
+  // direction passes through the facet.
+  template <class Hits>
+  int firstFacetWhere(vect direction, Hits hits) const;
   // Appends to out (cleared first).
   void facetsWithin(vect direction, float radius, std::vector<int>& out) const;
 
@@ -48,13 +56,39 @@ class facetDirectionIndex {
     std::vector<int> items;  // facet indices, ascending within a cell
   };
   int cellOf(double lat, double lon) const;
+  // The cell of a direction; -1 for a direction without one (zero, NaN).
+  int cellOfDirection(vect d) const;
   // Cells of the cap around (lat, lon) of angular radius rho (degrees).
   void capCells(double lat, double lon, double rho, std::vector<int>& cells) const;
 
   bool indexed_ = false;
+  int nbFacets_ = 0;  // facets of the shape
   const shapeModel* shape_;
   int nLat_, nLon_;
   grid corners_;             // facets by the cells their cone reaches
   std::vector<int> always_;  // facets tested for every ray
   grid centres_;             // facets by the cell of their centre direction
 };
+
+template <class Hits>
+int facetDirectionIndex::firstFacetWhere(vect d, Hits hits) const {
+  if (!indexed_) {
+    for (int f = 0; f < nbFacets_; f++)
+      if (hits(f)) return f;
+    return -1;
+  }
+  int best = -1;
+  for (int f : always_)
+    if (hits(f)) {
+      best = f;
+      break;
+    }
+  const int c = cellOfDirection(d);
+  if (c < 0) return best;
+  for (int k = corners_.start[(std::size_t)c]; k < corners_.start[(std::size_t)c + 1]; k++) {
+    const int f = corners_.items[(std::size_t)k];
+    if (best >= 0 && f > best) break;
+    if (hits(f)) return f;
+  }
+  return best;
+}

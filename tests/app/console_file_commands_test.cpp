@@ -170,6 +170,21 @@ TEST_F(ConsoleFiles, GraticuleGridMatchesTheScanWithAHoleAndOtherSteps) {
   EXPECT_LT(shortest, 52u);  // 360 / 7 + 1 values without the hole
 }
 
+TEST_F(ConsoleFiles, GraticuleGridOfUnevenShapesMatchesTheScan) {
+  // A lumpy sphere (the index's candidates), and triangles scattered around
+  // the centre facing either way (many rays meet several, some none).
+  mt_test::testShape lumpy = mt_test::icosphere(4, 1.5f);
+  mt_test::perturb(lumpy, 0.2f);
+  lumpy.rebind();
+  mt_test::testShape scattered = mt_test::scatteredTriangles(3000);
+  scattered.rebind();
+  for (const shapeModel* s : {&lumpy.shape, &scattered.shape})
+    for (float step : {30.0f, 7.0f, 4.5f}) {
+      ASSERT_TRUE(exportGraticuleGrid(*s, step, 1, "g.txt"));
+      EXPECT_EQ(file("g.txt"), referenceGrid(*s, step, 1)) << step;
+    }
+}
+
 TEST_F(ConsoleFiles, GridStepBelowOneIsRefused) {
   // Decided: a step of zero, negative or below one degree never loops.
   for (float step : {0.0f, -30.0f, 0.5f, NAN}) {
