@@ -84,8 +84,9 @@ void recolor() {
   if (_consoleHooks.updateColors) _consoleHooks.updateColors();
 }
 
-// The working shape is a copy of object 0's record: fields that other code
-// changes on the object (graticule spacing, gravity arrays) are read fresh.
+// The working shape is a copy of object 0's record: it is taken afresh before
+// every command (a shape loaded since, the gravity arrays, the graticule
+// spacing) and after the commands that change the record.
 void refreshWorkingShape() {
   if (_nbMissionObjects > 0) _shape = _missionObjects[0].shape;
 }
@@ -329,8 +330,7 @@ int cmdExit(int, char**) {
 
 int cmdExport3d(int n, char** w) {
   if (n != 2) return syntaxError();
-  refreshWorkingShape();
-  if (exportTexturedShape(_shape, w[1], _nbTexturesStored, _textureFiles))
+    if (exportTexturedShape(_shape, w[1], _nbTexturesStored, _textureFiles))
     reply("; shape exported to %s.obj", w[1]);
   else
     reply("; Err: cannot write %s.obj", w[1]);
@@ -359,8 +359,7 @@ int cmdExportGrat(int n, char** w) {
     console_printStr("; Converting to meters");
     scale = 1000;
   }
-  refreshWorkingShape();
-  if (!(_shape.graticuleRes >= kMinGridStep)) {
+    if (!(_shape.graticuleRes >= kMinGridStep)) {
     reply("; Err: graticule resolution must be at least %g degree", kMinGridStep);
     return kDone;
   }
@@ -374,8 +373,7 @@ int cmdExportGrat(int n, char** w) {
 
 int cmdExportGrav(int n, char** w) {
   if (n != 2) return syntaxError();
-  refreshWorkingShape();
-  if (_shape.nbFacets > 0 && !_shape.gravMagArray) {
+    if (_shape.nbFacets > 0 && !_shape.gravMagArray) {
     reply("; Err: gravity not loaded (gravvects 1 loads it)");
     return kDone;
   }
@@ -423,8 +421,7 @@ int cmdGravvects(int n, char** w) {
 
 int cmdIllum(int, char**) {
   console_printStr("; Exporting shadows...");
-  refreshWorkingShape();
-  if (_shape.nbFacets <= 0 || !_shape.facetArray) {
+    if (_shape.nbFacets <= 0 || !_shape.facetArray) {
     console_printStr("; Err: the shape has no facets");
     return kDone;
   }
@@ -676,6 +673,7 @@ int evaluate(const char* line, bool overlong) {
     bool known = false;
     for (const command& c : kCommands)
       if (std::strcmp(c.name, words[0]) == 0) {
+        refreshWorkingShape();
         result = c.run(n, words);
         known = true;
         break;
