@@ -135,6 +135,7 @@ void console_key(int key, const char* text) {
       cb_console();
       break;
     case FL_Enter:
+    case FL_KP_Enter:
       console_eval(_console[kInputRow]);
       break;
     case FL_BackSpace:
@@ -146,8 +147,13 @@ void console_key(int key, const char* text) {
     case FL_Down:
       console_recall(+1);
       break;
-    default:
-      if (text && text[0] != '\0') console_printChar(text[0]);
+    default: {
+      // Printable ASCII and the backspace character; control characters
+      // (Tab, keypad keys' "\r") and the bytes of non-ASCII characters
+      // would only garble the row.
+      const unsigned char c = text ? (unsigned char)text[0] : 0;
+      if (c == 8 || (c >= 32 && c < 127)) console_printChar((char)c);
       break;
+    }
   }
 }

@@ -47,7 +47,9 @@ void console_recall(int direction);
 
 // The line editor: one key press while the console is shown (key is the
 // toolkit's key symbol, text the event's text). '=' and F12 close the
-// console, Enter evaluates the input row (console_eval), BackSpace is
-// console_deleteChar, Up / Down recall; any other key gives the first byte of
-// its text to console_printChar (nothing for an empty text).
+// console, Enter (and keypad Enter) evaluates the input row (console_eval),
+// BackSpace is console_deleteChar, Up / Down recall; any other key gives the
+// first byte of its text to console_printChar when it is printable ASCII or
+// the backspace character 8 (nothing for an empty text, a control character
+// or a byte of a non-ASCII character).
 void console_key(int key, const char* text);

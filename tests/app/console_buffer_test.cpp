@@ -64,6 +64,10 @@ TEST_F(ConsoleBuffer, TypingBackspaceAndDeleteChar) {
   EXPECT_EQ(row(9), "");
   console_key(FL_Left, "");  // no text: nothing
   EXPECT_EQ(row(9), "");
+  console_key(FL_Tab, "\t");   // control characters and non-ASCII bytes: nothing
+  console_key(0, "\xc3\xa9");
+  console_key(0, "\x7f");
+  EXPECT_EQ(row(9), "");
 }
 
 TEST_F(ConsoleBuffer, LongTextIsCutAtTheRowEnd) {
