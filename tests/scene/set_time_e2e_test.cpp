@@ -45,8 +45,22 @@ class SetTimeEndToEnd : public mt_test::ProgramFixture {
     return false;
   }
 
+  // True once no message box (untitled window) is on screen: the dialog of
+  // the previous time may stay mapped while the program computes the scene
+  // that it asked for, and must not be taken for the next one.
+  bool waitForNoDialog() {
+    for (int k = 0; k < 200; k++) {
+      bool any = false;
+      for (unsigned long id : visibleWindows()) any = any || windowName(id).empty();
+      if (!any) return true;
+      usleep(50000);
+    }
+    return false;
+  }
+
   // "View/Set time " (key t), the offered text replaced by `time`.
   void typeTime(const std::string& time) {
+    ASSERT_TRUE(waitForNoDialog());
     pressKeys(window, {"t"});
     unsigned long dialog = waitForDialog();
     ASSERT_NE(dialog, 0u);
