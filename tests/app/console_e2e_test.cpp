@@ -1,6 +1,7 @@
 // The console in the real program, driven with xdotool as a user would: the
-// '=' key opens it over the view, a typed command takes a screenshot, a
-// typed "run" of a script file zooms, saves another and closes the console.
+// '=' key opens it over the view, a typed command takes a screenshot (the
+// letters typed are no menu shortcuts meanwhile), a typed "run" of a script
+// file zooms, saves another and closes the console.
 #include <chrono>
 #include <functional>
 #include <string>
@@ -64,10 +65,17 @@ TEST_F(ConsoleEndToEnd, TypedCommandAndScriptRunAsAUserDoes) {
   EXPECT_TRUE(waitUntil([&] { return red(window, x, y) > 20 && red(window, x, y) < 60; }))
       << "the console overlay is not shown: " << red(window, x, y);
 
-  xdotool({"type", "--delay", "20", "scrn shot 64"});
+  xdotool({"type", "--delay", "20", "scrn shot 64 "});
+  xdotool({"key", "BackSpace"});
+  xdotool({"type", "--delay", "20", "e"});
+  xdotool({"key", "BackSpace"});
   xdotool({"key", "Return"});
   EXPECT_TRUE(waitForOutput("Command: scrn shot 64 \n")) << programStdout();
   EXPECT_TRUE(waitUntil([&] { return fileExists("shot.png"); }));
+  // The letters typed were not menu shortcuts meanwhile ('e' colours by
+  // elevation, 't' asks for a time).
+  EXPECT_EQ(programStdout().find("cmap boundaries: "), std::string::npos);
+  EXPECT_EQ(programStdout().find("Requested time"), std::string::npos);
   EXPECT_TRUE(waitUntil([&] { return pngSize("shot.png") == std::make_pair(64, 64); }));
 
   xdotool({"type", "--delay", "20", "run s.txt"});
