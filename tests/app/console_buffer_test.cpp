@@ -1,5 +1,6 @@
 // The console's buffer and line editor, without a display.
 #include <FL/Enumerations.H>
+#include <FL/Fl_Menu_Bar.H>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "app/app_globals.h"
 #include "app/console_buffer.h"
 #include "app/console_commands.h"
+#include "app/exits.h"
 #include "render/render_globals.h"
 
 namespace {
@@ -154,6 +156,19 @@ TEST_F(ConsoleBuffer, ToggleKeepsTextStopsScreenshotSeriesAndClearKeepsInput) {
   console_clear();
   for (int i = 0; i < 9; i++) EXPECT_EQ(row(i), "");
   EXPECT_EQ(row(9), "> abc");
+}
+
+TEST_F(ConsoleBuffer, MenuBarInactiveAndCloseRequestIgnoredWhileShown) {
+  Fl_Menu_Bar bar(0, 0, 800, 20);
+  _mb = &bar;
+  cb_console();
+  EXPECT_TRUE(_isConsoleActive);
+  EXPECT_FALSE(bar.active());
+  cb_window_callback(nullptr, nullptr);  // returns: the program goes on
+  cb_console(nullptr, nullptr);          // the menu row's callback
+  EXPECT_FALSE(_isConsoleActive);
+  EXPECT_TRUE(bar.active());
+  _mb = nullptr;
 }
 
 }  // namespace
