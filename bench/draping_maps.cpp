@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench_support.h"
 #include "geometry/map_coordinates.h"
 #include "render/draw_shape.h"
 #include "render/map_projections.h"
@@ -26,50 +27,10 @@
 namespace {
 
 // A UV sphere of radius 1 in contiguous arrays (about 4 nLat^2 facets).
-struct Sphere {
-  std::vector<vect> v, centres, normals;
-  std::vector<facet> facets;
-  std::vector<facet*> ptr;
-  shapeModel shape{};
+struct Sphere : bench::benchShape {
   explicit Sphere(int nLat) {
-    const int nLon = 2 * nLat;
-    v.push_back(vect{0, 0, 1});
-    for (int i = 1; i < nLat; ++i)
-      for (int j = 0; j < nLon; ++j) {
-        const double th = M_PI * i / nLat, ph = 2 * M_PI * j / nLon;
-        v.push_back(vect{(float)(std::sin(th) * std::cos(ph)), (float)(std::sin(th) * std::sin(ph)),
-                         (float)std::cos(th)});
-      }
-    v.push_back(vect{0, 0, -1});
-    auto ring = [&](int i, int j) { return 1 + (i - 1) * nLon + (j % nLon); };
-    auto add = [&](int a, int b, int c) {
-      facet f{};
-      f.vertexIndices[0] = a, f.vertexIndices[1] = b, f.vertexIndices[2] = c;
-      f.displayColor = vect{0.5f, 0.5f, 0.5f};
-      facets.push_back(f);
-    };
-    for (int j = 0; j < nLon; ++j) add(0, ring(1, j), ring(1, j + 1));
-    for (int i = 1; i < nLat - 1; ++i)
-      for (int j = 0; j < nLon; ++j) {
-        add(ring(i, j), ring(i + 1, j), ring(i + 1, j + 1));
-        add(ring(i, j), ring(i + 1, j + 1), ring(i, j + 1));
-      }
-    const int s = (int)v.size() - 1;
-    for (int j = 0; j < nLon; ++j) add(s, ring(nLat - 1, j + 1), ring(nLat - 1, j));
-    for (facet& f : facets) {
-      const vect a = v[f.vertexIndices[0]], b = v[f.vertexIndices[1]], c = v[f.vertexIndices[2]];
-      centres.push_back(vectDiv(vectAdd(vectAdd(a, b), c), 3));
-      const vect n = cross(vectSubtract(b, a), vectSubtract(c, a));
-      normals.push_back(norm(n) > 0 ? normalize(n) : vect{0, 0, 1});
-      ptr.push_back(&f);
-    }
-    shape.nbVertices = (int)v.size();
-    shape.nbFacets = (int)facets.size();
-    shape.vertexArray = v.data();
-    shape.facetVertexArray = centres.data();
-    shape.normArray = normals.data();
-    shape.facetArray = ptr.data();
-    shape.boundingRadius = shape.meanRadius = 1;
+    bench::buildUvSphere(this, nLat);
+    shape.meanRadius = 1;
     shape.graticuleRes = 30;
     buildMap(&shape);
   }
@@ -112,25 +73,8 @@ void setScene(Sphere& s) {
   _nbTexturesStored = 0;
 }
 
-class BenchWindow : public Fl_Gl_Window {
- public:
-  BenchWindow() : Fl_Gl_Window(0, 0, 800, 800, "bench") { mode(FL_RGB | FL_DOUBLE | FL_ALPHA | FL_DEPTH); }
-  std::function<void()> fn;
-  void draw() override {
-    if (fn) fn();
-    glFinish();
-  }
-};
-
-BenchWindow* window() {
-  static BenchWindow* w = nullptr;
-  if (!w) {
-    w = new BenchWindow();
-    w->show();
-    while (!w->shown() || !w->visible()) Fl::wait(0.02);
-  }
-  return w;
-}
+using bench::BenchWindow;
+using bench::window;
 
 bool benchContext(int* w, int* h) {
   BenchWindow* win = window();

@@ -19,6 +19,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench_support.h"
 #include "geometry/helpers.h"
 #include "render/coverage.h"
 #include "render/gl_projection.h"
@@ -32,11 +33,7 @@ namespace {
 
 // A sphere of n^2 facets on a latitude/longitude grid, its radius
 // modulated so that hills cast shadows.
-struct BumpySphere {
-  std::vector<vect> v, centres, normals;
-  std::vector<facet> facets;
-  std::vector<facet*> ptr;
-  shapeModel shape{};
+struct BumpySphere : bench::benchShape {
   explicit BumpySphere(int n) {
     const int nLon = n;
     for (int i = 0; i <= n / 2; ++i)
@@ -49,27 +46,10 @@ struct BumpySphere {
     auto at = [nLon](int i, int j) { return i * nLon + (j % nLon); };
     for (int i = 0; i < n / 2; ++i)
       for (int j = 0; j < nLon; ++j) {
-        const int q[2][3] = {{at(i, j), at(i + 1, j), at(i + 1, j + 1)}, {at(i, j), at(i + 1, j + 1), at(i, j + 1)}};
-        for (const auto& t : q) {
-          facet f{};
-          for (int k = 0; k < 3; ++k) f.vertexIndices[k] = t[k];
-          facets.push_back(f);
-        }
+        add(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+        add(at(i, j), at(i + 1, j + 1), at(i, j + 1));
       }
-    for (facet& f : facets) {
-      const vect a = v[f.vertexIndices[0]], b = v[f.vertexIndices[1]], c = v[f.vertexIndices[2]];
-      centres.push_back(vectDiv(vectAdd(vectAdd(a, b), c), 3));
-      const vect nn = cross(vectSubtract(b, a), vectSubtract(c, a));
-      normals.push_back(norm(nn) > 0 ? normalize(nn) : vect{0, 0, 0});
-      ptr.push_back(&f);
-    }
-    shape.nbVertices = (int)v.size();
-    shape.nbFacets = (int)facets.size();
-    shape.vertexArray = v.data();
-    shape.facetVertexArray = centres.data();
-    shape.normArray = normals.data();
-    shape.facetArray = ptr.data();
-    shape.boundingRadius = 1.05f;
+    finish(1.05f);
   }
 };
 
@@ -93,26 +73,8 @@ void useScene(BumpySphere& s) {
   _shape = s.shape;
 }
 
-class BenchWindow : public Fl_Gl_Window {
- public:
-  BenchWindow() : Fl_Gl_Window(0, 0, 800, 800, "bench") { mode(FL_RGB | FL_DOUBLE | FL_ALPHA | FL_DEPTH); }
-  std::function<void()> fn;
-  void draw() override {
-    glViewport(0, 0, w(), h());
-    if (fn) fn();
-    glFinish();
-  }
-};
-
-BenchWindow* window() {
-  static BenchWindow* w = nullptr;
-  if (!w) {
-    w = new BenchWindow();
-    w->show();
-    while (!w->shown() || !w->visible()) Fl::wait(0.02);
-  }
-  return w;
-}
+using bench::BenchWindow;
+using bench::window;
 
 void BM_UpdateShadows(benchmark::State& state) {
   if (!std::getenv("DISPLAY")) {
@@ -122,7 +84,10 @@ void BM_UpdateShadows(benchmark::State& state) {
   BumpySphere& s = sphere((int)state.range(0));
   useScene(s);
   BenchWindow* w = window();
-  w->fn = [] { updateShadows(); };
+  w->fn = [w] {
+    glViewport(0, 0, w->w(), w->h());
+    updateShadows();
+  };
   for (auto _ : state) {
     w->redraw();
     w->flush();
