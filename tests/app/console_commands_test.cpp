@@ -337,6 +337,15 @@ TEST_F(ConsoleCommands, ScreenshotSizesAndFailure) {
   EXPECT_STREQ(_console[8], "; Err: screenshot not saved: cannot write bad.png");
 }
 
+TEST_F(ConsoleCommands, FieldOfViewCommandsWithoutATimeRecolourAndGoOn) {
+  for (const char* line : {"paintfov", "exportfov", "outlinefov"}) {
+    const int before = rec.updateColors;
+    EXPECT_EQ(enter(line), 0) << line;
+    EXPECT_EQ(rec.updateColors, before + 1) << line;
+    EXPECT_STREQ(_console[8], line);  // no reply
+  }
+}
+
 TEST_F(ConsoleCommands, RenderNeedsATime) {
   enter("render pic");
   EXPECT_EQ(rec.alerts, std::vector<std::string>{"You must first set a time and camera"});
