@@ -227,8 +227,15 @@ TEST_F(StartupEndToEnd, MissionChoiceThatCannotBeSavedIsReportedAndTheProgramGoe
   EXPECT_NE(programStdout().find("LOADING MISSION FILE missions/b/b.json"), std::string::npos);
   EXPECT_TRUE(answerMessageBoxesUntilNoneShown());
   EXPECT_TRUE(programRunning());
-  pressKeys(window, {"Escape"});
-  EXPECT_EQ(waitForExit(), 0);
+  // Right after a modal box the toolkit may still drop a key sent to the main
+  // window: Escape again when the first one did not end the program.
+  int status = -1;
+  bool ended = false;
+  for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
+    pressKeys(window, {"Escape"});
+    ended = endedWithin(2.0, &status);
+  }
+  EXPECT_EQ(ended ? status : waitForExit(), 0);
 }
 
 // ---- Configuration files that cannot be used -----------------------------------------

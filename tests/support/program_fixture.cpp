@@ -307,6 +307,23 @@ void ProgramFixture::pressKeys(unsigned long window, const std::vector<std::stri
   for (const std::string& key : keys) {
     xdotool({"key", "--delay", "50", key});
   }
+  // A message box closed by its key (the main window has a title).
+  bool closing = std::find_if(keys.begin(), keys.end(), [](const std::string& k) {
+                   return k == "Return" || k == "Escape" || k == "KP_Enter";
+                 }) != keys.end();
+  if (closing && windowName(window).empty()) waitUntilGone(window);
+}
+
+void ProgramFixture::waitUntilGone(unsigned long window) {
+  // The box disappears at once unless the program shows its next box in the
+  // same window straight away (the toolkit reuses it): a short bound covers
+  // both. Until it is gone the program ignores keys sent to its other windows.
+  double end = monotonicSeconds() + 2.0;
+  while (monotonicSeconds() < end) {
+    std::vector<unsigned long> shown = visibleWindows();
+    if (std::find(shown.begin(), shown.end(), window) == shown.end()) return;
+    sleepSeconds(0.02);
+  }
 }
 
 void ProgramFixture::click(unsigned long window, int x, int y) {

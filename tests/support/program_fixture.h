@@ -55,6 +55,9 @@ class ProgramFixture : public ::testing::Test {
   // test fails, the program is killed and -1 comes back.
   int waitForExit(double timeout = kWait);
   bool programRunning() { return program_.running(); }
+  // True with the exit status when the program ends within `seconds`; false,
+  // with no test failure, when it still runs then.
+  bool endedWithin(double seconds, int* status) { return program_.wait(seconds, status); }
   std::string programStdout();
   std::string programStderr();
 
@@ -85,6 +88,9 @@ class ProgramFixture : public ::testing::Test {
   // test failure when some stay beyond the bound.
   bool answerMessageBoxesUntilNoneShown(double timeout = kWait);
   // Gives `window` the keyboard focus and presses `keys` (xdotool key names).
+  // When that closes a message box (Return, Escape), waits a little for the
+  // box to leave the screen: until it has, the program ignores keys sent to
+  // its other windows.
   void pressKeys(unsigned long window, const std::vector<std::string>& keys);
   // Clicks the left button at (x, y) inside `window`.
   void click(unsigned long window, int x, int y);
@@ -120,6 +126,8 @@ class ProgramFixture : public ::testing::Test {
   std::unique_ptr<xServer> x_;
   childProcess program_;
   unsigned long rootWindow_ = 0;
+
+  void waitUntilGone(unsigned long window);
 };
 
 }  // namespace mt_test
