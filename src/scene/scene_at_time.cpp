@@ -44,9 +44,14 @@ struct position {
   vect toVect() const { return vectDefine((float)v[0], (float)v[1], (float)v[2]); }
 };
 
+// Once a request has failed, the later ones are skipped: the toolkit keeps
+// only the last message under REPORT, and a request made after a failure
+// fails in its turn with a misleading one (an unknown frame where an
+// ephemeris was missing), so the alert would not name the first cause.
 position spkpos(const char* target, double et, const char* frame, const char* observer) {
   position p = {{0, 0, 0}};
   double lt = 0;
+  if (failed_c()) return p;
   spkpos_c(target, et, frame, "NONE", observer, p.v, &lt);
   return p;
 }
@@ -54,6 +59,7 @@ position spkpos(const char* target, double et, const char* frame, const char* ob
 void pxform(const char* from, const char* to, double et, double m[3][3]) {
   for (int r = 0; r < 3; r++)
     for (int c = 0; c < 3; c++) m[r][c] = r == c ? 1.0 : 0.0;
+  if (failed_c()) return;
   pxform_c(from, to, et, m);
 }
 

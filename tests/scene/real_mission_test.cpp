@@ -335,6 +335,23 @@ TEST_F(RealMission, ABadTimeChangesNothingAndAGoodOneThenWorks) {
   EXPECT_STREQ(_displayTime, "2005-09-20T11:06:00");
 }
 
+TEST_F(RealMission, ATimeOutsideTheEphemerisNamesTheMissingEphemeris) {
+  // The first failing request is the cause the alert shows, not what the
+  // requests after it report (an unknown body frame).
+  load(kNear);
+  const char* outside[] = {"2000-02-25T11:33:00",  // between the two windows of the kernels
+                           "2000-02-25T11:41:29"};  // just after the second
+  for (const char* t : outside) {
+    dialogs.alerts.clear();
+    EXPECT_EQ(setTime(t), 0) << t;
+    ASSERT_EQ(dialogs.alerts.size(), 1u) << t;
+    EXPECT_NE(dialogs.alerts[0].find("Insufficient ephemeris data"), std::string::npos)
+        << dialogs.alerts[0];
+    EXPECT_EQ(dialogs.alerts[0].find("not recognized"), std::string::npos) << dialogs.alerts[0];
+    EXPECT_FALSE(failed_c());
+  }
+}
+
 TEST_F(RealMission, ImageNamesAreConvertedInTheCallersBuffer) {
   load(kHayabusa);
   // FC name whose fixed positions give 2005-263T11:08:00 (20 September).
