@@ -189,6 +189,11 @@ bool currentColorBarSpec(const char** title, float* low, float* high) {
 void currentColorBarPlace(int W, int H, int* x, int* y) {
   *x = W / 2 - 180;
   *y = W > 0 ? (H / 8) * H / W : 0;
+  // A view wider than tall (the camera view of a wide detector) would put the
+  // bar, its tick labels and its title below the bottom edge: they are kept
+  // above it, as in a square view, as far as the view's height allows.
+  const int lowest = 100 < H ? 100 : H;
+  if (*y < lowest) *y = lowest;
 }
 
 void drawCurrentColorBar() {

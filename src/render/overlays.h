@@ -46,7 +46,9 @@ int colorBarTicks(int x, int width, float low, float high, int colormap, colorBa
 // first mode that is on), or nothing when no mode has a bar.
 void drawCurrentColorBar();
 
-// Where drawCurrentColorBar puts its bar for a W x H view: left x, top y.
+// Where drawCurrentColorBar puts its bar for a W x H view: left x, top y
+// (from the bottom edge), (H / 8) x H / W but never below 100, so that the
+// bar, tick labels and title stay in a view wider than tall (at most H).
 void currentColorBarPlace(int W, int H, int* x, int* y);
 
 // The title and range of the current colour mode's bar; false when no bar.

@@ -45,6 +45,26 @@ class Overlays : public ::testing::Test {
   mt_test::GlTestWindow* win_ = nullptr;
 };
 
+TEST(ColorBarPlace, TheBarAndItsLabelsStayInsideWideViews) {
+  // W, H, expected top y (from the bottom edge). The title is drawn 60 pixels
+  // below the top of the bar, so a top under about 70 loses it.
+  struct Case {
+    int W, H, y;
+  } cases[] = {
+      {800, 800, 100},  // square: the bar's own place
+      {800, 1200, 225},  // taller than wide: further up
+      {800, 363, 100},  // a 537 x 244 camera: would be 20, half below the edge
+      {1024, 256, 100},
+      {800, 60, 60},  // a view lower than the bar's place: at its top
+  };
+  for (const Case& c : cases) {
+    int x = 0, y = 0;
+    currentColorBarPlace(c.W, c.H, &x, &y);
+    EXPECT_EQ(x, c.W / 2 - 180) << c.W << "x" << c.H;
+    EXPECT_EQ(y, c.y) << c.W << "x" << c.H;
+  }
+}
+
 TEST_F(Overlays, CurrentColorBarPlaceAndCellsFor800x800) {
   int x, y;
   currentColorBarPlace(800, 800, &x, &y);
