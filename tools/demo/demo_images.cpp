@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "geometry/facet_bvh.h"
+#include "geometry/parallel.h"
 #include "geometry/vectors.h"
 #include "spice/errors.h"
 #include "spice/spice.h"
@@ -38,15 +39,18 @@ bool writeGlobalMap(const std::string& path, int width, int height, std::string*
   // Radius on a grid one pixel wider on each side, for the slopes.
   std::vector<double> r(static_cast<size_t>(width + 2) * (height + 2));
   auto at = [&](int col, int row) -> double& { return r[static_cast<size_t>(row + 1) * (width + 2) + col + 1]; };
-  for (int row = -1; row <= height; ++row)
-    for (int col = -1; col <= width; ++col) {
-      const double lat = std::max(-90.0, std::min(90.0, 90.0 - (row + 0.5) * 180.0 / height));
-      at(col, row) = cometRadius(direction(lat, -180.0 + (col + 0.5) * 360.0 / width));
-    }
+  parallelPieces(static_cast<size_t>(height + 2), 8, [&](size_t, size_t begin, size_t end) {
+    for (int row = static_cast<int>(begin) - 1; row < static_cast<int>(end) - 1; ++row)
+      for (int col = -1; col <= width; ++col) {
+        const double lat = std::max(-90.0, std::min(90.0, 90.0 - (row + 0.5) * 180.0 / height));
+        at(col, row) = cometRadius(direction(lat, -180.0 + (col + 0.5) * 360.0 / width));
+      }
+  });
   // Colour ramp over the radius, 0.5 to 2.2 km: deep blue, teal, ochre, pale.
   const double stops[4][3] = {{0.10, 0.16, 0.38}, {0.15, 0.50, 0.52}, {0.78, 0.62, 0.30}, {0.95, 0.92, 0.85}};
   std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
-  for (int row = 0; row < height; ++row)
+  parallelPieces(static_cast<size_t>(height), 8, [&](size_t, size_t begin, size_t end) {
+  for (int row = static_cast<int>(begin); row < static_cast<int>(end); ++row)
     for (int col = 0; col < width; ++col) {
       const double lat = 90.0 - (row + 0.5) * 180.0 / height, lon = -180.0 + (col + 0.5) * 360.0 / width;
       const double f = std::max(0.0, std::min(0.999, (at(col, row) - 0.5) / 1.7)) * 3.0;
@@ -59,6 +63,7 @@ bool writeGlobalMap(const std::string& path, int width, int height, std::string*
       unsigned char* p = &rgb[(static_cast<size_t>(row) * width + col) * 3];
       for (int c = 0; c < 3; ++c) p[c] = byte((stops[k][c] * (1 - u) + stops[k + 1][c] * u) * shade * albedo);
     }
+  });
   return writePng(path, width, height, rgb, error);
 }
 
@@ -103,7 +108,8 @@ bool writeCameraImage(const std::string& path, const Mesh& comet, const char* ut
 
   std::vector<unsigned char> rgb(static_cast<size_t>(size) * size * 3, 0);
   const vect origin{float(sc[0]), float(sc[1]), float(sc[2])};
-  for (int row = 0; row < size; ++row)
+  parallelPieces(static_cast<size_t>(size), 8, [&](size_t, size_t begin, size_t end) {
+  for (int row = static_cast<int>(begin); row < static_cast<int>(end); ++row)
     for (int col = 0; col < size; ++col) {
       const double dc[3] = {(size * 0.5 - row - 0.5) * ifov, (col + 0.5 - size * 0.5) * ifov, 1.0};
       Vec d{0, 0, 0};
@@ -137,6 +143,7 @@ bool writeCameraImage(const std::string& path, const Mesh& comet, const char* ut
       unsigned char* px = &rgb[(static_cast<size_t>(row) * size + col) * 3];
       px[0] = px[1] = px[2] = g;
     }
+  });
   return writePng(path, size, size, rgb, error);
 }
 

@@ -90,7 +90,7 @@ std::array<double, 6> probeFromComet(const Epochs& e, double et) {
 std::array<double, 6> moonletFromComet(const Epochs& e, double et) {
   const Vec pole = cometPole();
   const Vec a = unit(cross({0, 0, 1}, pole)), b = cross(pole, a);
-  const double radius = 6.5, w = 2 * kPi / (27.0 * 3600.0);
+  const double radius = 4.0, w = 2 * kPi / (27.0 * 3600.0);
   const double th = 1.0 + w * (et - e.reference);
   const Vec p = scale(add(scale(a, std::cos(th)), scale(b, std::sin(th))), radius);
   const Vec v = scale(add(scale(a, -std::sin(th)), scale(b, std::cos(th))), radius * w);

@@ -58,7 +58,7 @@ constexpr int kMovieStep = 1200;  // s
 constexpr double kPoleRa = 69.0, kPoleDec = 64.0;  // degrees, both bodies
 constexpr double kCometSpin = 360.0 / (12.4 / 24.0);   // degrees/day: a 12.4 h day
 constexpr double kMoonletSpin = 360.0 / (27.0 / 24.0);  // locked to its 27 h orbit
-constexpr double kCometW0 = 30.0, kMoonletW0 = 200.0;
+constexpr double kCometW0 = -25.0, kMoonletW0 = 200.0;
 
 // The epoch of the default time, from which the motions below are counted;
 // set by the generator (str2et of kDefaultTime) before any of them is used.
@@ -78,7 +78,7 @@ std::array<double, 6> cometFromSun(const Epochs& e, double et);
 std::array<double, 6> probeFromComet(const Epochs& e, double et);
 
 // State of the moonlet relative to the comet, J2000: a circular orbit of
-// 6.5 km radius in the comet's equator, one turn in 27 h.
+// 4 km radius in the comet's equator, one turn in 27 h.
 std::array<double, 6> moonletFromComet(const Epochs& e, double et);
 
 // Rotation from J2000 to the probe's frame at et: the narrow camera's

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <vector>
 
 namespace demo {
 
@@ -22,45 +23,60 @@ namespace {
 
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
 
-// ---- Value noise on the unit sphere -----------------------------------------
-uint32_t hash3(int x, int y, int z, uint32_t seed) {
-  uint32_t h = seed ^ 0x9e3779b9u;
-  for (int v : {x, y, z}) {
-    h ^= static_cast<uint32_t>(v) + 0x7f4a7c15u + (h << 6) + (h >> 2);
-    h *= 0x85ebca6bu;
-    h ^= h >> 13;
-  }
-  h *= 0xc2b2ae35u;
-  return h ^ (h >> 16);
+// ---- Relief on the unit sphere ----------------------------------------------
+uint32_t hash(uint32_t a, uint32_t b, uint32_t c) {
+  uint32_t h = a * 0x9e3779b9u ^ (b + 0x7f4a7c15u) * 0x85ebca6bu ^ (c + 0x165667b1u) * 0xc2b2ae35u;
+  h ^= h >> 15;
+  h *= 0x2c1b3c6du;
+  h ^= h >> 12;
+  h *= 0x297a2d39u;
+  return h ^ (h >> 15);
 }
 
-double lattice(int x, int y, int z, uint32_t seed) { return hash3(x, y, z, seed) / 2147483647.5 - 1.0; }
+double uniform(uint32_t a, uint32_t b, uint32_t c) { return (hash(a, b, c) >> 8) / 16777216.0; }
 
-double smooth(double t) { return t * t * (3.0 - 2.0 * t); }
+// Relative relief: five octaves of 16 plane waves each, in directions and
+// phases drawn from the seed, the amplitude halved as the frequency doubles.
+// Smooth everywhere (no lattice shows in the shading).
+struct Wave {
+  double x, y, z, k, phase, amplitude;
+};
 
-// Trilinear value noise in [-1, 1].
-double noise(double x, double y, double z, uint32_t seed) {
-  const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y)),
-            iz = static_cast<int>(std::floor(z));
-  const double fx = smooth(x - ix), fy = smooth(y - iy), fz = smooth(z - iz);
-  double v[2][2][2];
-  for (int a = 0; a < 2; ++a)
-    for (int b = 0; b < 2; ++b)
-      for (int c = 0; c < 2; ++c) v[a][b][c] = lattice(ix + a, iy + b, iz + c, seed);
-  auto lerp = [](double p, double q, double t) { return p + (q - p) * t; };
-  return lerp(lerp(lerp(v[0][0][0], v[1][0][0], fx), lerp(v[0][1][0], v[1][1][0], fx), fy),
-              lerp(lerp(v[0][0][1], v[1][0][1], fx), lerp(v[0][1][1], v[1][1][1], fx), fy), fz);
-}
-
-// Relative relief: five octaves, amplitude halved as the frequency doubles.
-double relief(const Vec& d, uint32_t seed, double amplitude) {
-  double sum = 0, freq = 3.0;
-  for (int o = 0; o < 5; ++o) {
-    sum += amplitude * noise(d[0] * freq + 11.3, d[1] * freq - 4.7, d[2] * freq + 2.1, seed + o);
+std::vector<Wave> waves(uint32_t seed) {
+  constexpr int kWaves = 16;
+  constexpr double kPi = 3.14159265358979323846;
+  std::vector<Wave> w;
+  double freq = 3.0, amplitude = 0.35 / std::sqrt(kWaves / 2.0);
+  for (uint32_t o = 0; o < 5; ++o) {
+    for (uint32_t k = 0; k < kWaves; ++k) {
+      const double z = 2.0 * uniform(seed, o, 3 * k) - 1.0, phi = 2.0 * kPi * uniform(seed, o, 3 * k + 1);
+      const double s = std::sqrt(1.0 - z * z);
+      w.push_back({s * std::cos(phi), s * std::sin(phi), z, kPi * freq, 2.0 * kPi * uniform(seed, o, 3 * k + 2),
+                   amplitude});
+    }
     freq *= 2.0;
     amplitude *= 0.5;
   }
-  return sum;
+  return w;
+}
+
+double relief(const std::vector<Wave>& w, const Vec& d, double amplitude) {
+  double sum = 0;
+  for (const Wave& v : w) sum += v.amplitude * std::cos(v.k * (d[0] * v.x + d[1] * v.y + d[2] * v.z) + v.phase);
+  return amplitude * sum;
+}
+
+const std::vector<Wave>& cometWaves() {
+  static const std::vector<Wave> w = waves(17u);
+  return w;
+}
+const std::vector<Wave>& albedoWaves() {
+  static const std::vector<Wave> w = waves(53u);
+  return w;
+}
+const std::vector<Wave>& moonletWaves() {
+  static const std::vector<Wave> w = waves(91u);
+  return w;
 }
 
 // Distance from the origin (inside the ellipsoid) to its surface along d.
@@ -140,7 +156,7 @@ double cometRadius(const Vec& d) {
   const double big = ellipsoidExit(d, {-1.0, 0.0, 0.0}, {1.2, 1.05, 0.95});
   const double small = ellipsoidExit(d, {0.95, 0.05, 0.0}, {1.0, 0.85, 0.8});
   double r = std::pow(std::pow(big, 8.0) + std::pow(small, 8.0), 1.0 / 8.0);
-  r *= 1.0 + relief(d, 17u, 0.035);
+  r *= 1.0 + relief(cometWaves(), d, 0.035);
   for (int k = 0; k < kDepressionCount; ++k) {
     const Depression& p = kDepressions[k];
     const Vec c = direction(p.lat, p.lon);
@@ -153,11 +169,11 @@ double cometRadius(const Vec& d) {
 }
 
 double moonletRadius(const Vec& d) {
-  return ellipsoidExit(d, {0, 0, 0}, {0.32, 0.26, 0.22}) * (1.0 + relief(d, 91u, 0.06));
+  return ellipsoidExit(d, {0, 0, 0}, {0.32, 0.26, 0.22}) * (1.0 + relief(moonletWaves(), d, 0.06));
 }
 
 double cometAlbedo(const Vec& d) {
-  double a = 1.0 + relief(d, 53u, 0.3);
+  double a = 1.0 + relief(albedoWaves(), d, 0.3);
   for (int k = 0; k < kDepressionCount; ++k) {
     const Depression& p = kDepressions[k];
     const Vec c = direction(p.lat, p.lon);
