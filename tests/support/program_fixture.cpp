@@ -124,6 +124,15 @@ void ProgramFixture::startProgram(const std::vector<std::string>& args) {
       << error;
 }
 
+void ProgramFixture::startCommand(const std::vector<std::string>& argv,
+                                  const std::vector<std::string>& extraEnv) {
+  std::vector<std::string> env = x_->clientEnvironment();
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  std::string error;
+  ASSERT_TRUE(program_.start(argv, env, workDir_, *temp_ / "stdout.txt", *temp_ / "stderr.txt", &error))
+      << error;
+}
+
 int ProgramFixture::waitForExit(double timeout) {
   int status = -1;
   if (program_.wait(timeout, &status)) return status;

@@ -51,6 +51,10 @@ class ProgramFixture : public ::testing::Test {
   // ---- The program ------------------------------------------------------------
   // Starts the program in the working directory with the given arguments.
   void startProgram(const std::vector<std::string>& args = {"debug"});
+  // Starts another command (a script that ends by starting the program) in
+  // the working directory on the private display, with `extraEnv`
+  // ("NAME=value") added to its environment; its output is the program's.
+  void startCommand(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv);
   // Waits for the program's end and gives its exit status; on timeout the
   // test fails, the program is killed and -1 comes back.
   int waitForExit(double timeout = kWait);
