@@ -9,9 +9,11 @@ PACKAGES=(
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   xvfb xauth xfonts-base xfonts-75dpi xdotool x11-utils
   libgtest-dev libbenchmark-dev
-  python3 fitsverify libcfitsio-dev libtinyobjloader-dev libembree-dev
+  python3 fitsverify libcfitsio-dev libtinyobjloader-dev
   groff poppler-utils xdg-utils imagemagick
 )
+# Optional, not installed here: libembree-dev (about 50 MB with its threading
+# library) adds an Embree comparison to bench_camera_render when present.
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -9,6 +9,7 @@ build="${MT_BUILD_DIR:-$root/build}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)"
 cd "$build"
-# One X server for the whole run: a 1024x1024x24 screen at 75 dpi.
-xvfb-run -a -s "-screen 0 1024x1024x24 -dpi 75 -nolisten tcp" \
+# One X server for the whole run: a 1024x1024x24 screen at 75 dpi (the
+# end-to-end tests start one of their own each).
+bash "$root/scripts/with-xvfb.sh" \
   ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"

@@ -3,6 +3,9 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Window.H>
+#include <gtest/gtest.h>
+
+#include "support/gl_window.h"
 
 namespace mt_test {
 
@@ -34,6 +37,12 @@ void closeShown(void*) {
 
 std::string closeDialogsDuring(const std::function<void()>& f) {
   std::string seen;
+  // The display is opened here, with retries, rather than by the dialog:
+  // the toolkit ends the process on the first refused connection.
+  if (!haveDisplay()) {
+    ADD_FAILURE() << "no X display: dialogs are tested under Xvfb";
+    return seen;
+  }
   g_seen = &seen;
   // A check runs before each wait for events: the dialog is read and closed
   // before any event (a key meant for another window, say) can reach it.

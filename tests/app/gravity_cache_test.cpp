@@ -21,6 +21,7 @@
 #include "app/app_globals.h"
 #include "render/render_globals.h"
 #include "scene/scene_globals.h"
+#include "support/gl_window.h"
 #include "support/temp_dir.h"
 #include "support/test_shapes.h"
 
@@ -328,6 +329,7 @@ void checkAndRecord() {
 }
 
 TEST(GravityCache, WindowAnswersDuringTheComputation) {
+  MT_REQUIRE_DISPLAY();  // opens it with retries, before the window does
   scriptedDialogs dialogs;
   dialogs.s.inputs = {"1000", "10"};
   _gravityCheckHook = checkAndRecord;

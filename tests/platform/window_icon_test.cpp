@@ -3,9 +3,15 @@
 #include <FL/Fl_RGB_Image.H>
 #include <gtest/gtest.h>
 
+#include "support/gl_window.h"
+
 namespace {
 
 TEST(WindowIcon, CompiledImageIsA32PixelSquareTransparentOutsideItsDisc) {
+  // The toolkit parses the pixmap's colours through the X server and opens
+  // the display for it, ending the process on a refused connection: open it
+  // first, with retries.
+  MT_REQUIRE_DISPLAY();
   const Fl_RGB_Image* icon = windowIconImage();
   ASSERT_NE(icon, nullptr);
   EXPECT_EQ(icon->w(), 32);

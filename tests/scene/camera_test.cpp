@@ -8,6 +8,8 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include "support/gl_window.h"
+
 #include <cmath>
 
 namespace {
@@ -114,6 +116,9 @@ class GlContext : public ::testing::Test {
  protected:
   static Fl_Gl_Window* window;
   static void SetUpTestSuite() {
+    // The display is opened with retries first: the toolkit ends the
+    // process on the first refused connection.
+    if (!mt_test::haveDisplay()) return;
     window = new Fl_Gl_Window(0, 0, 64, 64);
     window->mode(FL_RGB | FL_DEPTH | FL_DOUBLE);
     window->end();
@@ -121,12 +126,14 @@ class GlContext : public ::testing::Test {
     Fl::check();
   }
   static void TearDownTestSuite() {
+    if (!window) return;
     window->hide();
     Fl::check();
     delete window;
     window = nullptr;
   }
   void SetUp() override {
+    MT_REQUIRE_DISPLAY();
     window->make_current();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();

@@ -66,7 +66,8 @@ class SetTimeEndToEnd : public mt_test::ProgramFixture {
     ASSERT_NE(dialog, 0u);
     pressKeys(dialog, {"End", "shift+Home", "BackSpace"});
     xdotool({"type", "--delay", "20", time});
-    pressKeys(dialog, {"Return"});
+    // The input box gone, a box seen next is the one that follows it.
+    answerDialog(dialog);
   }
 
   int windowHeight() {
@@ -114,7 +115,7 @@ TEST_F(SetTimeEndToEnd, SetTimeBadTimeGoodTimeAndTheTwoCameras) {
   ASSERT_NE(alert, 0u);
   EXPECT_NE(programStderr().find("SPICE errors were detected"), std::string::npos)
       << programStderr();
-  pressKeys(alert, {"Return"});
+  ASSERT_TRUE(answerDialog(alert));
   EXPECT_EQ(count(programStdout(), "Distance S/C - target surface"), 1u)
       << "no scene from a time the toolkit cannot read";
 

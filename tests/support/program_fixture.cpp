@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "support/paths.h"
@@ -25,6 +26,16 @@ const char kOctahedron[] =
     "f 1 3 5\nf 3 2 5\nf 2 4 5\nf 4 1 5\n"
     "f 3 1 6\nf 2 3 6\nf 4 2 6\nf 1 4 6\n";
 
+// Requests on windows that went meanwhile (a box closed between the listing
+// and the look at it) fail with BadWindow or BadMatch: that is an answer
+// ("gone"), not a reason to end the test program as Xlib's default handler
+// does.
+int xErrorCount = 0;
+int countXError(Display*, XErrorEvent*) {
+  ++xErrorCount;
+  return 0;
+}
+
 }  // namespace
 
 void ProgramFixture::SetUp() {
@@ -36,15 +47,21 @@ void ProgramFixture::SetUp() {
   x_ = std::make_unique<xServer>();
   std::string error;
   ASSERT_TRUE(x_->start(&error)) << error;
-  // The root window is listed by searches; it is left out of every answer.
-  toolResult root = runTool({"xwininfo", "-root"}, x_->clientEnvironment(), kWait);
-  const char* id = std::strstr(root.out.c_str(), "Window id: ");
-  ASSERT_NE(id, nullptr) << "xwininfo gave no root window";
-  rootWindow_ = std::strtoul(id + std::strlen("Window id: "), nullptr, 0);
+  XSetErrorHandler(countXError);
+  // The server reported that it accepts clients; a loaded machine may still
+  // refuse a connection for a moment.
+  for (double end = monotonicSeconds() + kWait; !display_ && monotonicSeconds() < end;) {
+    display_ = XOpenDisplay(x_->display().c_str());
+    if (!display_) sleepSeconds(0.1);
+  }
+  ASSERT_NE(display_, nullptr) << "cannot open " << x_->display();
+  rootWindow_ = DefaultRootWindow(display_);
 }
 
 void ProgramFixture::TearDown() {
   program_.kill();
+  if (display_) XCloseDisplay(display_);
+  display_ = nullptr;
   x_.reset();
   temp_.reset();
 }
@@ -207,20 +224,53 @@ void ProgramFixture::sendCloseRequest(unsigned long window) {
 
 std::vector<unsigned long> ProgramFixture::visibleWindows() {
   std::vector<unsigned long> ids;
-  // Depth 1: the children of the root, so that subwindows (the GL view) are
-  // left out.
-  std::istringstream lines(
-      xdotool({"search", "--maxdepth", "1", "--onlyvisible", "--name", ""}).out);
-  unsigned long id;
-  while (lines >> id)
-    if (id != rootWindow_) ids.push_back(id);
+  if (!display_) return ids;
+  // The children of the root only, so that subwindows (the GL view) are left
+  // out; bottom to top.
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(display_, rootWindow_, &root, &parent, &children, &n)) return ids;
+  for (unsigned int i = 0; i < n; ++i) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable)
+      ids.push_back(children[i]);
+  }
+  if (children) XFree(children);
   return ids;
 }
 
 std::string ProgramFixture::windowName(unsigned long window) {
-  std::string name = xdotool({"getwindowname", std::to_string(window)}).out;
-  if (!name.empty() && name.back() == '\n') name.pop_back();
+  std::string name;
+  XTextProperty p{};
+  if (display_ && XGetWMName(display_, window, &p) && p.value) {
+    name.assign(reinterpret_cast<const char*>(p.value), p.nitems);
+    XFree(p.value);
+  }
   return name;
+}
+
+bool ProgramFixture::isMenuWindow(unsigned long window) {
+  XWindowAttributes a;
+  return display_ && XGetWindowAttributes(display_, window, &a) && a.override_redirect;
+}
+
+bool ProgramFixture::windowGone(unsigned long window) {
+  XWindowAttributes a;
+  return !display_ || !XGetWindowAttributes(display_, window, &a) || a.map_state != IsViewable;
+}
+
+bool ProgramFixture::focusWindow(unsigned long window) {
+  // No window manager: the focus is given directly to the window.
+  if (windowGone(window)) return false;
+  int errors = xErrorCount;
+  XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+  XSync(display_, False);
+  if (xErrorCount != errors) return false;  // unmapped meanwhile
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display_, &focus, &revert);
+  return focus == window;
 }
 
 bool ProgramFixture::windowGeometry(unsigned long window, int* x, int* y, int* w, int* h) {
@@ -247,12 +297,11 @@ unsigned long ProgramFixture::waitForMainWindow(double timeout, bool answerMessa
   while (monotonicSeconds() < end) {
     if (answerMessageBoxes) {
       for (unsigned long id : visibleWindows())
-        if (windowName(id).empty()) pressKeys(id, {"Return"});
+        if (windowName(id).empty() && !isMenuWindow(id)) pressKeys(id, {"Return"});
     }
-    toolResult r = xdotool(
-        {"search", "--maxdepth", "1", "--onlyvisible", "--name", "^morlaTessix [0-9.]+$"});
-    unsigned long id = std::strtoul(r.out.c_str(), nullptr, 10);
-    if (id != 0) return id;
+    static const std::regex title("^morlaTessix [0-9.]+$");
+    for (unsigned long id : visibleWindows())
+      if (std::regex_search(windowName(id), title)) return id;
     if (!program_.running()) break;
     sleepSeconds(0.05);
   }
@@ -265,9 +314,9 @@ unsigned long ProgramFixture::waitForDialog(double timeout) {
   double end = monotonicSeconds() + timeout;
   while (monotonicSeconds() < end) {
     for (unsigned long id : visibleWindows()) {
-      // Message boxes are the untitled top-level windows; the main window has
-      // a title and no menu is open here.
-      if (windowName(id).empty()) return id;
+      // Message boxes are the untitled top-level windows other than menus;
+      // the main window has a title.
+      if (windowName(id).empty() && !isMenuWindow(id)) return id;
     }
     if (!program_.running()) break;
     sleepSeconds(0.05);
@@ -282,7 +331,7 @@ int ProgramFixture::answerMessageBoxesUntilExit(double timeout) {
   while (program_.running() && monotonicSeconds() < end) {
     for (unsigned long id : visibleWindows()) {
       std::string name = windowName(id);
-      if (name.empty()) {
+      if (name.empty() && !isMenuWindow(id)) {
         pressKeys(id, {"Return"});
       } else if (name.rfind("morlaTessix", 0) == 0) {
         ADD_FAILURE() << "the main window showed up: " << name;
@@ -298,7 +347,7 @@ bool ProgramFixture::answerMessageBoxesUntilNoneShown(double timeout) {
   while (monotonicSeconds() < end) {
     bool shown = false;
     for (unsigned long id : visibleWindows()) {
-      if (windowName(id).empty()) {
+      if (windowName(id).empty() && !isMenuWindow(id)) {
         shown = true;
         pressKeys(id, {"Return"});
       }
@@ -311,28 +360,41 @@ bool ProgramFixture::answerMessageBoxesUntilNoneShown(double timeout) {
 }
 
 void ProgramFixture::pressKeys(unsigned long window, const std::vector<std::string>& keys) {
-  // No window manager: focus is given directly to the window.
-  xdotool({"windowfocus", "--sync", std::to_string(window)});
-  for (const std::string& key : keys) {
-    xdotool({"key", "--delay", "50", key});
-  }
+  if (keys.empty() || !focusWindow(window)) return;
+  std::vector<std::string> args = {"key", "--delay", "50"};
+  args.insert(args.end(), keys.begin(), keys.end());
+  xdotool(args);
   // A message box closed by its key (the main window has a title).
   bool closing = std::find_if(keys.begin(), keys.end(), [](const std::string& k) {
                    return k == "Return" || k == "Escape" || k == "KP_Enter";
                  }) != keys.end();
-  if (closing && windowName(window).empty()) waitUntilGone(window);
+  if (closing && windowName(window).empty()) waitUntilGone(window, 2.0);
 }
 
-void ProgramFixture::waitUntilGone(unsigned long window) {
-  // The box disappears at once unless the program shows its next box in the
-  // same window straight away (the toolkit reuses it): a short bound covers
-  // both. Until it is gone the program ignores keys sent to its other windows.
-  double end = monotonicSeconds() + 2.0;
-  while (monotonicSeconds() < end) {
-    std::vector<unsigned long> shown = visibleWindows();
-    if (std::find(shown.begin(), shown.end(), window) == shown.end()) return;
+bool ProgramFixture::waitUntilGone(unsigned long window, double timeout) {
+  // Until the box is gone the program ignores keys sent to its other windows.
+  // The toolkit destroys a box's window when it hides it: the next box, even
+  // in the same dialog, is a window of its own.
+  double end = monotonicSeconds() + timeout;
+  while (!windowGone(window)) {
+    if (monotonicSeconds() >= end) return false;
     sleepSeconds(0.02);
   }
+  return true;
+}
+
+bool ProgramFixture::answerDialog(unsigned long dialog, const std::vector<std::string>& keys,
+                                  double timeout) {
+  if (!focusWindow(dialog)) {
+    ADD_FAILURE() << "the message box " << dialog << " cannot take the keyboard focus";
+    return false;
+  }
+  std::vector<std::string> args = {"key", "--delay", "50"};
+  args.insert(args.end(), keys.begin(), keys.end());
+  xdotool(args);
+  if (waitUntilGone(dialog, timeout)) return true;
+  ADD_FAILURE() << "the message box " << dialog << " stays open after the keys";
+  return false;
 }
 
 void ProgramFixture::click(unsigned long window, int x, int y) {
@@ -387,7 +449,7 @@ void ProgramFixture::chooseMissionItem(unsigned long mainWindow, int index) {
   // A menu closed just before may still be on the screen: wait until it goes.
   ASSERT_TRUE(waitForUntitledWindowCount([](size_t n) { return n == 0; }))
       << "a menu or message box stays open";
-  xdotool({"windowfocus", "--sync", std::to_string(mainWindow)});
+  ASSERT_TRUE(focusWindow(mainWindow)) << "the main window cannot take the focus";
   click(mainWindow, 15, 10);
   ASSERT_TRUE(waitForUntitledWindows(2)) << "the File menu did not open";
   // The menu is shown before it takes the keyboard: keys sent in between

@@ -17,12 +17,16 @@
 #include "support/temp_dir.h"
 #include "support/x_server.h"
 
+struct _XDisplay;  // Xlib's Display
+
 namespace mt_test {
 
 class ProgramFixture : public ::testing::Test {
  protected:
-  // Bound of every wait, seconds: generous for a loaded CI machine.
-  static constexpr double kWait = 30.0;
+  // Bound of every wait, seconds: generous for a loaded CI machine (a wait
+  // ends as soon as what it waits for is seen, so passing tests never wait
+  // this long).
+  static constexpr double kWait = 60.0;
 
   void SetUp() override;     // temporary directory, empty working directory, X server
   void TearDown() override;  // program killed, X server stopped, directory removed
@@ -79,8 +83,14 @@ class ProgramFixture : public ::testing::Test {
   unsigned long waitForMainWindow(double timeout = kWait, bool answerMessageBoxes = false);
   // A visible window without a title (a message box of the toolkit) other than
   // menus; 0 with a test failure when none shows up in time or the program
-  // ends first.
+  // ends first. A box just answered with answerDialog is not seen again.
   unsigned long waitForDialog(double timeout = kWait);
+  // Presses `keys` in `dialog` and waits until that box is gone (unmapped or
+  // destroyed), so that the next waitForDialog finds the box shown after it
+  // and not this one on its way out. False with a test failure when the box
+  // cannot be focused or stays.
+  bool answerDialog(unsigned long dialog, const std::vector<std::string>& keys = {"Return"},
+                    double timeout = kWait);
   // Answers every message box with Return until the program ends, and gives
   // its exit status (-1 with a test failure when it does not end in time).
   // The toolkit shows successive message boxes in one reused window, so
@@ -92,6 +102,8 @@ class ProgramFixture : public ::testing::Test {
   // test failure when some stay beyond the bound.
   bool answerMessageBoxesUntilNoneShown(double timeout = kWait);
   // Gives `window` the keyboard focus and presses `keys` (xdotool key names).
+  // No key is pressed when the window cannot take the focus (it is not
+  // viewable, or gone): keys then would reach another window.
   // When that closes a message box (Return, Escape), waits a little for the
   // box to leave the screen: until it has, the program ignores keys sent to
   // its other windows.
@@ -125,13 +137,24 @@ class ProgramFixture : public ::testing::Test {
   toolResult runOnDisplay(const std::vector<std::string>& argv);
 
  private:
+  // True when `window` is a menu (an override-redirect window, which the
+  // toolkit uses for menus and tooltips only).
+  bool isMenuWindow(unsigned long window);
+  // Gives `window` the input focus; false when it cannot take it.
+  bool focusWindow(unsigned long window);
+  // True once `window` is unmapped or destroyed.
+  bool windowGone(unsigned long window);
+  // Windows are listed, named and focused through one connection of the
+  // test to the private server (no process per poll).
+  ::_XDisplay* display_ = nullptr;
   std::unique_ptr<tempDir> temp_;
   std::string workDir_;
   std::unique_ptr<xServer> x_;
   childProcess program_;
   unsigned long rootWindow_ = 0;
 
-  void waitUntilGone(unsigned long window);
+  // Waits until `window` is gone; false when it stays beyond the bound.
+  bool waitUntilGone(unsigned long window, double timeout);
 };
 
 }  // namespace mt_test
