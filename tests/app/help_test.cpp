@@ -13,6 +13,7 @@
 
 #include "app/help.h"
 #include "dialog_watcher.h"
+#include "support/gl_window.h"
 #include "support/paths.h"
 
 namespace {
@@ -91,6 +92,7 @@ TEST(ManualAddress, RefusesWhatDoesNotFit) {
 }
 
 TEST(AboutGui, ShowsTheSameTextEveryTime) {
+  MT_REQUIRE_DISPLAY();
   for (int i = 0; i < 2; ++i) {
     std::string seen = mt_test::closeDialogsDuring([] { cb_about(nullptr, nullptr); });
     EXPECT_NE(seen.find("morlaTessix 4.1.1 - 10/01/2024\n\n\nhttps://morlatessix.org"),
@@ -100,6 +102,7 @@ TEST(AboutGui, ShowsTheSameTextEveryTime) {
 }
 
 TEST(ManualGui, MissingManualShowsWhereItWasLookedFor) {
+  MT_REQUIRE_DISPLAY();
   std::string dir = mt_test::binaryDir() + "/no_manual_here";
   InDirectory in(dir, std::getenv("PATH") ? std::getenv("PATH") : "");
   std::string seen = mt_test::closeDialogsDuring([] { cb_manual(nullptr, nullptr); });
@@ -109,6 +112,7 @@ TEST(ManualGui, MissingManualShowsWhereItWasLookedFor) {
 }
 
 TEST(ManualGui, OpensTheManualThroughTheDesktopHandler) {
+  MT_REQUIRE_DISPLAY();
   ASSERT_EQ(access(manualPdf().c_str(), R_OK), 0) << "the build makes " << manualPdf();
   // A working directory with a blank in its name, the manual in it, and a
   // stand-in desktop handler that records the address it is given.
@@ -131,8 +135,11 @@ TEST(ManualGui, OpensTheManualThroughTheDesktopHandler) {
     std::string seen = mt_test::closeDialogsDuring([] { cb_manual(nullptr, nullptr); });
     EXPECT_EQ(seen, "");  // no alert on success
   }
+  // The handler runs detached: wait for its record (a bound, not a speed; a
+  // busy machine may take seconds to start a shell).
   std::string opened;
-  for (int i = 0; i < 200 && opened.empty(); ++i) {  // the handler runs detached
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       opened.empty() && std::chrono::steady_clock::now() < end;) {
     opened = readFile(record);
     if (opened.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -143,6 +150,7 @@ TEST(ManualGui, OpensTheManualThroughTheDesktopHandler) {
 }
 
 TEST(ManualGui, DesktopWithoutHandlerShowsTheReason) {
+  MT_REQUIRE_DISPLAY();
   std::string dir = mt_test::binaryDir() + "/manual_no_handler";
   mkdir(dir.c_str(), 0755);
   std::ifstream src(manualPdf(), std::ios::binary);

@@ -10,6 +10,7 @@
 
 #include "app/update_check.h"
 #include "dialog_watcher.h"
+#include "support/gl_window.h"
 #include "local_http_server.h"
 #include "support/paths.h"
 
@@ -129,6 +130,7 @@ TEST(UpdateCheck, AgainstPythonHttpServer) {
 }
 
 TEST(UpdateCheckGui, CallbackShowsTheAlert) {
+  MT_REQUIRE_DISPLAY();
   LocalHttpServer server(replyOf(ok("58\n4.1.1")));
   char saved[256];
   std::memcpy(saved, _updateAddress, sizeof saved);

@@ -80,7 +80,8 @@ bool showAndWait(Fl_Window* window) {
   auto start = std::chrono::steady_clock::now();
   while (!window->visible() || !window->shown()) {
     Fl::wait(0.02);
-    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) return false;
+    // A bound for a busy machine, not a speed: mapping takes milliseconds.
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60)) return false;
   }
   // Let the first expose event through.
   for (int i = 0; i < 5; ++i) Fl::wait(0.01);

@@ -37,7 +37,7 @@ GlImage readColor(int w, int h);
 // Reads the current context's depth buffer (floats, rows from the bottom).
 std::vector<float> readDepth(int w, int h);
 
-// Shows a window and waits until it is mapped (at most a few seconds);
+// Shows a window and waits until it is mapped (at most a minute);
 // false when it never appeared.
 bool showAndWait(Fl_Window* window);
 
