@@ -63,18 +63,6 @@ bool readCameraFile(const char* path, vect* position, vect* aimPoint, vect* up, 
 
 // ---- exportgrat --------------------------------------------------------------------
 
-rayHit gridRayHit(vect origin, vect d, vect p1, vect p2, vect p3, vect normal) {
-  rayHit r;
-  r.hit = 0;
-  r.point = vect{0, 0, 0};
-  if (dot(vectSubtract(p1, origin), d) < 0) return r;
-  const float t = dot(vectSubtract(p1, origin), normal) / dot(normal, d);
-  r.point = vectAdd(origin, vectMult(d, t));
-  const vect q = r.point;
-  r.hit = dot(q, cross(p2, p3)) > 0 && dot(q, cross(p3, p1)) > 0 && dot(q, cross(p1, p2)) > 0;
-  return r;
-}
-
 vect gridDirection(float lat, float lon) {
   const double la = (double)lat * 3.141592 / 180.0;
   const double lo = (double)lon * 3.141592 / 180.0;
@@ -109,7 +97,7 @@ bool exportGraticuleGrid(const shapeModel& s, float step, float scale, const cha
         rayHit h{};
         const int f = index.firstFacetWhere(d, [&](int i) {
           const int* v = s.facetArray[i]->vertexIndices;
-          h = gridRayHit(o, d, s.vertexArray[v[0]], s.vertexArray[v[1]], s.vertexArray[v[2]],
+          h = testIntersectionFromCentre(o, d, s.vertexArray[v[0]], s.vertexArray[v[1]], s.vertexArray[v[2]],
                          s.normArray[i]);
           return h.hit == 1;
         });

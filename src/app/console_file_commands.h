@@ -27,16 +27,8 @@ constexpr float kMinGridStep = 1.0f;
 // d = (cos lat cos lon, cos lat sin lon, sin lat) with pi = 3.141592, double
 // trigonometry, float components.
 vect gridDirection(float lat, float lon);
-// The grid's ray from origin along d against the facet p1, p2, p3 (file
-// order) with the given normal: no hit when p1 lies behind the origin;
-// otherwise the point of the facet's plane on the ray's line, a hit when it
-// lies strictly inside the facet and the facet faces away from the frame's
-// centre (0, 0, 0) (the inside test is made about the centre), so a ray from
-// near the centre of a body meets its outer surface. No hit for a ray
-// parallel to the plane or a degenerate facet.
-rayHit gridRayHit(vect origin, vect d, vect p1, vect p2, vect p3, vect normal);
 // For each grid direction of a row, the first facet in facet order hit by
-// gridRayHit from (0.001, 0.001, 0.001): one line per row of "%.6f "
+// testIntersectionFromCentre from (0.001, 0.001, 0.001): one line per row of "%.6f "
 // values (|hit point| x scale), no value for a direction that hits nothing.
 // The rays are shared among threads and the candidates of each come from a
 // direction index; the text is that of one scan of every facet per ray. A

@@ -29,10 +29,7 @@ void latLon(double x, double y, double z, double& lat, double& lon) {
 }  // namespace
 
 int centreRayHit(vect d, vect p1, vect p2, vect p3, vect normal) {
-  if (dot(p1, d) < 0) return 0;
-  vect point = vectMult(d, dot(p1, normal) / dot(normal, d));
-  return dot(point, cross(p2, p3)) > 0 && dot(point, cross(p3, p1)) > 0 &&
-         dot(point, cross(p1, p2)) > 0;
+  return testIntersectionFromCentre(vect{0, 0, 0}, d, p1, p2, p3, normal).hit;
 }
 
 int facetDirectionIndex::cellOf(double lat, double lon) const {

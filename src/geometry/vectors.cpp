@@ -135,6 +135,19 @@ rayHit testIntersection(vect origin, vect direction, vect p1, vect p2, vect p3, 
   return r;
 }
 
+rayHit testIntersectionFromCentre(vect origin, vect direction, vect p1, vect p2, vect p3,
+                                  vect normal) {
+  rayHit r;
+  r.hit = 0;
+  r.point = vect{0, 0, 0};
+  if (dot(vectSubtract(p1, origin), direction) < 0) return r;
+  const float t = dot(vectSubtract(p1, origin), normal) / dot(normal, direction);
+  r.point = vectAdd(origin, vectMult(direction, t));
+  const vect q = r.point;
+  r.hit = dot(q, cross(p2, p3)) > 0 && dot(q, cross(p3, p1)) > 0 && dot(q, cross(p1, p2)) > 0;
+  return r;
+}
+
 vect* trianglePlaneIntersection(vect p1, vect p2, vect p3, vect c, vect n) {
   vect* seg = new vect[2];
   trianglePlaneCut(p1, p2, p3, c, n, seg);

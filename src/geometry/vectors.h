@@ -80,6 +80,17 @@ int isPointInTriangle2D(float x1, float y1, float x2, float y2, float x3, float 
 // Neither the normal nor the direction needs unit length.
 rayHit testIntersection(vect origin, vect direction, vect p1, vect p2, vect p3, vect normal);
 
+// The ray (origin, direction) against the facet p1, p2, p3 (file order) for
+// rays cast outward from inside a body (from its centre, or near it): no hit
+// when p1 lies behind the origin; otherwise the point of the facet's plane on
+// the ray's line, a hit when it lies strictly inside the facet and the facet
+// faces away from the frame's centre (0, 0, 0) (the inside test is made about
+// the centre), so a ray from the centre meets the outer surface. No hit for a
+// ray parallel to the plane or a degenerate facet. testIntersection, which
+// asks for the facet's front side, serves rays that come from outside.
+rayHit testIntersectionFromCentre(vect origin, vect direction, vect p1, vect p2, vect p3,
+                                  vect normal);
+
 // The piece of the plane through c with normal n inside the triangle: a new
 // array of two vects (release with delete[]). Both ends (0, 0, 0) when the
 // plane does not cross the triangle; callers treat equal ends as no cut.
