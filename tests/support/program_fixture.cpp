@@ -143,7 +143,13 @@ void ProgramFixture::startProgram(const std::vector<std::string>& args) {
 
 void ProgramFixture::startCommand(const std::vector<std::string>& argv,
                                   const std::vector<std::string>& extraEnv) {
-  std::vector<std::string> env = x_->clientEnvironment();
+  // An added variable replaces one of the same name (the first one counts).
+  std::vector<std::string> env;
+  for (const std::string& e : x_->clientEnvironment()) {
+    bool replaced = false;
+    for (const std::string& x : extraEnv) replaced |= e.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0;
+    if (!replaced) env.push_back(e);
+  }
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   std::string error;
   ASSERT_TRUE(program_.start(argv, env, workDir_, *temp_ / "stdout.txt", *temp_ / "stderr.txt", &error))

@@ -57,7 +57,8 @@ class ProgramFixture : public ::testing::Test {
   void startProgram(const std::vector<std::string>& args = {"debug"});
   // Starts another command (a script that ends by starting the program) in
   // the working directory on the private display, with `extraEnv`
-  // ("NAME=value") added to its environment; its output is the program's.
+  // ("NAME=value") added to its environment, each replacing a variable of
+  // the same name; its output is the program's.
   void startCommand(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv);
   // Waits for the program's end and gives its exit status; on timeout the
   // test fails, the program is killed and -1 comes back.
