@@ -3,8 +3,11 @@
 // the configuration file and opens the program on it. Then, as a new user
 // would: "View/Set time" with the offered default time gives the narrow
 // camera's view with the comet in the field and the boresight point on its
-// surface; Ctrl+2 gives the wide camera's. Checked through the trace, the
-// files written and the window's pixels.
+// surface; Ctrl+2 gives the wide camera's. "File/Load sequence" renders the
+// demo sequence into named frames, draping its two camera images; "File/Load
+// map overlay" colours the grey comet with the global map. Checked through
+// the trace, the files written and the window's pixels.
+#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -116,6 +119,133 @@ TEST_F(DemoRunCommand, OpensTheDemoAndShowsTheCometThroughBothCameras) {
   const double wide = waitForLit([](double lit) { return lit > 0.005 && lit < 0.1; });
   EXPECT_GT(wide, 0.005);
   EXPECT_LT(wide, narrow / 4);
+
+  pressKeys(window, {"Escape"});
+  EXPECT_EQ(waitForExit(), 0);
+}
+
+// ---- "File/Load sequence" and "File/Load map overlay" ----------------------
+// Both ask for the file in the toolkit's file chooser. The chooser's own
+// (non-GTK) dialog is asked for through the toolkit's user preferences, in a
+// home directory of the test: its file name field takes a typed path. The
+// dialog is the one window titled as the command asks.
+class DemoFileCommands : public DemoRunCommand {
+ protected:
+  void startWithOwnChooser() {
+    writeFile("home/.fltk/fltk.org/fltk.prefs",
+              "; FLTK preferences file format 1.0\n; vendor: fltk.org\n; application: fltk\n\n"
+              "[.]\n\n[./options]\n\nFNFCUsesGTK:0\n");
+    startCommand({"/bin/bash", mt_test::sourceDir() + "/scripts/run.sh", "debug"},
+                 {"MT_BUILD_DIR=" + mt_test::binaryDir(), "MT_RUN_DIR=" + workDir(),
+                  "HOME=" + workPath("home")});
+    window = waitForMainWindow(240);
+  }
+
+  // The visible window named `title`; 0 when none shows up in time.
+  unsigned long waitForWindowNamed(const std::string& title, double timeout = kWait) {
+    for (double waited = 0; waited < timeout && programRunning(); waited += 0.05) {
+      for (unsigned long id : visibleWindows())
+        if (windowName(id) == title) return id;
+      usleep(50000);
+    }
+    return 0;
+  }
+
+  bool waitUntilClosed(unsigned long dialog, double timeout = kWait) {
+    for (double waited = 0; waited < timeout; waited += 0.05) {
+      const std::vector<unsigned long> shown = visibleWindows();
+      if (std::find(shown.begin(), shown.end(), dialog) == shown.end()) return true;
+      usleep(50000);
+    }
+    return false;
+  }
+
+  // Presses `key` in the main window, and in the file chooser titled
+  // `title` names the file workDir/rel and confirms it.
+  void chooseFile(const std::string& key, const std::string& title, const std::string& rel) {
+    pressKeys(window, {key});
+    const unsigned long dialog = waitForWindowNamed(title);
+    if (dialog == 0) {
+      std::string names;
+      for (unsigned long id : visibleWindows()) names += " \"" + windowName(id) + "\"";
+      FAIL() << "no window \"" << title << "\" among" << names << (programRunning() ? "" : "; the program ended")
+             << "\n" << programStdout() << programStderr();
+    }
+    // The field opens on the working directory ("<workDir>/"): the relative
+    // path typed at its end makes the absolute one.
+    pressKeys(dialog, {"End"});
+    xdotool({"type", "--delay", "100", rel});
+    pressKeys(dialog, {"Return"});
+    ASSERT_TRUE(waitUntilClosed(dialog)) << "the file chooser stays open";
+  }
+};
+
+TEST_F(DemoFileCommands, LoadSequenceWritesOneFramePerObservationAndDrapesBothImages) {
+  startWithOwnChooser();
+  ASSERT_NE(window, 0u) << programStderr();
+  ASSERT_TRUE(waitForTrace("CONFIGURATION SUCCESFULLY LOADED.", 1)) << programStdout();
+
+  ASSERT_NO_FATAL_FAILURE(
+      chooseFile("ctrl+x", "Select sequence file (XML)", "missions/Demo_Comet/demo_sequence.json"));
+  ASSERT_TRUE(waitForTrace(">>  Frame 0003 -> ", 1)) << programStdout() << programStderr();
+  const std::string trace = programStdout();
+  EXPECT_NE(trace.find("4 images in sequence"), std::string::npos) << trace;
+  // Frame j is named after its observation's camera and time.
+  const std::vector<std::string> frames = {
+      "screenshots/0000_Wide camera_2031-06-14_04-30-00.png",
+      "screenshots/0001_Narrow camera_2031-06-14_05-00-00.png",
+      "screenshots/0002_Wide camera_2031-06-14_05-30-00.png",
+      "screenshots/0003_Narrow camera_2031-06-14_06-00-00.png"};
+  for (size_t j = 0; j < frames.size(); ++j)
+    EXPECT_EQ(count(trace, "-> " + frames[j] + "\n"), 1u) << frames[j] << "\n" << trace;
+  EXPECT_EQ(count(trace, ">>  Frame "), frames.size());
+  // The two observations with an image drape it over the comet's facets in
+  // view (one line per object for each image).
+  EXPECT_EQ(count(trace, "=> DEMO_COMET: "), 2u) << trace;
+  EXPECT_EQ(count(programStderr(), "is left out"), 0u) << programStderr();
+  // Every frame is written, and nothing else into screenshots/.
+  for (const std::string& frame : frames) {
+    bool written = false;
+    for (double waited = 0; waited < kWait && !written; waited += 0.1) {
+      written = fileExists(frame) && readFile(frame).size() > 1000;
+      if (!written) usleep(100000);
+    }
+    EXPECT_TRUE(written) << frame;
+  }
+  std::vector<std::string> listed;
+  if (DIR* dir = opendir(workPath("screenshots").c_str())) {
+    while (const dirent* e = readdir(dir))
+      if (e->d_name[0] != '.') listed.push_back(std::string("screenshots/") + e->d_name);
+    closedir(dir);
+  }
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, frames);
+
+  pressKeys(window, {"Escape"});
+  EXPECT_EQ(waitForExit(), 0);
+}
+
+TEST_F(DemoFileCommands, LoadMapOverlayColoursTheGreyComet) {
+  startWithOwnChooser();
+  ASSERT_NE(window, 0u) << programStderr();
+  ASSERT_TRUE(waitForTrace("CONFIGURATION SUCCESFULLY LOADED.", 1)) << programStdout();
+  setDefaultTime();
+  ASSERT_TRUE(waitForTrace("  - Intersection point:", 1)) << programStdout();
+  ASSERT_GT(waitForLit([](double lit) { return lit > 0.2; }), 0.2);
+  double lit = 0, grey = 0;
+  viewPixels(&lit, &grey);
+  EXPECT_LT(grey, 0.01) << "the shape alone is shaded in grey";
+
+  ASSERT_NO_FATAL_FAILURE(
+      chooseFile("ctrl+o", "Open full map", "missions/Demo_Comet/images/demo_comet_map.png"));
+  ASSERT_TRUE(waitForTrace("demo_comet_map.png loaded.", 1)) << programStdout() << programStderr();
+  // The view redraws continuously: the map's colours show on the comet.
+  double coloured = 0;
+  for (double waited = 0; waited < kWait && coloured <= 0.1; waited += 0.2) {
+    viewPixels(&lit, &coloured);
+    if (coloured <= 0.1) usleep(200000);
+  }
+  EXPECT_GT(coloured, 0.1);
 
   pressKeys(window, {"Escape"});
   EXPECT_EQ(waitForExit(), 0);
