@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -252,3 +253,48 @@ TEST_F(DemoFileCommands, LoadMapOverlayColoursTheGreyComet) {
 }
 
 }  // namespace
+
+// ---- "View/Movie mode" ------------------------------------------------------
+// The controls window opens on the package's movie defaults (four hours in
+// 20-minute steps); with "Save frames" ticked, Play writes one frame a step.
+TEST_F(DemoFileCommands, MovieOverTheDefaultSpanSavesItsFrames) {
+  startWithOwnChooser();
+  ASSERT_NE(window, 0u) << programStderr();
+  ASSERT_TRUE(waitForTrace("CONFIGURATION SUCCESFULLY LOADED.", 1)) << programStdout();
+  setDefaultTime();
+  ASSERT_TRUE(waitForTrace("  - Intersection point:", 1)) << programStdout();
+
+  pressKeys(window, {"ctrl+m"});
+  const unsigned long controls = waitForWindowNamed("Setup movie");
+  ASSERT_NE(controls, 0u) << programStdout() << programStderr();
+  click(controls, 120, 118);  // "Save frames"
+  click(controls, 92, 110);   // Play
+
+  // 04:00 to 08:00 every 1200 s: thirteen steps, named by camera and time.
+  auto frames = [this] {
+    std::vector<std::string> listed;
+    if (DIR* dir = opendir(workPath("screenshots").c_str())) {
+      while (const dirent* e = readdir(dir))
+        if (e->d_name[0] != '.') listed.push_back(e->d_name);
+      closedir(dir);
+    }
+    std::sort(listed.begin(), listed.end());
+    return listed;
+  };
+  std::vector<std::string> listed;
+  for (double waited = 0; waited < 4 * kWait && listed.size() < 13; waited += 0.2) {
+    listed = frames();
+    usleep(200000);
+  }
+  ASSERT_GE(listed.size(), 13u) << programStdout() << programStderr();
+  for (size_t j = 0; j < 13; ++j) {
+    char prefix[64];
+    std::snprintf(prefix, sizeof prefix, "%04d_Narrow camera_2031-06-14_", static_cast<int>(j));
+    EXPECT_EQ(listed[j].rfind(prefix, 0), 0u) << listed[j];
+    EXPECT_EQ(listed[j].substr(listed[j].size() - 4), ".png") << listed[j];
+  }
+  EXPECT_EQ(listed[0], "0000_Narrow camera_2031-06-14_04-00-00.png");
+
+  pressKeys(window, {"Escape"});
+  EXPECT_EQ(waitForExit(), 0);
+}
