@@ -15,15 +15,6 @@ namespace {
 
 class ConsoleEndToEnd : public mt_test::ProgramFixture {
  protected:
-  bool waitUntil(const std::function<bool()>& done, double timeout = kWait) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
-    do {
-      if (done()) return true;
-      if (!programRunning()) return done();
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (std::chrono::steady_clock::now() < end);
-    return false;
-  }
   // Red of the window's pixel (x, y), y from the top; -1 when unreadable.
   int red(unsigned long window, int x, int y) {
     int w, h;

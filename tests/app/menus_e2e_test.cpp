@@ -31,15 +31,6 @@ class MenusEndToEnd : public mt_test::ProgramFixture {
     for (size_t p = s.find(text); p != std::string::npos; p = s.find(text, p + 1)) n++;
     return n;
   }
-  bool waitUntil(const std::function<bool()>& done, double timeout = kWait) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
-    do {
-      if (done()) return true;
-      if (!programRunning()) return done();
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (std::chrono::steady_clock::now() < end);
-    return false;
-  }
   // Lit pixels in the middle of the view (window rows 220..619, columns
   // 200..599), where the body is drawn.
   long litPixels(unsigned long window) {

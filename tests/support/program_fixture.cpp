@@ -470,4 +470,14 @@ void ProgramFixture::chooseMissionItem(unsigned long mainWindow, int index) {
   xdotool({"key", "Return"});
 }
 
+bool ProgramFixture::waitUntil(const std::function<bool()>& done, double timeout) {
+  const double end = monotonicSeconds() + timeout;
+  do {
+    if (done()) return true;
+    if (!programRunning()) return done();
+    sleepSeconds(0.05);
+  } while (monotonicSeconds() < end);
+  return false;
+}
+
 }  // namespace mt_test

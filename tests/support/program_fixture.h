@@ -63,6 +63,9 @@ class ProgramFixture : public ::testing::Test {
   // Waits for the program's end and gives its exit status; on timeout the
   // test fails, the program is killed and -1 comes back.
   int waitForExit(double timeout = kWait);
+  // Polls `done` every 50 ms until it holds (true) or the bound passes
+  // (false); once the program has ended, gives done() at once.
+  bool waitUntil(const std::function<bool()>& done, double timeout = kWait);
   bool programRunning() { return program_.running(); }
   // True with the exit status when the program ends within `seconds`; false,
   // with no test failure, when it still runs then.
