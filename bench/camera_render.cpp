@@ -80,7 +80,7 @@ Scene& scene() {
   static bool made = false;
   if (made) return s;
   made = true;
-  if (!readShape(MT_SOURCE_DIR "/../shared/data/shapes/67P_lowres.obj", s.mesh)) return s;
+  if (!readShape(MT_SOURCE_DIR "/tests/data/shapes/67P_lowres.obj", s.mesh)) return s;
   subdivide(s.mesh);
   subdivide(s.mesh);
   addNormals(s.mesh);

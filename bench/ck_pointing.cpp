@@ -32,7 +32,7 @@ const Epochs& epochs() {
   char act[] = "RETURN", dev[] = "NULL";
   erract_c("SET", 0, act);
   errdev_c("SET", 0, dev);
-  const std::string dir = std::string(MT_SOURCE_DIR) + "/../shared/data/kernels/cassini";
+  const std::string dir = std::string(MT_SOURCE_DIR) + "/tests/data/kernels/cassini";
   char cwd[4096];
   if (!getcwd(cwd, sizeof cwd) || chdir(dir.c_str()) != 0) return e;
   furnsh_c("cassini.tm");

@@ -12,7 +12,7 @@
 namespace {
 
 const shapeModel& eros() {
-  static shapeModel s = loadShape(MT_SOURCE_DIR "/../shared/data/shapes/eros_64.obj");
+  static shapeModel s = loadShape(MT_SOURCE_DIR "/tests/data/shapes/eros_64.obj");
   return s;
 }
 

@@ -93,9 +93,9 @@ void BM_gravityPlain(benchmark::State& state) {
 // The whole computation on a real 49,152-facet shape (eros_64), as the
 // gravity loader runs it.
 void BM_gravityChengEros(benchmark::State& state) {
-  static shapeModel shape = loadShape(MT_SOURCE_DIR "/../shared/data/shapes/eros_64.obj");
+  static shapeModel shape = loadShape(MT_SOURCE_DIR "/tests/data/shapes/eros_64.obj");
   if (!isShapeLoaded(shape)) {
-    state.SkipWithError("../shared/data/shapes/eros_64.obj is absent");
+    state.SkipWithError("tests/data/shapes/eros_64.obj is absent");
     return;
   }
   if (!shape.gravArray) {

@@ -1,5 +1,5 @@
 // Speed of the toolkit calls the program makes most, on the real kernel sets
-// of ../shared/data/kernels: spkpos_c (Cassini relative to Saturn; the Sun
+// of tests/data/kernels: spkpos_c (Cassini relative to Saturn; the Sun
 // relative to the Earth), pxform_c (J2000 to IAU_EARTH) and str2et_c of an
 // ISO calendar text. Epochs are drawn at random over the coverage, or 60 s
 // apart. The original toolkit does, on a machine of this kind (calls/s):
@@ -17,7 +17,7 @@
 
 namespace {
 
-std::string sharedDir() { return std::string(MT_SOURCE_DIR) + "/../shared"; }
+std::string dataDir() { return std::string(MT_SOURCE_DIR) + "/tests/data"; }
 
 // Loads a set's meta-kernel with the set folder as the working directory.
 bool loadSet(const char* set, const char* meta) {
@@ -25,7 +25,7 @@ bool loadSet(const char* set, const char* meta) {
   if (loaded == set) return true;
   char cwd[4096];
   if (!getcwd(cwd, sizeof cwd)) return false;
-  const std::string dir = sharedDir() + "/data/kernels/" + set;
+  const std::string dir = dataDir() + "/kernels/" + set;
   if (chdir(dir.c_str()) != 0) return false;
   char act[] = "RETURN";
   erract_c("SET", 0, act);
@@ -47,7 +47,7 @@ std::vector<double> randomEpochs(double t0, double t1) {
 void spkposBench(benchmark::State& state, const char* set, const char* meta, const char* targ,
                  const char* obs, double t0, double t1, bool stepped) {
   if (!loadSet(set, meta)) {
-    state.SkipWithError("kernel set not loaded (../shared absent?)");
+    state.SkipWithError("kernel set not loaded (tests/data missing?)");
     return;
   }
   const std::vector<double> epochs = randomEpochs(t0, t1);

@@ -11,5 +11,15 @@ cmake --build "$build" -j "$(nproc)"
 cd "$build"
 # One X server for the whole run: a 1024x1024x24 screen at 75 dpi (the
 # end-to-end tests start one of their own each).
+# Every test must run: a skipped test fails the command (this script provides
+# the display, the data and the tools every test needs).
+log="$build/ctest-last.log"
+status=0
 bash "$root/scripts/with-xvfb.sh" \
-  ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"
+  ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@" 2>&1 | tee "$log" || status=$?
+if grep -q -E '\*\*\*Skipped|\(Skipped\)|\[  SKIPPED \]' "$log"; then
+  echo "test.sh: some tests were skipped; every test must run:" >&2
+  grep -E '\*\*\*Skipped|\(Skipped\)' "$log" >&2 || true
+  exit 1
+fi
+exit "$status"

@@ -120,7 +120,7 @@ TEST(UpdateCheck, AgainstPythonHttpServer) {
   mkdir((dir + "/download").c_str(), 0755);
   std::ofstream(dir + "/download/morlaTessix_latest") << "59\n4.2.0";
   mt_test::PythonHttpServer server(dir);
-  if (server.port() == 0) GTEST_SKIP() << "python3 -m http.server could not start";
+  if (server.port() == 0) GTEST_FAIL() << "python3 -m http.server could not start";
   std::string base = "http://127.0.0.1:" + std::to_string(server.port());
   Result r = check(base + "/download/morlaTessix_latest");
   EXPECT_EQ(r.outcome, UPDATE_NEWER_AVAILABLE) << r.printed;

@@ -248,8 +248,7 @@ TEST_F(ViewInput, DragsTurnTheFreeViewPanTheMapAndOrbitTheSpacecraftView) {
 }
 
 TEST_F(ViewInput, MovieScrubStaysInTheSpanAndWaitsForMoreThanFivePixels) {
-  MT_REQUIRE_SHARED();  // the time text of a scrub needs the leap seconds
-  const std::string lsk = mt_test::sharedPath("data/kernels/generic/naif0012.tls");
+  const std::string lsk = mt_test::dataPath("kernels/generic/naif0012.tls");
   furnsh_c(lsk.c_str());
   _movie.startEt = 1000;
   _movie.endEt = 2000;
@@ -294,8 +293,7 @@ TEST_F(ViewInput, MovieScrubStaysInTheSpanAndWaitsForMoreThanFivePixels) {
 // ---- Picking -------------------------------------------------------------------------------
 
 TEST_F(ViewInput, RightClickPicksTheFacetUnderThePointerOnARealShape) {
-  MT_REQUIRE_SHARED();
-  shapeModel s = loadShape(mt_test::sharedPath("data/shapes/itokawa_8.obj").c_str());
+  shapeModel s = loadShape(mt_test::dataPath("shapes/itokawa_8.obj").c_str());
   ASSERT_TRUE(isShapeLoaded(s));
   setShape(s);
   mt_test::drawNow(box_);

@@ -77,10 +77,9 @@ TEST(DirectionIndex, FlatAndInwardFacetsNeverHit) {
 }
 
 TEST(DirectionIndex, RealShapes) {
-  MT_REQUIRE_SHARED();
-  for (const char* name : {"data/shapes/itokawa_16.obj", "data/shapes/67P_lowres.obj"}) {
+  for (const char* name : {"shapes/itokawa_16.obj", "shapes/67P_lowres.obj"}) {
     testing::internal::CaptureStdout();
-    shapeModel s = loadShape(mt_test::sharedPath(name).c_str());
+    shapeModel s = loadShape(mt_test::dataPath(name).c_str());
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(isShapeLoaded(s)) << name;
     facetDirectionIndex index(s);

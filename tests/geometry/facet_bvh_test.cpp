@@ -96,9 +96,8 @@ void compareOnRandomRays(const Mesh& m, int count, unsigned seed) {
 }  // namespace
 
 TEST(FacetBvh, SameNearestFacetAsTheScanOnRealShapes) {
-  MT_REQUIRE_SHARED();
   for (const char* name : {"itokawa_8.obj", "psyche.obj", "bennu.obj", "itokawa_32.obj", "hermione_damit.shape"}) {
-    Mesh m = readShape(mt_test::sharedPath(std::string("data/shapes/") + name));
+    Mesh m = readShape(mt_test::dataPath(std::string("shapes/") + name));
     ASSERT_GT(m.facets(), 0) << name;
     SCOPED_TRACE(name);
     compareOnRandomRays(m, 1500, 12345u);

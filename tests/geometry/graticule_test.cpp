@@ -282,10 +282,9 @@ TEST(Graticule, RefusesSpacingBelowOneDegree) {
 }
 
 TEST(Graticule, SameAsPlainVersionOnRealShapes) {
-  MT_REQUIRE_SHARED();
   for (const char* file : {"itokawa_32.obj", "67P_lowres.obj"}) {
     loaded l;
-    load(mt_test::sharedPath(std::string("data/shapes/") + file), &l);
+    load(mt_test::dataPath(std::string("shapes/") + file), &l);
     ASSERT_TRUE(isShapeLoaded(l.shape)) << l.error;
     for (float res : {30.0f, 7.0f}) {
       SCOPED_TRACE(std::string(file) + " " + std::to_string(res));

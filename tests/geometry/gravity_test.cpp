@@ -214,9 +214,8 @@ struct loadedShape {
 };
 
 TEST(Gravity, RealShapeThreadedEqualsSingleThreaded) {
-  MT_REQUIRE_SHARED();
-  loadedShape a(mt_test::sharedPath("data/shapes/itokawa_32.obj"));
-  loadedShape b(mt_test::sharedPath("data/shapes/itokawa_32.obj"));
+  loadedShape a(mt_test::dataPath("shapes/itokawa_32.obj"));
+  loadedShape b(mt_test::dataPath("shapes/itokawa_32.obj"));
   ASSERT_TRUE(isShapeLoaded(a.shape));
   const int n = a.shape.nbFacets;
   ASSERT_EQ(n, 12288);
@@ -244,8 +243,7 @@ TEST(Gravity, RealShapeThreadedEqualsSingleThreaded) {
 }
 
 TEST(Gravity, RealShapeEqualsPlainReference) {
-  MT_REQUIRE_SHARED();
-  loadedShape s(mt_test::sharedPath("data/shapes/itokawa_16.obj"));
+  loadedShape s(mt_test::dataPath("shapes/itokawa_16.obj"));
   ASSERT_TRUE(isShapeLoaded(s.shape));
   std::vector<vect> refDir;
   std::vector<float> refMag;

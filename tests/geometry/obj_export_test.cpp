@@ -178,7 +178,7 @@ TEST(ObjExport, ReadsBackWithTheSameFacets) {
   EXPECT_EQ(shapes[2].mesh.material_ids, std::vector<int>(9, 0));
   EXPECT_EQ(shapes[1].mesh.indices[0].texcoord_index, 6);
 #else
-  GTEST_SKIP() << "tinyobjloader (libtinyobjloader-dev) is not installed";
+  GTEST_FAIL() << "tinyobjloader (libtinyobjloader-dev) is not installed";
 #endif
 }
 

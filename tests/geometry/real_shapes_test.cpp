@@ -1,4 +1,4 @@
-// The real shape models of ../shared/data/shapes, read in place.
+// The real shape models of tests/data/shapes, read in place.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,11 +34,10 @@ shape_files::mesh meshOf(const shapeModel& s) {
 }
 
 TEST(RealShapes, LoadAndConvert) {
-  MT_REQUIRE_SHARED();
   for (const realShape& r : kRealShapes) {
     SCOPED_TRACE(r.file);
     loaded l;
-    load(mt_test::sharedPath(std::string("data/shapes/") + r.file), &l);
+    load(mt_test::dataPath(std::string("shapes/") + r.file), &l);
     const shapeModel& s = l.shape;
     ASSERT_TRUE(isShapeLoaded(s)) << l.error;
     EXPECT_STREQ(s.shapeName, r.file);

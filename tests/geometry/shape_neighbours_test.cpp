@@ -84,10 +84,9 @@ TEST(ShapeNeighbours, SameAsEdgeSortingOnClosedMeshes) {
 }
 
 TEST(ShapeNeighbours, SameAsEdgeSortingOnRealShapes) {
-  MT_REQUIRE_SHARED();
   for (const char* file : {"itokawa_32.obj", "bennu.obj", "eros_64.obj", "67P_lowres.obj", "hermione_damit.shape"}) {
     loaded l;
-    load(mt_test::sharedPath(std::string("data/shapes/") + file), &l);
+    load(mt_test::dataPath(std::string("shapes/") + file), &l);
     ASSERT_TRUE(isShapeLoaded(l.shape)) << l.error;
     std::vector<int> tri, nb;
     for (int i = 0; i < l.shape.nbFacets; i++)

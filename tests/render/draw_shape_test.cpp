@@ -91,7 +91,7 @@ class DrawShapeGl : public ::testing::Test {
  protected:
   void SetUp() override {
     resetDrawFlags();
-    if (!mt_test::haveDisplay()) GTEST_SKIP() << "no X display";
+    if (!mt_test::haveDisplay()) GTEST_FAIL() << "no X display";
     win_ = new mt_test::GlTestWindow(400, 400);
     ASSERT_TRUE(win_->ready());
     sphere_ = mt_test::icosphere(4, 1.0f);

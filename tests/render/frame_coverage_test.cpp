@@ -27,7 +27,7 @@ class FrameCoverage : public ::testing::Test {
   void SetUp() override {
     setRenderDefaults();
     setSceneDefaults();
-    if (!mt_test::haveDisplay()) GTEST_SKIP() << "no X display";
+    if (!mt_test::haveDisplay()) GTEST_FAIL() << "no X display";
     box = new OpenGL_Box(0, 0, 800, 800, "view");
     _GL_Box = box;
     _viewHooks.updateShadows = updateShadows;

@@ -145,7 +145,7 @@ int oneImage(GLuint* out, int max) {
 class MapView : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!mt_test::haveDisplay()) GTEST_SKIP() << "no X display";
+    if (!mt_test::haveDisplay()) GTEST_FAIL() << "no X display";
     setRenderDefaults();
     _isGL = false;
     _isFirstRender = false;

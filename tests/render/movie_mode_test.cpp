@@ -37,12 +37,11 @@ void loadLeapSeconds() {
   char action[] = "RETURN", parts[] = "NONE";
   erract_c("SET", 2048, action);
   errprt_c("SET", 2048, parts);
-  furnsh_c(mt_test::sharedPath("data/kernels/generic/naif0012.tls").c_str());
+  furnsh_c(mt_test::dataPath("kernels/generic/naif0012.tls").c_str());
   ASSERT_FALSE(failed_c());
 }
 
 TEST(MovieFields, TimesAndStepsAcceptedOrRefused) {
-  MT_REQUIRE_SHARED();
   loadLeapSeconds();
   struct fieldCase {
     const char *start, *end, *step;
@@ -132,7 +131,7 @@ std::vector<std::string> filesIn(const std::string& dir) {
 std::string referenceFrameTime(double et) {
   mt_test::RefSet set;
   std::string err;
-  if (!mt_test::loadReferenceSet(mt_test::sharedPath("reference/time.json"), set, err)) return "";
+  if (!mt_test::loadReferenceSet(mt_test::dataPath("reference/time.json"), set, err)) return "";
   for (const mt_test::RefCase& c : set.cases)
     if (c.call == "timout" && c.args.size() == 3 && c.args[1].text == "YYYY-MM-DD_HR-MN-SC ::TRNC" &&
         c.args[0].number == et && !c.resultText.empty())
@@ -143,8 +142,7 @@ std::string referenceFrameTime(double et) {
 class MovieView : public ::testing::Test {
  protected:
   void SetUp() override {
-    MT_REQUIRE_SHARED();
-    if (!mt_test::haveDisplay()) GTEST_SKIP() << "no X display";
+    if (!mt_test::haveDisplay()) GTEST_FAIL() << "no X display";
     loadLeapSeconds();
     ASSERT_FALSE(dir_.path().empty());
     ASSERT_NE(getcwd(cwd_, sizeof cwd_), nullptr);
@@ -242,7 +240,7 @@ TEST_F(MovieView, SavedFramesAcrossALeapSecondNamedByTheToolkitsPictures) {
     char buf[256];
     while (fgets(buf, sizeof buf, p)) out += buf;
     const int status = pclose(p);
-    if (status != 0 && out.find("not found") != std::string::npos) GTEST_SKIP() << "no identify";
+    if (status != 0 && out.find("not found") != std::string::npos) GTEST_FAIL() << "no identify";
     EXPECT_EQ(out.substr(0, 11), "PNG 320 240") << f << ": " << out;
   }
   // Play again after the end: one more frame, numbered 0000 again.

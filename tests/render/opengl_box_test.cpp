@@ -38,7 +38,7 @@ class ViewFrame : public ::testing::Test {
  protected:
   void SetUp() override {
     resetGlobals();
-    if (!mt_test::haveDisplay()) GTEST_SKIP() << "no X display";
+    if (!mt_test::haveDisplay()) GTEST_FAIL() << "no X display";
     box_ = new OpenGL_Box(0, 0, 800, 800, "view");
     _GL_Box = box_;
     _viewHooks.frameEnd = readBack;
@@ -483,8 +483,7 @@ void recordScreenshot(const char* name, int, int) { g_saved.push_back(name); }
 void quietAlert(const char*) {}
 
 TEST_F(ViewFrame, MovieSavesEveryFrameThroughTheEndAndStops) {
-  MT_REQUIRE_SHARED();
-  furnsh_c(mt_test::sharedPath("data/kernels/generic/naif0012.tls").c_str());
+  furnsh_c(mt_test::dataPath("kernels/generic/naif0012.tls").c_str());
   ASSERT_FALSE(failed_c());
   sceneDialogs saved = _sceneDialogs;
   _sceneDialogs.alert = quietAlert;  // no camera: the scene computation refuses quietly

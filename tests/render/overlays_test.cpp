@@ -31,7 +31,7 @@ class Overlays : public ::testing::Test {
  protected:
   void SetUp() override {
     resetFlags();
-    if (!mt_test::haveDisplay()) GTEST_SKIP() << "no X display";
+    if (!mt_test::haveDisplay()) GTEST_FAIL() << "no X display";
     win_ = new mt_test::GlTestWindow(800, 800);
     ASSERT_TRUE(win_->ready());
   }

@@ -27,7 +27,6 @@ void readBack(OpenGL_Box* box) {
 class RealMissionView : public ::testing::Test {
  protected:
   void SetUp() override {
-    MT_REQUIRE_SHARED();
     MT_REQUIRE_DISPLAY();
     scene_test::resetScene();
     setRenderDefaults();

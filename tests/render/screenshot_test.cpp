@@ -138,7 +138,7 @@ bool decode(const std::string& path, decodedPng* out) {
 class ScreenshotView : public ::testing::Test {
  protected:
   void open(int w, int h) {
-    if (!mt_test::haveDisplay()) GTEST_SKIP() << "no X display";
+    if (!mt_test::haveDisplay()) GTEST_FAIL() << "no X display";
     setRenderDefaults();
     _isGL = false;
     _isFirstRender = false;

@@ -39,7 +39,6 @@ std::string frameForm(std::string iso) {
 class SequenceFrames : public ::testing::Test {
  protected:
   void SetUp() override {
-    MT_REQUIRE_SHARED();
     MT_REQUIRE_DISPLAY();
     scene_test::resetScene();
     setRenderDefaults();

@@ -98,14 +98,13 @@ TEST(CameraRender, PixelRaysTurnEachAxisAboutItsOwnCentre) {
 }
 
 TEST(CameraRender, SameImageAsTheScanBitForBit) {
-  MT_REQUIRE_SHARED();
   struct Case { const char* shape; vect eye; int w, h; float ifov; } cases[] = {
-      {"data/shapes/itokawa_32.obj", {0.6f, -0.9f, 0.3f}, 32, 20, 0.018f},
-      {"data/shapes/eros_64.obj", {40, 25, 12}, 24, 24, 0.0166f},
-      {"data/shapes/67P_lowres.obj", {1.2f, 2.0f, -0.8f}, 14, 24, 0.024f},
+      {"shapes/itokawa_32.obj", {0.6f, -0.9f, 0.3f}, 32, 20, 0.018f},
+      {"shapes/eros_64.obj", {40, 25, 12}, 24, 24, 0.0166f},
+      {"shapes/67P_lowres.obj", {1.2f, 2.0f, -0.8f}, 14, 24, 0.024f},
   };
   for (const Case& c : cases) {
-    LoadedShape shape(mt_test::sharedPath(c.shape));
+    LoadedShape shape(mt_test::dataPath(c.shape));
     ASSERT_TRUE(isShapeLoaded(shape.s)) << c.shape;
     CameraRenderInput in = cameraAt(c.eye, c.w, c.h, c.ifov);
     FacetBvh bvh;
@@ -126,8 +125,7 @@ TEST(CameraRender, SameImageAsTheScanBitForBit) {
 }
 
 TEST(CameraRender, FrontFacetOfAConvexShape) {
-  MT_REQUIRE_SHARED();
-  LoadedShape shape(mt_test::sharedPath("data/shapes/hermione_damit.shape"));
+  LoadedShape shape(mt_test::dataPath("shapes/hermione_damit.shape"));
   ASSERT_TRUE(isShapeLoaded(shape.s));
   CameraRenderInput in = cameraAt(vectDefine(0, 0, 5), 1, 1, 0.001f);
   in.sun = vectDefine(0, 0, 1);
@@ -201,8 +199,7 @@ class SceneForRender {
 }  // namespace
 
 TEST(RenderToFits, WritesTheCurrentCameraViewAsAValidFitsFile) {
-  MT_REQUIRE_SHARED();
-  LoadedShape shape(mt_test::sharedPath("data/shapes/itokawa_16.obj"));
+  LoadedShape shape(mt_test::dataPath("shapes/itokawa_16.obj"));
   ASSERT_TRUE(isShapeLoaded(shape.s));
   mt_test::tempDir dir("render");
   // A detector wider than high: NAXIS1 is its width, rows are its height.
@@ -231,8 +228,7 @@ TEST(RenderToFits, WritesTheCurrentCameraViewAsAValidFitsFile) {
 }
 
 TEST(RenderToFits, TwoByTwoDetectorGivesTwoBlocks) {
-  MT_REQUIRE_SHARED();
-  LoadedShape shape(mt_test::sharedPath("data/shapes/itokawa_8.obj"));
+  LoadedShape shape(mt_test::dataPath("shapes/itokawa_8.obj"));
   mt_test::tempDir dir("render");
   CameraRenderInput in = cameraAt(vectDefine(0, 0, 2), 2, 2, 0.01f);
   SceneForRender scene(shape.s, in);
@@ -247,8 +243,7 @@ TEST(RenderToFits, TwoByTwoDetectorGivesTwoBlocks) {
 }
 
 TEST(RenderToFits, FailuresAreReported) {
-  MT_REQUIRE_SHARED();
-  LoadedShape shape(mt_test::sharedPath("data/shapes/itokawa_8.obj"));
+  LoadedShape shape(mt_test::dataPath("shapes/itokawa_8.obj"));
   CameraRenderInput in = cameraAt(vectDefine(0, 0, 2), 4, 4, 0.01f);
   SceneForRender scene(shape.s, in);
   testing::internal::CaptureStdout();
@@ -264,11 +259,10 @@ TEST(RenderToFits, FailuresAreReported) {
 }
 
 TEST(RenderToFits, ATurnedShapeIsRenderedInItsNewPlace) {
-  MT_REQUIRE_SHARED();
   // Two renders of the same shape, the second after the shape turned in
   // place (as the spin turns it): each matches the scan of the shape as it
   // then stands.
-  LoadedShape shape(mt_test::sharedPath("data/shapes/itokawa_8.obj"));
+  LoadedShape shape(mt_test::dataPath("shapes/itokawa_8.obj"));
   mt_test::tempDir dir("render");
   CameraRenderInput in = cameraAt(vectDefine(0.2f, -0.7f, 0.3f), 12, 10, 0.03f);
   SceneForRender scene(shape.s, in);

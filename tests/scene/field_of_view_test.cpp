@@ -397,7 +397,6 @@ TEST_F(SyntheticCamera, FootprintSwitches) {
 class RealFieldOfView : public ::testing::TestWithParam<const scene_test::missionSpec*> {
  protected:
   void SetUp() override {
-    MT_REQUIRE_SHARED();
     scene_test::resetScene();
   }
   void TearDown() override {

@@ -124,6 +124,6 @@ TEST(Fits, NonSquareImageReadsBackThroughCfitsio) {
   ASSERT_EQ(img.pixels.size(), 15u);
   for (int i = 0; i < 15; ++i) EXPECT_EQ(img.pixels[(size_t)i], values[i]) << i;
 #else
-  GTEST_SKIP() << "CFITSIO (libcfitsio-dev) is not installed";
+  GTEST_FAIL() << "CFITSIO (libcfitsio-dev) is not installed";
 #endif
 }

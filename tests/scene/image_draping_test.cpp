@@ -284,7 +284,7 @@ class DrapeView : public DrapeScene {
  protected:
   void SetUp() override {
     DrapeScene::SetUp();
-    if (!mt_test::haveDisplay()) GTEST_SKIP() << "no X display";
+    if (!mt_test::haveDisplay()) GTEST_FAIL() << "no X display";
     window_ = new mt_test::GlTestWindow(400, 400, "drape");
     ASSERT_TRUE(window_->ready());
     g_window = window_;

@@ -91,9 +91,8 @@ TEST_F(Picking, FacetSearchEqualsThePlainPassOnASphereAndOnRealShapes) {
   mt_test::testShape sphere = mt_test::icosphere(4, 2.0f);
   for (vect p : pointsAround(2.0f, 300, 1)) EXPECT_EQ(pickFacet(sphere.shape, p), plainPickFacet(sphere.shape, p));
 
-  MT_REQUIRE_SHARED();
-  for (const char* name : {"data/shapes/67P_lowres.obj", "data/shapes/itokawa_16.obj"}) {
-    LoadedShape shape(mt_test::sharedPath(name));
+  for (const char* name : {"shapes/67P_lowres.obj", "shapes/itokawa_16.obj"}) {
+    LoadedShape shape(mt_test::dataPath(name));
     ASSERT_TRUE(isShapeLoaded(shape.s)) << name;
     int hits = 0;
     for (vect p : pointsAround(shape.s.boundingRadius, 200, 7)) {
@@ -106,8 +105,7 @@ TEST_F(Picking, FacetSearchEqualsThePlainPassOnASphereAndOnRealShapes) {
 }
 
 TEST_F(Picking, OnAStarShapedBodyTheFacetIsTheOneTheCentreRayCrosses) {
-  MT_REQUIRE_SHARED();
-  LoadedShape shape(mt_test::sharedPath("data/shapes/itokawa_8.obj"));
+  LoadedShape shape(mt_test::dataPath("shapes/itokawa_8.obj"));
   ASSERT_TRUE(isShapeLoaded(shape.s));
   // The centre of facet f, on the surface: the pick gives f back, and so does
   // the first-in-order centre-ray test wherever the ray crosses once.

@@ -1,6 +1,6 @@
 // The scene at a time on real missions: NEAR at Eros and Hayabusa at Itokawa,
-// with the real kernels and shape models of ../shared read in place, checked
-// against the original toolkit's values in ../shared/reference. Also the
+// with the real kernels and shape models of tests/data read in place, checked
+// against the original toolkit's values in tests/data/reference. Also the
 // failure paths that need a toolkit: bad times, times outside the kernels,
 // bad meta-kernels, and the menu's meta-kernel.
 #include <gtest/gtest.h>
@@ -74,7 +74,6 @@ class RealMission : public ::testing::Test {
   scene_test::ScriptedDialogs dialogs;
 
   void SetUp() override {
-    MT_REQUIRE_SHARED();
     scene_test::resetScene();
   }
   void TearDown() override {

@@ -7,7 +7,7 @@
 namespace scene_test {
 
 const missionSpec kNear = {
-    "near_eros", "data/shapes/eros_64.obj", "EROS", "EROS_FIXED", "NEAR", "NEAR_SC_BUS_PRIME",
+    "near_eros", "shapes/eros_64.obj", "EROS", "EROS_FIXED", "NEAR", "NEAR_SC_BUS_PRIME",
     // This set's NEAR_MSI frame is the one of the planetary image software:
     // the camera looks along its +Z.
     {{"NEAR_MSI", "MSI", 537, 244, 1.6e-4, "[0, 0, 1]", "[0, -1, 0]", "[1, 0, 0]"},
@@ -15,7 +15,7 @@ const missionSpec kNear = {
     4750816.53996159, "2000 FEB 25 11:40:16.53996159 TDB"};
 
 const missionSpec kHayabusa = {
-    "hayabusa_itokawa_nirs", "data/shapes/itokawa_32.obj", "ITOKAWA", "ITOKAWA_FIXED",
+    "hayabusa_itokawa_nirs", "shapes/itokawa_32.obj", "ITOKAWA", "ITOKAWA_FIXED",
     "HAYABUSA", "HAYABUSA_SC_BUS_PRIME",
     {{"HAYABUSA_NIRS", "NIRS", 64, 64, 1.7e-3, "[0, 0, 1]", "[0, 1, 0]", "[1, 0, 0]"},
      {"HAYABUSA_NIRS_IDEAL", "NIRS ideal", 64, 64, 1.7e-3, "[0, 0, 1]", "[0, 1, 0]",
@@ -24,7 +24,7 @@ const missionSpec kHayabusa = {
 
 std::string missionJson(const missionSpec& m, const std::string& metaKernel,
                         const std::vector<extraObject>& more) {
-  std::string objects = "{ \"shape\": \"" + mt_test::sharedPath(m.shape) +
+  std::string objects = "{ \"shape\": \"" + mt_test::dataPath(m.shape) +
                         "\", \"SPICE_name\": \"" + m.body + "\", \"SPICE_fixedFrame\": \"" +
                         m.bodyFrame + "\" }";
   for (const extraObject& o : more)

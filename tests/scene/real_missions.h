@@ -19,7 +19,7 @@ struct instrumentSpec {
 
 struct missionSpec {
   const char* set;
-  const char* shape;  // relative to ../shared
+  const char* shape;  // relative to tests/data
   const char* body;
   const char* bodyFrame;
   const char* spacecraft;

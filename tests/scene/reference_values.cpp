@@ -16,7 +16,7 @@ const mt_test::RefSet& referenceSet(const std::string& set) {
   if (it == sets.end()) {
     mt_test::RefSet s;
     std::string err;
-    mt_test::loadReferenceSet(mt_test::sharedPath("reference/" + set + ".json"), s, err);
+    mt_test::loadReferenceSet(mt_test::dataPath("reference/" + set + ".json"), s, err);
     it = sets.emplace(set, s).first;
   }
   return it->second;

@@ -1,5 +1,5 @@
 // Values of the original SPICE toolkit for the shared kernel sets
-// (../shared/reference/<set>.json), looked up by call and arguments.
+// (tests/data/reference/<set>.json), looked up by call and arguments.
 #pragma once
 
 #include <string>

@@ -144,7 +144,7 @@ void resetScene() {
 // ---- Kernels ---------------------------------------------------------------------------
 
 std::vector<std::string> setKernels(const std::string& set) {
-  std::string dir = mt_test::sharedPath("data/kernels/" + set);
+  std::string dir = mt_test::dataPath("kernels/" + set);
   std::ifstream in(dir + "/" + set + ".tm");
   std::vector<std::string> out;
   std::string line;
@@ -165,7 +165,7 @@ std::string metaKernelText(const std::string& set, const std::vector<std::string
   std::ostringstream mk;
   // Text kernel strings hold at most 80 characters: the set's folder goes
   // through a path symbol.
-  std::string folder = mt_test::sharedPath("data/kernels/" + set);
+  std::string folder = mt_test::dataPath("kernels/" + set);
   if (char* real = realpath(folder.c_str(), nullptr)) {
     folder = real;
     free(real);

@@ -1,6 +1,6 @@
 // Fixtures shared by the scene tests: a scratch working directory, scripted
 // dialogs, shapes built from arrays, and mission packages and meta-kernels
-// that point at the real data of ../shared in place.
+// that point at the real data of tests/data in place.
 #pragma once
 
 #include <string>

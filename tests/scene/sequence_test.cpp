@@ -293,10 +293,9 @@ TEST(Sequence, MenuItemChoosesThenRenders) {
 }
 
 TEST(Sequence, FrameTimeFromTheToolkit) {
-  MT_REQUIRE_SHARED();
   erract_c("SET", 0, (char*)"RETURN");
   errdev_c("SET", 0, (char*)"NULL");
-  furnsh_c(mt_test::sharedPath("data/kernels/generic/naif0012.tls").c_str());
+  furnsh_c(mt_test::dataPath("kernels/generic/naif0012.tls").c_str());
   ASSERT_FALSE(failed_c());
   char text[64];
   ASSERT_TRUE(sequenceFrameTime("2014-08-06T10:00:00.6", text, sizeof text));

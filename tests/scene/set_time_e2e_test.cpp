@@ -85,7 +85,6 @@ class SetTimeEndToEnd : public mt_test::ProgramFixture {
 };
 
 TEST_F(SetTimeEndToEnd, CtrlDigitsChooseTheCameraAndItsAspectRatio) {
-  MT_REQUIRE_SHARED();
   startOnNear();
   ASSERT_NE(window, 0u);
   // Ctrl+1: MSI, 537 x 244 pixels; Ctrl+2: the bus camera, 1024 x 1024.
@@ -102,7 +101,6 @@ TEST_F(SetTimeEndToEnd, CtrlDigitsChooseTheCameraAndItsAspectRatio) {
 }
 
 TEST_F(SetTimeEndToEnd, SetTimeBadTimeGoodTimeAndTheTwoCameras) {
-  MT_REQUIRE_SHARED();
   startOnNear();
   ASSERT_NE(window, 0u);
 

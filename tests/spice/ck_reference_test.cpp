@@ -1,5 +1,5 @@
 // C-kernel pointing and spacecraft clocks against the original toolkit's
-// results for the mission kernel sets (../shared/reference): the rotations
+// results for the mission kernel sets (tests/data/reference): the rotations
 // between each spacecraft's CK frame and J2000, read through ckFrameRotation.
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ std::string readFile(const std::string& path) {
 // Loads the set's text kernels into the pool and its CKs into the CK table.
 void loadSet(const mt_test::RefSet& rs, std::vector<std::string>* ckPaths) {
   spice::pool::clear();
-  const std::string dir = mt_test::sharedPath(rs.setDir);
+  const std::string dir = mt_test::dataPath(rs.setDir);
   for (const std::string& k : rs.kernels) {
     const std::string path = dir + "/" + k;
     const std::string ext = k.substr(k.rfind('.') + 1);
@@ -63,12 +63,11 @@ void loadSet(const mt_test::RefSet& rs, std::vector<std::string>* ckPaths) {
 
 TEST(CkReference, SpacecraftFrameAgainstJ2000) {
   spice_test::freshToolkit();
-  MT_REQUIRE_SHARED();
   for (const MissionCk& m : kMissions) {
     SCOPED_TRACE(m.set);
     mt_test::RefSet rs;
     std::string err;
-    ASSERT_TRUE(mt_test::loadReferenceSet(mt_test::sharedPath(std::string("reference/") + m.set + ".json"), rs, err))
+    ASSERT_TRUE(mt_test::loadReferenceSet(mt_test::dataPath(std::string("reference/") + m.set + ".json"), rs, err))
         << err;
     std::vector<std::string> cks;
     loadSet(rs, &cks);
@@ -116,10 +115,9 @@ TEST(CkReference, SpacecraftFrameAgainstJ2000) {
 // tolerance, in the segment's frame and in another one (compared with
 // pxform_c, which takes the same C-kernel through the frame system).
 TEST(CkReference, CkgpInRequestedFrames) {
-  MT_REQUIRE_SHARED();
   spice_test::freshToolkit();
   {
-    spice_test::WorkingDir wd(mt_test::sharedPath("data/kernels/cassini"));
+    spice_test::WorkingDir wd(mt_test::dataPath("kernels/cassini"));
     ASSERT_TRUE(wd.ok());
     furnsh_c("cassini.tm");
   }
@@ -169,7 +167,7 @@ TEST(CkReference, CkgpInRequestedFrames) {
   EXPECT_EQ(spice::shortMessage(), "SPICE(UNKNOWNFRAME)");
   reset_c();
   {
-    spice_test::WorkingDir wd(mt_test::sharedPath("data/kernels/cassini"));
+    spice_test::WorkingDir wd(mt_test::dataPath("kernels/cassini"));
     unload_c("cassini.tm");
   }
   ckgp_c(-82000, mid, 0, "J2000", cmat, &clk, &found);

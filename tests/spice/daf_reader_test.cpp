@@ -42,20 +42,19 @@ struct RealFile {
 };
 
 const RealFile kRealFiles[] = {
-    {"data/kernels/cassini/13056_13057ra.bc", "DAF/CK", "CK", true, 2, 6, 1},
-    {"data/kernels/cassini/130220AP_SE_13043_13073.bsp", "DAF/SPK", "SPK", true, 2, 6, 22},
-    {"data/kernels/cassini/130212AP_SK_13043_13058.bsp", "DAF/SPK", "SPK", true, 2, 6, 4},
-    {"data/kernels/generic/de405s_littleendian.bsp", "NAIF/DAF", "SPK", false, 2, 6, 0},
-    {"data/kernels/generic/de405s_bigendian.bsp", "NAIF/DAF", "SPK", true, 2, 6, 0},
-    {"data/kernels/near_eros/near_2000056_v01_0_sliced_-93000.bc", "DAF/CK", "CK", false, 2, 6, 0},
+    {"kernels/cassini/13056_13057ra.bc", "DAF/CK", "CK", true, 2, 6, 1},
+    {"kernels/cassini/130220AP_SE_13043_13073.bsp", "DAF/SPK", "SPK", true, 2, 6, 22},
+    {"kernels/cassini/130212AP_SK_13043_13058.bsp", "DAF/SPK", "SPK", true, 2, 6, 4},
+    {"kernels/generic/de405s_littleendian.bsp", "NAIF/DAF", "SPK", false, 2, 6, 0},
+    {"kernels/generic/de405s_bigendian.bsp", "NAIF/DAF", "SPK", true, 2, 6, 0},
+    {"kernels/near_eros/near_2000056_v01_0_sliced_-93000.bc", "DAF/CK", "CK", false, 2, 6, 0},
 };
 
 TEST(DafReader, ReadsRealFilesOfBothByteOrders) {
-  MT_REQUIRE_SHARED();
   for (const RealFile& rf : kRealFiles) {
     SCOPED_TRACE(rf.rel);
     spice::DafError err;
-    auto f = spice::DafFile::open(mt_test::sharedPath(rf.rel), &err);
+    auto f = spice::DafFile::open(mt_test::dataPath(rf.rel), &err);
     ASSERT_TRUE(f) << err.shortMsg << " " << err.longMsg;
     EXPECT_EQ(f->idWord(), rf.idWord);
     EXPECT_EQ(f->kind(), rf.kind);
@@ -75,8 +74,7 @@ TEST(DafReader, ReadsRealFilesOfBothByteOrders) {
 }
 
 TEST(DafReader, CkSummaryOfCassini) {
-  MT_REQUIRE_SHARED();
-  auto f = spice::DafFile::open(mt_test::sharedPath("data/kernels/cassini/13056_13057ra.bc"), nullptr);
+  auto f = spice::DafFile::open(mt_test::dataPath("kernels/cassini/13056_13057ra.bc"), nullptr);
   ASSERT_TRUE(f);
   const auto& s = f->segments().at(0);
   EXPECT_EQ(s.ic[0], -82000);  // instrument
@@ -89,9 +87,8 @@ TEST(DafReader, CkSummaryOfCassini) {
 }
 
 TEST(DafReader, BothByteOrdersGiveTheSameNumbers) {
-  MT_REQUIRE_SHARED();
-  auto a = spice::DafFile::open(mt_test::sharedPath("data/kernels/generic/de405s_littleendian.bsp"), nullptr);
-  auto b = spice::DafFile::open(mt_test::sharedPath("data/kernels/generic/de405s_bigendian.bsp"), nullptr);
+  auto a = spice::DafFile::open(mt_test::dataPath("kernels/generic/de405s_littleendian.bsp"), nullptr);
+  auto b = spice::DafFile::open(mt_test::dataPath("kernels/generic/de405s_bigendian.bsp"), nullptr);
   ASSERT_TRUE(a && b);
   ASSERT_EQ(a->segments().size(), b->segments().size());
   for (size_t i = 0; i < a->segments().size(); ++i) {
@@ -108,8 +105,7 @@ TEST(DafReader, BothByteOrdersGiveTheSameNumbers) {
 }
 
 TEST(DafReader, WordsOutsideTheFileAreRefused) {
-  MT_REQUIRE_SHARED();
-  auto f = spice::DafFile::open(mt_test::sharedPath("data/kernels/cassini/13056_13057ra.bc"), nullptr);
+  auto f = spice::DafFile::open(mt_test::dataPath("kernels/cassini/13056_13057ra.bc"), nullptr);
   ASSERT_TRUE(f);
   double x[2];
   EXPECT_EQ(f->words(0, 1), nullptr);
@@ -121,8 +117,7 @@ TEST(DafReader, WordsOutsideTheFileAreRefused) {
 
 // Damaged copies of a real CK: each must be refused with its message, never crash.
 TEST(DafReader, DamagedFilesAreRefused) {
-  MT_REQUIRE_SHARED();
-  const auto good = slurp(mt_test::sharedPath("data/kernels/near_eros/near_2000056_v01_0_sliced_-93000.bc"));
+  const auto good = slurp(mt_test::dataPath("kernels/near_eros/near_2000056_v01_0_sliced_-93000.bc"));
   ASSERT_GT(good.size(), 4096u);
 
   struct Case {
@@ -251,8 +246,7 @@ TEST(DafReader, WrittenFixturesOfBothOrdersAndOldIdWords) {
 // real file: each open either fails with a message or gives segments whose
 // words all lie in the file.
 TEST(DafReader, RandomDamageNeverCrashes) {
-  MT_REQUIRE_SHARED();
-  const auto good = slurp(mt_test::sharedPath("data/kernels/near_eros/near_2000056_v01_0_sliced_-93000.bc"));
+  const auto good = slurp(mt_test::dataPath("kernels/near_eros/near_2000056_v01_0_sliced_-93000.bc"));
   ASSERT_GT(good.size(), 4096u);
   std::mt19937 rng(2024);
   for (int trial = 0; trial < 2000; ++trial) {

@@ -1,5 +1,5 @@
 // The error subsystem against the toolkit's recorded error sequences
-// (../shared/reference/errors.json): the failure flag, the messages, what
+// (tests/data/reference/errors.json): the failure flag, the messages, what
 // calls return while an error is signalled under REPORT and RETURN, the
 // settings of erract/errdev/errprt, and the complete text written to the
 // error file.
@@ -101,8 +101,7 @@ std::string runStep(const cJSON* step, const mt_test::tempDir& tmp) {
 }
 
 TEST(ErrorSequences, MatchTheToolkit) {
-  MT_REQUIRE_SHARED();
-  std::string json = mt_test::readWholeFile(mt_test::sharedPath("reference/errors.json"));
+  std::string json = mt_test::readWholeFile(mt_test::dataPath("reference/errors.json"));
   cJSON* root = cJSON_Parse(json.c_str());
   ASSERT_TRUE(root);
   const cJSON* seqs = cJSON_GetObjectItem(root, "sequences");
@@ -113,7 +112,7 @@ TEST(ErrorSequences, MatchTheToolkit) {
     mt_test::tempDir tmp("spice-errors");
     freshToolkit();
     const bool parent = name.find("other_directory") != std::string::npos;
-    Chdir cd(mt_test::sharedPath(parent ? "data/kernels" : "data/kernels/generic"));
+    Chdir cd(mt_test::dataPath(parent ? "kernels" : "kernels/generic"));
     ASSERT_TRUE(cd.ok());
     const cJSON* step = nullptr;
     int i = 0;

@@ -37,10 +37,9 @@ bool sunFromEarth(double p[3]) {
 }  // namespace
 
 TEST(Kernels, MetaKernelSymbolsContinuationsAndUnload) {
-  MT_REQUIRE_SHARED();
   fresh();
   mt_test::tempDir tmp("spice-meta");
-  const std::string gen = mt_test::sharedPath("data/kernels/generic");
+  const std::string gen = mt_test::dataPath("kernels/generic");
   // CR LF line ends, a symbol, a name continued with '+', a '\' separator,
   // an instrument kernel and a DAS file (recognised and passed over).
   ASSERT_TRUE(tmp.write("ik.ti", "KPL/IK\r\n\\begindata\r\nINS-999_FOV = ( 1 2 3 )\r\n\\begintext\r\n"));
@@ -75,10 +74,9 @@ TEST(Kernels, MetaKernelSymbolsContinuationsAndUnload) {
 }
 
 TEST(Kernels, MissingFileOfAMetaKernelNamesItAndKeepsTheEarlierOnes) {
-  MT_REQUIRE_SHARED();
   fresh();
   mt_test::tempDir tmp("spice-meta");
-  const std::string gen = mt_test::sharedPath("data/kernels/generic");
+  const std::string gen = mt_test::dataPath("kernels/generic");
   ASSERT_TRUE(tmp.write("m.tm", "\\begindata\nKERNELS_TO_LOAD = ( '" + gen +
                                     "/naif0012.tls' '" + gen + "/nothere.bsp' '" + gen +
                                     "/pck00010.tpc' )\n"));
@@ -112,9 +110,8 @@ TEST(Kernels, UnloadingATextKernelRebuildsThePool) {
 }
 
 TEST(Kernels, BadFilesGiveAnErrorAndLeaveTheLoadedKernels) {
-  MT_REQUIRE_SHARED();
   fresh();
-  const std::string gen = mt_test::sharedPath("data/kernels/generic");
+  const std::string gen = mt_test::dataPath("kernels/generic");
   furnsh_c((gen + "/naif0012.tls").c_str());
   furnsh_c((gen + "/de405s_littleendian.bsp").c_str());
   double before[3];
@@ -262,9 +259,8 @@ TEST(Kernels, InertialFramesAreRotationsAndEclipticUsesTheJ2000Obliquity) {
 }
 
 TEST(Kernels, EpochsBeyondTheCalendarAreRefusedNotOverflowed) {
-  MT_REQUIRE_SHARED();
   fresh();
-  furnsh_c(mt_test::sharedPath("data/kernels/generic/naif0012.tls").c_str());
+  furnsh_c(mt_test::dataPath("kernels/generic/naif0012.tls").c_str());
   char out[64];
   for (double et : {1e300, -1e300, std::nan("")}) {
     et2utc_c(et, "C", 3, sizeof out, out);

@@ -1,5 +1,5 @@
 // The C calls against what the original toolkit returned for the real kernel
-// sets (../shared/reference): every spkpos, pxform, m2eul, str2et, et2utc,
+// sets (tests/data/reference): every spkpos, pxform, m2eul, str2et, et2utc,
 // timout and furnsh case of each set, run in order through spice.h.
 //
 // Tolerances: positions within 1e-6 km or 1e-12 relative (whichever is
@@ -145,8 +145,8 @@ void runCase(const std::string& set, const mt_test::RefCase& c, Outcome& out) {
 void runSet(const std::string& name) {
   mt_test::RefSet rs;
   std::string err;
-  ASSERT_TRUE(mt_test::loadReferenceSet(mt_test::sharedPath("reference/" + name + ".json"), rs, err)) << err;
-  WorkingDir wd(mt_test::sharedPath(rs.setDir));
+  ASSERT_TRUE(mt_test::loadReferenceSet(mt_test::dataPath("reference/" + name + ".json"), rs, err)) << err;
+  WorkingDir wd(mt_test::dataPath(rs.setDir));
   ASSERT_TRUE(wd.ok());
   returnMode();
   unloadEverything();
@@ -172,7 +172,6 @@ void runSet(const std::string& name) {
 class ReferenceSet : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ReferenceSet, MatchesTheToolkit) {
-  MT_REQUIRE_SHARED();
   runSet(GetParam());
 }
 

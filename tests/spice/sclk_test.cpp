@@ -60,10 +60,9 @@ const CoverageCase kCoverage[] = {
 
 TEST(Sclk, CkCoverageInTdbAsTheToolkitGives) {
   spice_test::freshToolkit();
-  MT_REQUIRE_SHARED();
   for (const CoverageCase& c : kCoverage) {
     SCOPED_TRACE(std::string(c.dir) + " " + std::to_string(c.inst));
-    const std::string dir = mt_test::sharedPath(std::string("data/kernels/") + c.dir) + "/";
+    const std::string dir = mt_test::dataPath(std::string("kernels/") + c.dir) + "/";
     spice::pool::clear();
     spice::resetError();
     loadTextKernel(dir + "naif0012.tls");
@@ -88,10 +87,9 @@ TEST(Sclk, CkCoverageInTdbAsTheToolkitGives) {
 
 TEST(Sclk, EncodingClockStrings) {
   spice_test::freshToolkit();
-  MT_REQUIRE_SHARED();
   spice::pool::clear();
   spice::resetError();
-  loadTextKernel(mt_test::sharedPath("data/kernels/cassini/cas00167.tsc"));
+  loadTextKernel(mt_test::dataPath("kernels/cassini/cas00167.tsc"));
   // Cassini: fields of 2^32 and 256, one partition starting at reading
   // 1.77721348864e11.
   const double start = 1.77721348864e11;

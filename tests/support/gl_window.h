@@ -70,9 +70,9 @@ class GlTestWindow : public Fl_Gl_Window {
 
 }  // namespace mt_test
 
-// Skips the current test when there is no X display.
+// Fails the current test when there is no X display (scripts/test.sh provides one).
 #define MT_REQUIRE_DISPLAY()                                                   \
   do {                                                                         \
     if (!mt_test::haveDisplay())                                               \
-      GTEST_SKIP() << "no X display: GUI tests run under xvfb-run";            \
+      GTEST_FAIL() << "no X display: GUI tests run under scripts/with-xvfb.sh";            \
   } while (0)

@@ -1,23 +1,18 @@
 #include "support/paths.h"
 
-#include <sys/stat.h>
-
 namespace mt_test {
 
 std::string sourceDir() { return MT_SOURCE_DIR; }
 std::string binaryDir() { return MT_BINARY_DIR; }
 std::string programPath() { return MT_PROGRAM_PATH; }
 
-std::string sharedDir() {
-  std::string dir = sourceDir() + "/../shared";
-  struct stat st;
-  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
-  return dir;
-}
+std::string dataDir() { return sourceDir() + "/tests/data"; }
 
-std::string sharedPath(const std::string& rel) {
-  std::string dir = sharedDir();
-  return dir.empty() ? "" : dir + "/" + rel;
+std::string dataPath(const std::string& rel) {
+  static const std::string kReferencePrefix = "data/";
+  if (rel.compare(0, kReferencePrefix.size(), kReferencePrefix) == 0)
+    return dataDir() + "/" + rel.substr(kReferencePrefix.size());
+  return dataDir() + "/" + rel;
 }
 
 }  // namespace mt_test

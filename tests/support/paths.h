@@ -1,4 +1,4 @@
-// Where the tests find the repository, the build and the shared real data.
+// Where the tests find the repository, the build and the real data they read.
 #pragma once
 #include <string>
 
@@ -10,17 +10,12 @@ std::string sourceDir();
 std::string binaryDir();
 // Path of the built program.
 std::string programPath();
-// ../shared beside the repository root, or "" when it is absent.
-std::string sharedDir();
-// sharedDir() + "/" + rel, or "" when ../shared is absent.
-std::string sharedPath(const std::string& rel);
+// tests/data of the repository: real kernels, shape models and the toolkit's
+// reference values (each set with its README).
+std::string dataDir();
+// dataDir() + "/" + rel. The reference files name their kernel sets
+// "data/kernels/<set>"; that leading "data/" is dropped. A missing file is the
+// caller's failure to report: tests never skip on it.
+std::string dataPath(const std::string& rel);
 
 }  // namespace mt_test
-
-// Skips the current test with a clear message when ../shared is absent.
-#define MT_REQUIRE_SHARED()                                                    \
-  do {                                                                         \
-    if (mt_test::sharedDir().empty())                                          \
-      GTEST_SKIP() << "../shared (real kernels and shapes) is absent beside "  \
-                      "the repository; skipping a test that reads it";         \
-  } while (0)

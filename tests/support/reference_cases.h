@@ -1,4 +1,4 @@
-// Reader of the reference files in ../shared/reference (what the original
+// Reader of the reference files in tests/data/reference (what the original
 // toolkit returned for a list of calls), for table-driven tests.
 #pragma once
 #include <string>
