@@ -1,5 +1,8 @@
-// Chebyshev series, as SPK and PCK segments store them.
+// Chebyshev series, as SPK and PCK segments store them, and the record of
+// equal intervals that covers a time.
 #pragma once
+
+#include <cmath>
 
 namespace spice {
 
@@ -13,6 +16,15 @@ inline double chebyshevSum(const double* c, int n, double s) {
     w0 = c[j] + s2 * w1 - w2;
   }
   return n > 0 ? c[0] + s * w0 - w1 : 0.0;
+}
+
+// floor(x) kept within 0..n-1 (0 for NaN) before it becomes an integer: x is
+// a time in units of a record's length, far outside the records for a time
+// far outside the segment.
+inline long recordIndex(double x, long n) {
+  if (!(x >= 0.0)) return 0;
+  if (x >= double(n - 1)) return n - 1;
+  return long(std::floor(x));
 }
 
 }  // namespace spice

@@ -104,24 +104,29 @@ bool type2(const CkSegmentInfo& s, const double* w, long size, double sclk, doub
 }
 
 // ---- Interpolation intervals shared by types 3 and 5 ---------------------------
+enum class Interval { Found, Gap, Malformed };
+
 // Given instance times t[0..n-1] and interval starts st[0..m-1], finds the
-// interval containing sclk: [lo, hi] instance indices. Returns false when sclk
-// is in a gap; then *gapPrev/*gapNext are the indices of the instances ending
-// the previous interval and starting the next one (-1 when none).
-bool findInterval(const double* t, long n, const double* st, long m, double sclk, long* lo, long* hi,
-                  long* gapPrev, long* gapNext) {
+// interval containing sclk: [lo, hi] instance indices. In a gap,
+// *gapPrev/*gapNext are the indices of the instances ending the previous
+// interval and starting the next one (-1 when none). An interval that holds
+// no instance (starts out of order, or a start past the next one's) makes the
+// segment malformed.
+Interval findInterval(const double* t, long n, const double* st, long m, double sclk, long* lo, long* hi,
+                      long* gapPrev, long* gapNext) {
   const long j = lastNotAfter(st, m, sclk);
   // First instance of interval j and of interval j+1.
   long first = j >= 0 ? static_cast<long>(std::lower_bound(t, t + n, st[j]) - t) : 0;
   long nextFirst = j + 1 < m ? static_cast<long>(std::lower_bound(t, t + n, st[j + 1]) - t) : n;
+  if (j >= 0 && nextFirst <= first) return Interval::Malformed;
   if (j >= 0 && sclk <= t[nextFirst - 1]) {
     *lo = first;
     *hi = nextFirst - 1;
-    return true;
+    return Interval::Found;
   }
   *gapPrev = j >= 0 ? nextFirst - 1 : -1;
   *gapNext = nextFirst < n ? nextFirst : -1;
-  return false;
+  return Interval::Gap;
 }
 
 // In a gap between interpolation intervals: the stored pointing of the
@@ -148,7 +153,9 @@ bool type3(const CkSegmentInfo& s, const double* w, long size, double sclk, doub
   const double* t = w + ps * n;
   const double* st = t + n + (n - 1) / 100;
   long lo, hi, gp, gn;
-  if (findInterval(t, n, st, m, sclk, &lo, &hi, &gp, &gn)) {
+  const Interval where = findInterval(t, n, st, m, sclk, &lo, &hi, &gp, &gn);
+  if (where == Interval::Malformed) return bad(corrupt, s, "an interpolation interval holds no instance");
+  if (where == Interval::Found) {
     const long i = std::max(lo, lastNotAfter(t, n, sclk));
     if (t[i] == sclk || i == hi) {
       cmatFromQuaternion(w + ps * i, cmat);
@@ -238,7 +245,9 @@ bool type5(const CkSegmentInfo& s, const double* w, long size, double sclk, doub
   const double* t = w + ps * n;
   const double* st = t + n + (n - 1) / 100;
   long lo, hi, gp, gn;
-  if (findInterval(t, n, st, m, sclk, &lo, &hi, &gp, &gn)) {
+  const Interval where = findInterval(t, n, st, m, sclk, &lo, &hi, &gp, &gn);
+  if (where == Interval::Malformed) return bad(corrupt, s, "an interpolation interval holds no instance");
+  if (where == Interval::Found) {
     long first, last;
     windowAround(t, lo, hi, wnd, sclk, &first, &last);
     windowEval(w, t, first, last, static_cast<int>(sub), ps, rate, sclk, cmat);
@@ -367,6 +376,7 @@ bool type4(const CkSegmentInfo& s, const double* w, long size, double sclk, doub
   }
   long counts[7];
   double packed = p[2];
+  if (!(packed >= 0.0 && packed < 0x1p63)) return bad(corrupt, s, "a packet's coefficient counts are invalid");
   long total = 0;
   for (int c = 0; c < 7; ++c) {
     const double r = std::fmod(packed, 128.0);
@@ -445,7 +455,9 @@ bool ckSegmentCoverage(const CkSegmentInfo& s, std::vector<double>* out, std::st
     const double* t = w + ps * n;
     const double* st = t + n + (n - 1) / 100;
     for (long j = 0; j < m; ++j) {
+      const long first = static_cast<long>(std::lower_bound(t, t + n, st[j]) - t);
       const long next = j + 1 < m ? static_cast<long>(std::lower_bound(t, t + n, st[j + 1]) - t) : n;
+      if (next <= first) return bad(corrupt, s, "an interpolation interval holds no instance");
       out->push_back(std::max(st[j], s.start));
       out->push_back(std::min(t[next - 1], s.stop));
     }

@@ -10,7 +10,7 @@
 #include "spice/spice.h"
 
 extern "C" void ckgp_c(int inst, double sclkdp, double tol, const char* ref, double cmat[3][3], double* clkout,
-                       int* found) {
+                       int* found) try {
   if (spice::returnNow()) return;
   spice::CallScope scope("ckgp_c");
   if (found) *found = 0;
@@ -46,4 +46,6 @@ extern "C" void ckgp_c(int inst, double sclkdp, double tol, const char* ref, dou
   std::memcpy(cmat, out, sizeof out);
   *clkout = clk;
   *found = 1;
+} catch (...) {
+  spice::signalCaughtException();
 }

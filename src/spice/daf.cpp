@@ -3,10 +3,9 @@
 #include "spice/daf.h"
 
 #include <cstring>
-#include <fcntl.h>
 #include <set>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "spice/file_bytes.h"
 
 namespace spice {
 
@@ -91,39 +90,17 @@ void fail(DafError* err, const std::string& shortMsg, const std::string& longMsg
 DafFile::~DafFile() = default;
 
 std::shared_ptr<DafFile> DafFile::open(const std::string& path, DafError* err) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    fail(err, "SPICE(FILEOPENFAILED)", "The file '" + path + "' could not be opened for reading.");
-    return nullptr;
-  }
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    fail(err, "SPICE(FILEOPENFAILED)", "The file '" + path + "' is not a regular file.");
-    return nullptr;
-  }
-  const size_t size = static_cast<size_t>(st.st_size);
-  if (size < kRecordBytes) {
-    ::close(fd);
-    fail(err, "SPICE(FILEREADFAILED)",
-         "The file '" + path + "' is too short (" + std::to_string(size) +
-             " bytes) to hold a DAF file record.");
-    return nullptr;
-  }
   // Read once into memory: unlike a mapping, the data stays valid (and
   // reading it cannot fault) if the file is rewritten or truncated while
   // loaded.
-  std::vector<unsigned char> buf(size);
-  size_t got = 0;
-  while (got < buf.size()) {
-    const ssize_t n = ::read(fd, buf.data() + got, buf.size() - got);
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  if (got != buf.size()) {
-    fail(err, "SPICE(FILEREADFAILED)", "The file '" + path + "' could not be read.");
-    return nullptr;
+  std::vector<unsigned char> buf;
+  std::string problem;
+  switch (readFileBytes(path, buf, problem)) {
+    case FileBytes::Ok: break;
+    case FileBytes::Missing:
+    case FileBytes::NotRegular: fail(err, "SPICE(FILEOPENFAILED)", problem); return nullptr;
+    case FileBytes::TooLarge:
+    case FileBytes::ReadFailed: fail(err, "SPICE(FILEREADFAILED)", problem); return nullptr;
   }
   return fromBytes(path, std::move(buf), err);
 }

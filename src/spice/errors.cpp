@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 
 #include "spice/version.h"
 
@@ -146,6 +148,18 @@ void copyOut(const std::string& s, int len, char* out) {
   size_t n = s.size() < size_t(len - 1) ? s.size() : size_t(len - 1);
   std::memcpy(out, s.data(), n);
   out[n] = '\0';
+}
+
+void signalCaughtException() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    setError("SPICE(MALLOCFAILED)", "There is not enough memory to complete the request.");
+  } catch (const std::exception& e) {
+    setError("SPICE(BUG)", std::string("An unexpected failure occurred: ") + e.what() + ".");
+  } catch (...) {
+    setError("SPICE(BUG)", "An unexpected failure occurred.");
+  }
 }
 
 }  // namespace spice

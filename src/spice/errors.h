@@ -22,6 +22,12 @@ enum class ErrorAction { Default, Abort, Report, Return, Ignore };
 void setError(const std::string& shortMsg, const std::string& longMsg,
               const std::string& trace = "");
 
+// Signals the exception being handled as the toolkit's error: an allocation
+// failure as SPICE(MALLOCFAILED), anything else as SPICE(BUG) with its text.
+// Called from the catch block around every C call, so that no exception
+// leaves the toolkit.
+void signalCaughtException();
+
 // True while an error is signalled and not yet reset.
 bool failed();
 // Clears the failure flag and the messages.

@@ -1,13 +1,14 @@
 #include "spice/kernels.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "spice/ck.h"
 #include "spice/daf.h"
 #include "spice/errors.h"
+#include "spice/file_bytes.h"
 #include "spice/pck.h"
 #include "spice/pool.h"
 #include "spice/spk.h"
@@ -42,13 +43,6 @@ std::string osPath(const std::string& p) {
   return s;
 }
 
-bool readFile(const std::string& path, std::string& out) {
-  std::ifstream f(osPath(path), std::ios::binary);
-  if (!f) return false;
-  out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  return !f.bad();
-}
-
 std::string ordinal(size_t i) {
   static const char* kWords[] = {"first",  "second", "third",  "fourth", "fifth",
                                  "sixth",  "seventh", "eighth", "ninth",  "tenth"};
@@ -65,6 +59,7 @@ void rebuildPool() {
 }
 
 void removeEntry(const std::string& path);
+void dropEarlierCopy(const std::string& path);
 
 bool loadOne(const std::string& path, const std::string& source);
 
@@ -121,9 +116,18 @@ bool loadText(const std::string& path, const std::string& text, const std::strin
   }
   std::vector<pool::Assignment> data, meta;
   bool isMeta = false;
+  for (const pool::Assignment& a : all) isMeta = isMeta || a.name == "KERNELS_TO_LOAD";
+  if (isMeta && !source.empty()) {
+    // Meta-kernels do not nest: this also ends any loop of meta-kernels
+    // listing one another (or themselves).
+    setError("SPICE(RECURSIVELOADING)",
+             "The meta-kernel " + path + " is listed by the meta-kernel " + source +
+                 "; a meta-kernel cannot load another meta-kernel.",
+             "ZZLDKER");
+    return false;
+  }
   for (pool::Assignment& a : all) {
     if (isMetaVar(a.name)) {
-      if (a.name == "KERNELS_TO_LOAD") isMeta = true;
       if (a.numeric) {
         setError("SPICE(BADKERNELSYNTAX)", "The meta-kernel " + path + " assigns numbers to " +
                                                a.name + "; file names and paths are strings.",
@@ -135,6 +139,7 @@ bool loadText(const std::string& path, const std::string& text, const std::strin
       data.push_back(std::move(a));
     }
   }
+  dropEarlierCopy(path);
   if (!pool::apply(data, err)) {
     rebuildPool();  // the pool as before this file
     setError("SPICE(TYPEMISMATCH)", "The text kernel " + path + " cannot be loaded: " + err,
@@ -149,33 +154,45 @@ bool loadText(const std::string& path, const std::string& text, const std::strin
   return true;
 }
 
-bool loadOne(const std::string& path, const std::string& source) {
-  // A file loaded again moves to the top of the precedence order.
+// A file loaded again moves to the top of the precedence order: its earlier
+// copy goes once the new one has been read and found valid.
+void dropEarlierCopy(const std::string& path) {
   for (const Entry& e : table())
     if (e.info.path == path) {
       removeEntry(path);
       break;
     }
-  std::ifstream f(osPath(path), std::ios::binary);
-  if (!f) {
-    setError("SPICE(NOSUCHFILE)", "The attempt to load \"" + path +
-                                      "\" by the routine FURNSH failed. It could not be located.",
-             "ZZLDKER");
-    return false;
+}
+
+bool loadOne(const std::string& path, const std::string& source) {
+  std::vector<unsigned char> bytes;
+  std::string problem;
+  switch (readFileBytes(osPath(path), bytes, problem)) {
+    case FileBytes::Ok: break;
+    case FileBytes::Missing:
+      setError("SPICE(NOSUCHFILE)", "The attempt to load \"" + path +
+                                        "\" by the routine FURNSH failed. It could not be located.",
+               "ZZLDKER");
+      return false;
+    case FileBytes::NotRegular:
+      setError("SPICE(FILEOPENFAILED)", problem, "ZZLDKER");
+      return false;
+    case FileBytes::TooLarge:
+    case FileBytes::ReadFailed:
+      setError("SPICE(FILEREADFAILED)", problem, "ZZLDKER");
+      return false;
   }
-  char head[8] = {0};
-  f.read(head, 8);
-  const std::string id(head, size_t(f.gcount()));
-  f.close();
+  const std::string id(reinterpret_cast<const char*>(bytes.data()), std::min<size_t>(8, bytes.size()));
   if (id.compare(0, 4, "DAF/") == 0 || id.compare(0, 8, "NAIF/DAF") == 0) {
     DafError de;
-    std::shared_ptr<DafFile> daf = DafFile::open(osPath(path), &de);
+    std::shared_ptr<DafFile> daf = DafFile::fromBytes(osPath(path), std::move(bytes), &de);
     if (!daf) {
       setError(de.shortMsg.empty() ? "SPICE(INVALIDFILETYPE)" : de.shortMsg,
                de.longMsg.empty() ? "The file " + path + " is not a valid DAF." : de.longMsg,
                "ZZLDKER");
       return false;
     }
+    dropEarlierCopy(path);
     Entry e;
     e.info = {path, daf->kind().empty() ? "DAF" : daf->kind(), source};
     if (e.info.kind == "SPK") spkAddFile(daf);
@@ -185,6 +202,7 @@ bool loadOne(const std::string& path, const std::string& source) {
     return true;
   }
   if (id.compare(0, 4, "DAS/") == 0 || id.compare(0, 8, "NAIF/DAS") == 0) {
+    dropEarlierCopy(path);
     Entry e;
     e.info = {path, "DAS", source};
     table().push_back(std::move(e));
@@ -197,12 +215,8 @@ bool loadOne(const std::string& path, const std::string& source) {
              "ZZLDKER");
     return false;
   }
-  std::string text;
-  if (!readFile(path, text)) {
-    setError("SPICE(FILEREADFAILED)", "The file " + path + " could not be read.",
-             "ZZLDKER");
-    return false;
-  }
+  const std::string text(bytes.begin(), bytes.end());
+  bytes = std::vector<unsigned char>();
   if (text.find('\0') != std::string::npos) {
     setError("SPICE(INVALIDFILETYPE)", "The file " + path +
                                            " is neither a text kernel nor a binary kernel (DAF "

@@ -52,10 +52,9 @@ bool type2Angles(const PckSeg& s, double et, double ang[3]) {
   const double rs = d[n - 2], nr = d[n - 1];
   if (!(rs >= 5 && rs <= n && nr >= 1 && nr <= n) || !(intlen > 0)) return false;
   const long rsize = long(rs), nrec = long(nr);
+  if (double(rsize) != rs || double(nrec) != nr) return false;
   if ((rsize - 2) % 3 != 0 || rsize * nrec + 4 != n) return false;
-  long i = long(std::floor((et - init) / intlen));
-  if (i >= nrec) i = nrec - 1;
-  if (i < 0) i = 0;
+  const long i = recordIndex((et - init) / intlen, nrec);
   const double* r = d + i * rsize;
   if (r[1] == 0.0) return false;
   const int nc = int((rsize - 2) / 3);

@@ -295,21 +295,25 @@ bool sclkEncode(int sc, const std::string& text, double* ticks) {
 // ---- The C calls ---------------------------------------------------------------
 extern "C" {
 
-void sce2c_c(int sc, double et, double* sclkdp) {
+void sce2c_c(int sc, double et, double* sclkdp) try {
   if (spice::returnNow()) return;
   spice::CallScope scope("sce2c_c");
   double t;
   if (spice::sclkEtToTicks(sc, et, &t) && sclkdp) *sclkdp = t;
+} catch (...) {
+  spice::signalCaughtException();
 }
 
-void sct2e_c(int sc, double sclkdp, double* et) {
+void sct2e_c(int sc, double sclkdp, double* et) try {
   if (spice::returnNow()) return;
   spice::CallScope scope("sct2e_c");
   double e;
   if (spice::sclkTicksToEt(sc, sclkdp, &e) && et) *et = e;
+} catch (...) {
+  spice::signalCaughtException();
 }
 
-void scencd_c(int sc, const char* sclkch, double* sclkdp) {
+void scencd_c(int sc, const char* sclkch, double* sclkdp) try {
   if (spice::returnNow()) return;
   spice::CallScope scope("scencd_c");
   if (!sclkch) {
@@ -322,6 +326,8 @@ void scencd_c(int sc, const char* sclkch, double* sclkdp) {
   }
   double t;
   if (spice::sclkEncode(sc, sclkch, &t) && sclkdp) *sclkdp = t;
+} catch (...) {
+  spice::signalCaughtException();
 }
 
 }  // extern "C"

@@ -58,20 +58,24 @@ bool checkOutString(char* s, int len, const char* name) {
 }  // namespace
 
 // ---- Kernels ---------------------------------------------------------------
-void furnsh_c(const char* file) {
+void furnsh_c(const char* file) try {
   CallScope scope("furnsh_c --> FURNSH");
   if (returnNow() || !checkInString(file, "file")) return;
   loadKernel(file);
+} catch (...) {
+  signalCaughtException();
 }
 
-void unload_c(const char* file) {
+void unload_c(const char* file) try {
   CallScope scope("unload_c --> UNLOAD");
   if (returnNow() || !checkInString(file, "file")) return;
   unloadKernel(file);
+} catch (...) {
+  signalCaughtException();
 }
 
 // ---- Errors ----------------------------------------------------------------
-void erract_c(const char* op, int actlen, char* action) {
+void erract_c(const char* op, int actlen, char* action) try {
   CallScope scope("erract_c --> ERRACT");
   const std::string o = upperTrim(op);
   if (o == "GET") {
@@ -88,9 +92,11 @@ void erract_c(const char* op, int actlen, char* action) {
   } else {
     setError("SPICE(INVALIDOPERATION)", "ERRACT: An invalid value of OP was supplied.  The value was:  " + o);
   }
+} catch (...) {
+  signalCaughtException();
 }
 
-void errdev_c(const char* op, int devlen, char* device) {
+void errdev_c(const char* op, int devlen, char* device) try {
   CallScope scope("errdev_c --> ERRDEV");
   const std::string o = upperTrim(op);
   if (o == "GET") {
@@ -105,9 +111,11 @@ void errdev_c(const char* op, int devlen, char* device) {
   } else {
     setError("SPICE(INVALIDOPERATION)", "ERRDEV: An invalid value of OP was supplied.  The value was:  " + o);
   }
+} catch (...) {
+  signalCaughtException();
 }
 
-void errprt_c(const char* op, int lislen, char* list) {
+void errprt_c(const char* op, int lislen, char* list) try {
   CallScope scope("errprt_c --> ERRPRT");
   const std::string o = upperTrim(op);
   static const char* kNames[] = {"SHORT", "LONG", "EXPLAIN", "TRACEBACK", "DEFAULT"};
@@ -136,11 +144,13 @@ void errprt_c(const char* op, int lislen, char* list) {
   } else {
     setError("SPICE(INVALIDOPERATION)", "ERRPRT: An invalid value of OP was supplied.  The value was:  " + o);
   }
+} catch (...) {
+  signalCaughtException();
 }
 
 int failed_c(void) { return failed() ? 1 : 0; }
 
-void getmsg_c(const char* option, int msglen, char* msg) {
+void getmsg_c(const char* option, int msglen, char* msg) try {
   const std::string o = upperTrim(option);
   if (o == "SHORT") copyOut(shortMessage(), msglen, msg);
   else if (o == "LONG") copyOut(longMessage(), msglen, msg);
@@ -149,39 +159,47 @@ void getmsg_c(const char* option, int msglen, char* msg) {
     CallScope scope("getmsg_c --> GETMSG");
     setError("SPICE(INVALIDMSGTYPE)", "The option \"" + o + "\" is not one of SHORT, EXPLAIN, LONG.");
   }
+} catch (...) {
+  signalCaughtException();
 }
 
 void reset_c(void) { resetError(); }
 
 // ---- Time ------------------------------------------------------------------
-void str2et_c(const char* str, double* et) {
+void str2et_c(const char* str, double* et) try {
   CallScope scope("str2et_c --> STR2ET");
   if (returnNow() || !checkInString(str, "str") || !et) return;
   double v;
   if (textToEt(str, v)) *et = v;
+} catch (...) {
+  signalCaughtException();
 }
 
-void et2utc_c(double et, const char* format, int prec, int utclen, char* utcstr) {
+void et2utc_c(double et, const char* format, int prec, int utclen, char* utcstr) try {
   CallScope scope("et2utc_c --> ET2UTC");
   if (returnNow() || !checkInString(format, "format") || !checkOutString(utcstr, utclen, "utcstr"))
     return;
   std::string s;
   if (etToUtcText(et, format, prec, s)) copyOut(s, utclen, utcstr);
   else copyOut("", utclen, utcstr);
+} catch (...) {
+  signalCaughtException();
 }
 
-void timout_c(double et, const char* pictur, int outlen, char* output) {
+void timout_c(double et, const char* pictur, int outlen, char* output) try {
   CallScope scope("timout_c --> TIMOUT");
   if (returnNow() || !checkInString(pictur, "pictur") || !checkOutString(output, outlen, "output"))
     return;
   std::string s;
   if (etToPicture(et, pictur, s)) copyOut(s, outlen, output);
   else copyOut("", outlen, output);
+} catch (...) {
+  signalCaughtException();
 }
 
 // ---- Positions and frames --------------------------------------------------
 void spkpos_c(const char* targ, double et, const char* ref, const char* abcorr, const char* obs,
-              double ptarg[3], double* lt) {
+              double ptarg[3], double* lt) try {
   CallScope scope("spkpos_c --> SPKPOS");
   // While an error is signalled (under REPORT too) no position comes back.
   if (failed() || !checkInString(targ, "targ") || !checkInString(ref, "ref") ||
@@ -194,17 +212,21 @@ void spkpos_c(const char* targ, double et, const char* ref, const char* abcorr, 
     ptarg[2] = p[2];
     *lt = l;
   }
+} catch (...) {
+  signalCaughtException();
 }
 
-void pxform_c(const char* from, const char* to, double et, double rotate[3][3]) {
+void pxform_c(const char* from, const char* to, double et, double rotate[3][3]) try {
   CallScope scope("pxform_c --> PXFORM");
   if (returnNow() || !checkInString(from, "from") || !checkInString(to, "to") || !rotate) return;
   double r[3][3];
   if (rotationByName(from, to, et, r)) std::memcpy(rotate, r, sizeof r);
+} catch (...) {
+  signalCaughtException();
 }
 
 void m2eul_c(const double r[3][3], int axis3, int axis2, int axis1, double* angle3,
-             double* angle2, double* angle1) {
+             double* angle2, double* angle1) try {
   CallScope scope("m2eul_c --> M2EUL");
   if (returnNow() || !r || !angle3 || !angle2 || !angle1) return;
   double a3, a2, a1;
@@ -213,6 +235,8 @@ void m2eul_c(const double r[3][3], int axis3, int axis2, int axis1, double* angl
     *angle2 = a2;
     *angle1 = a1;
   }
+} catch (...) {
+  signalCaughtException();
 }
 
 // ---- Version ---------------------------------------------------------------

@@ -14,24 +14,24 @@ namespace spice {
 namespace {
 
 // ---- Numerical helpers -------------------------------------------------------
-// Integral from 0 to s of sum c[i] T_i.
+// Integral from 0 to s of sum c[i] T_i, for any number of coefficients: the
+// Chebyshev polynomials are carried along (T_i-1, T_i, T_i+1 at s and at 0).
 double chebyshevIntegral(const double* c, int n, double s) {
-  // T_0..T_n+1 at s and at 0.
-  double t[40], t0[40];
-  const int m = n + 1;
-  t[0] = 1.0; t[1] = s;
-  t0[0] = 1.0; t0[1] = 0.0;
-  for (int k = 2; k <= m; ++k) {
-    t[k] = 2.0 * s * t[k - 1] - t[k - 2];
-    t0[k] = -t0[k - 2];
-  }
+  double tPrev = 1.0, t = s, tNext = 2.0 * s * s - 1.0;  // T_0, T_1, T_2 at s
+  double zPrev = 1.0, z = 0.0, zNext = -1.0;              // the same at 0
   double sum = 0.0;
   for (int i = 0; i < n; ++i) {
     double iv;
-    if (i == 0) iv = t[1] - t0[1];
-    else if (i == 1) iv = (t[2] - t0[2]) / 4.0;  // s^2/2 = (T2 + T0)/4, from 0
-    else iv = 0.5 * ((t[i + 1] - t0[i + 1]) / (i + 1) - (t[i - 1] - t0[i - 1]) / (i - 1));
+    if (i == 0) iv = t - z;                                // T_1 - T_1(0)
+    else if (i == 1) iv = (tNext - zNext) / 4.0;           // s^2/2 = (T2 + T0)/4, from 0
+    else iv = 0.5 * ((tNext - zNext) / (i + 1) - (tPrev - zPrev) / (i - 1));
     sum += c[i] * iv;
+    // Shift to T_i, T_i+1, T_i+2 for the next i (i >= 1 uses T_i-1 and T_i+1).
+    if (i >= 1) {
+      const double t2 = 2.0 * s * tNext - t, z2 = -z;
+      tPrev = t; t = tNext; tNext = t2;
+      zPrev = z; z = zNext; zNext = z2;
+    }
   }
   return sum;
 }
@@ -79,17 +79,17 @@ bool evalMda(const double* rec, int maxdim, double et, double pos[3]) {
   }
   for (int k = 0; k < 3; ++k)
     for (int j = 0; j < maxdim; ++j) dt[k][j] = rec[maxdim + 7 + k * maxdim + j];
-  const int kqmax1 = int(rec[4 * maxdim + 7]);
-  int kq[3];
-  for (int k = 0; k < 3; ++k) kq[k] = int(rec[4 * maxdim + 8 + k]);
-  if (kqmax1 < 2 || kqmax1 > maxdim + 1) return false;
+  // The integration order and the three difference counts, checked before
+  // any conversion: they size the loops over the arrays above.
+  long kqmax1, kq[3];
+  if (!countOk(rec[4 * maxdim + 7], maxdim + 1, kqmax1) || kqmax1 < 2) return false;
   for (int k = 0; k < 3; ++k)
-    if (kq[k] < 0 || kq[k] > maxdim) return false;
+    if (!countOk(rec[4 * maxdim + 8 + k], maxdim, kq[k])) return false;
   // 1-based arrays below, as the method is usually written.
   const double delta = et - tl;
   double tp = delta;
-  const int mq2 = kqmax1 - 2;
-  int ks = kqmax1 - 1;
+  const int mq2 = int(kqmax1) - 2;
+  int ks = int(kqmax1) - 1;
   fc[1] = 1.0;
   for (int j = 1; j <= mq2; ++j) {
     if (g[j - 1] == 0.0) return false;
@@ -107,7 +107,7 @@ bool evalMda(const double* rec, int maxdim, double et, double pos[3]) {
   }
   for (int i = 0; i < 3; ++i) {
     double sum = 0.0;
-    for (int j = kq[i]; j >= 1; --j) sum += dt[i][j - 1] * w[j + ks];
+    for (int j = int(kq[i]); j >= 1; --j) sum += dt[i][j - 1] * w[j + ks];
     pos[i] = refpos[i] + delta * (refvel[i] + delta * sum);
   }
   return true;
@@ -146,9 +146,7 @@ bool evalType2or3(int type, const double* d, long n, double et, double pos[3], s
   const int comps = type == 2 ? 3 : 6;
   if (rsize < 2 + comps || (rsize - 2) % comps != 0 || rsize * nrec + 4 != n || !(intlen > 0))
     return bad(err, "record size or count does not fit the segment");
-  long i = long(std::floor((et - init) / intlen));
-  if (i >= nrec) i = nrec - 1;
-  if (i < 0) i = 0;
+  const long i = recordIndex((et - init) / intlen, nrec);
   const double* r = d + i * rsize;
   const int ncoef = int((rsize - 2) / comps);
   if (r[1] == 0.0) return bad(err, "zero record radius");
@@ -252,8 +250,8 @@ bool evalDiscrete(int type, const double* d, long n, double et, double pos[3], s
     if (!(step > 0)) return bad(err, "bad step");
     // Index of the window as for unequal epochs, computed directly.
     const double u = (et - start) / step;
-    if (w % 2 == 0) first = long(std::floor(u)) - w / 2 + 1;
-    else first = long(std::floor(u + 0.5)) - (w - 1) / 2;
+    if (w % 2 == 0) first = recordIndex(u, ns) - w / 2 + 1;
+    else first = recordIndex(u + 0.5, ns) - (w - 1) / 2;
     if (first > ns - w) first = ns - w;
     if (first < 0) first = 0;
     for (long i = 0; i < w; ++i) epochs[i] = start + double(first + i) * step;
@@ -282,7 +280,7 @@ bool genericMeta(const double* d, long n, GenericMeta& m) {
   long nmeta;
   if (!countOk(d[n - 1], n, nmeta) || nmeta < 15) return false;
   const double* md = d + n - nmeta;  // md[i-1] = meta item i
-  long v[17];
+  long v[16] = {};  // items past the meta data count are zero
   for (int i = 0; i < 16 && i < nmeta; ++i)
     if (!countOk(md[i], n, v[i])) return false;
   m.conBase = v[0]; m.nCon = v[1]; m.refBase = v[5]; m.nRef = v[6];
@@ -419,9 +417,7 @@ bool evalType20(const double* d, long n, double et, double pos[3], std::string& 
     return bad(err, "record size or count does not fit the segment");
   const double jdOff = (initjd - 2451545.0) + initfr;  // days from J2000 to the first record
   const double days = et / 86400.0 - jdOff;
-  long i = long(std::floor(days / intlen));
-  if (i >= nrec) i = nrec - 1;
-  if (i < 0) i = 0;
+  const long i = recordIndex(days / intlen, nrec);
   const double radius = intlen * 0.5 * 86400.0;
   const double mid = (jdOff + (double(i) + 0.5) * intlen) * 86400.0;
   const double s = (et - mid) / radius;

@@ -422,6 +422,34 @@ TEST_F(RealMission, AFailingMetaKernelLeavesTheEarlierMission) {
   checkScene(kHayabusa, 0);
 }
 
+// Packages whose meta-kernel is no kernel: a folder, a meta-kernel listing
+// itself, one listing a folder ("."). Each is an alert with the toolkit's
+// message, never an exception or a stack overflow, and the earlier mission
+// stays on screen.
+TEST_F(RealMission, AMetaKernelThatIsAFolderOrAListsItselfIsAnAlert) {
+  load(kHayabusa);
+  TrackBallCamera* cam0 = _cameras[0];
+  dir.write("self.tm", "KPL/MK\n\\begindata\nKERNELS_TO_LOAD = ( '" + dir.path() +
+                           "/self.tm' )\n\\begintext\n");
+  dir.write("dot.tm", "KPL/MK\n\\begindata\nKERNELS_TO_LOAD = ( '.' )\n\\begintext\n");
+  const std::pair<std::string, std::string> cases[] = {
+      {dir.path(), "'" + dir.path() + "' is not a regular file (it is a folder)"},
+      {"self.tm", "a meta-kernel cannot load another meta-kernel"},
+      {"dot.tm", "'.' is not a regular file (it is a folder)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    dialogs.alerts.clear();
+    dir.write("bad.json", missionJson(kNear, c.first));
+    loadMissionPackage("bad.json");
+    ASSERT_EQ(dialogs.alerts.size(), 1u);
+    EXPECT_NE(dialogs.alerts[0].find(c.second), std::string::npos) << dialogs.alerts[0];
+    EXPECT_FALSE(failed_c());
+    EXPECT_EQ(_cameras[0], cam0);
+    EXPECT_STREQ(_missionObjects[0].spiceName, "ITOKAWA");
+  }
+}
+
 TEST_F(RealMission, TheMenuUnloadsTheKernelItLoadedBefore) {
   load(kNear);
   std::string a = dir.write("a.tf",

@@ -1,0 +1,68 @@
+#include "spice/file_bytes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <new>
+
+namespace spice {
+
+namespace {
+
+// The machine's physical memory in bytes (no file larger than that is read).
+unsigned long long physicalMemory() {
+  const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || page <= 0) return 1ULL << 32;
+  return static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(page);
+}
+
+}  // namespace
+
+FileBytes readFileBytes(const std::string& path, std::vector<unsigned char>& out,
+                        std::string& problem) {
+  out.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    problem = "The file '" + path + "' could not be opened for reading.";
+    return FileBytes::Missing;
+  }
+  struct stat st = {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    problem = "The file '" + path + "' is not a regular file" +
+              (S_ISDIR(st.st_mode) ? " (it is a folder)." : ".");
+    return FileBytes::NotRegular;
+  }
+  const unsigned long long size = static_cast<unsigned long long>(st.st_size);
+  if (size > physicalMemory()) {
+    ::close(fd);
+    problem = "The file '" + path + "' (" + std::to_string(size) +
+              " bytes) is larger than this machine's memory.";
+    return FileBytes::TooLarge;
+  }
+  try {
+    out.resize(static_cast<size_t>(size));
+  } catch (const std::bad_alloc&) {
+    ::close(fd);
+    out = std::vector<unsigned char>();
+    problem = "There is not enough memory to read the file '" + path + "' (" +
+              std::to_string(size) + " bytes).";
+    return FileBytes::TooLarge;
+  }
+  size_t got = 0;
+  while (got < out.size()) {
+    const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  if (got != out.size()) {
+    out = std::vector<unsigned char>();
+    problem = "The file '" + path + "' could not be read.";
+    return FileBytes::ReadFailed;
+  }
+  return FileBytes::Ok;
+}
+
+}  // namespace spice
