@@ -1,6 +1,7 @@
 #include "app/console_commands.h"
 
 #include <FL/Fl.H>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <climits>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/app_globals.h"
 #include "app/console_buffer.h"
@@ -18,6 +20,7 @@
 #include "app/user_messages.h"
 #include "app/view_input.h"
 #include "geometry/graticule.h"
+#include "geometry/helpers.h"
 #include "geometry/obj_export.h"
 #include "render/opengl_box.h"
 #include "render/paint_fov.h"
@@ -730,9 +733,17 @@ int console_runScript(const char* path) {
     console_printStr("; Err: scripts nested too deeply");
     return 1;
   }
-  FILE* f = std::fopen(path, "r");
-  if (!f) {
+  // A script is a regular file of bounded size: "run /dev/zero" or a folder
+  // is refused at once rather than read without end.
+  struct stat st;
+  if (stat(path, &st) != 0) {
     console_printStr("; Err: file not found");
+    return 1;
+  }
+  std::string why;
+  FILE* f = openRegularFile(path, kTextFileMaxBytes, &why);
+  if (!f) {
+    console_printStr(("; Err: " + why).c_str());
     return 1;
   }
   scriptDepth++;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "geometry/direction_index.h"
+#include "geometry/helpers.h"
 #include "geometry/parallel.h"
 
 namespace {
@@ -45,7 +46,7 @@ bool writeCameraFile(const char* path, vect p, vect a, vect u, float zoom) {
 }
 
 bool readCameraFile(const char* path, vect* position, vect* aimPoint, vect* up, float* zoom) {
-  FILE* f = std::fopen(path, "r");
+  FILE* f = openRegularFile(path, kTextFileMaxBytes, nullptr);
   if (!f) return false;
   float v[10];
   int n = 0;

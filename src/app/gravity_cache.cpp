@@ -16,6 +16,7 @@
 
 #include "app/app_globals.h"
 #include "geometry/gravity.h"
+#include "geometry/helpers.h"
 #include "geometry/shapes.h"
 #include "render/colors.h"
 #include "render/render_globals.h"
@@ -124,8 +125,13 @@ bool blankLine(const char* s) {
 
 gravityFileStatus readGravityFile(const char* path, int nbFacets, vect* dirs, float* mags,
                                   char* why, size_t whySize) {
-  FILE* f = fopen(path, "r");
-  if (!f) return gravityFileMissing;
+  std::string problem;
+  FILE* f = openRegularFile(path, kTextFileMaxBytes, &problem);
+  if (!f) {
+    if (errno == ENOENT) return gravityFileMissing;
+    snprintf(why, whySize, "%s", problem.c_str());
+    return gravityFileRejected;
+  }
   char line[257];
   gravityFileStatus status = gravityFileRead;
   int i = 0;

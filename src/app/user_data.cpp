@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "geometry/direction_index.h"
+#include "geometry/helpers.h"
 #include "geometry/shapes.h"
 #include "render/colors.h"
 #include "render/render_globals.h"
@@ -31,15 +32,23 @@ void (*_userDataAlert)(const char* message) = defaultAlert;
 // ---- Reading lines ---------------------------------------------------------
 namespace {
 
-// One line of any length, without its "\n" or "\r\n". False at the end.
+// No line of a user data file is longer (a line holds a few numbers and a
+// label of at most 255 characters).
+constexpr size_t kMaxLineLength = 4096;
+
+// One line without its "\n" or "\r\n", cut at kMaxLineLength. False at the
+// end.
 bool readLine(FILE* f, std::string& line) {
   line.clear();
   char buf[512];
   bool any = false;
   while (fgets(buf, sizeof buf, f)) {
     any = true;
-    line += buf;
-    if (!line.empty() && line.back() == '\n') break;
+    const bool ends = std::strchr(buf, '\n') != nullptr;
+    // A line is kept up to kMaxLineLength characters (a longer one fails to
+    // parse and is reported); the rest of it is read and dropped.
+    if (line.size() < kMaxLineLength) line += buf;
+    if (ends) break;
   }
   if (!any) return false;
   if (!line.empty() && line.back() == '\n') line.pop_back();
@@ -177,8 +186,15 @@ bool applyUserData(const char* path, shapeModel* shape, markerList markers, int 
                    float* low, float* high, userDataSummary* summary) {
   userDataSummary result;
   printf("Loading data from %s\n", path);
-  FILE* f = fopen(path, "r");
-  if (!f) return false;
+  std::string why;
+  FILE* f = openRegularFile(path, kTextFileMaxBytes, &why);
+  if (!f) {
+    printf("%s\n", why.c_str());
+    // A missing file is only traced (as always); one that exists but is no
+    // readable data file (a folder, a device, too large) is told.
+    if (errno != ENOENT && _userDataAlert) _userDataAlert(why.c_str());
+    return false;
+  }
 
   // Read and check every line first; bad lines are reported and left out.
   const int N = shape->nbFacets > 0 ? shape->nbFacets : 0;

@@ -1,11 +1,16 @@
 #include "geometry/helpers.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <utility>
 
 // ---- Files -----------------------------------------------------------------
@@ -18,34 +23,95 @@ int file_exists(const char* path) {
   return 1;
 }
 
+long long memoryBytes() {
+  const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || page <= 0) return 1LL << 32;
+  return (long long)pages * page;
+}
+
+namespace {
+
+std::string quotedPath(const char* path) { return std::string("\"") + path + "\""; }
+
+// "1.5 GB (1610612736 bytes)".
+std::string sizeText(long long bytes) {
+  char text[80];
+  std::snprintf(text, sizeof text, "%.1f GB (%lld bytes)", bytes / 1073741824.0, bytes);
+  return text;
+}
+
+}  // namespace
+
+FILE* openRegularFile(const char* path, long long maxBytes, std::string* error) {
+  if (!path) path = "";
+  // Opened without blocking (a pipe would wait for a writer), then checked.
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int cause = errno;
+    if (error) *error = quotedPath(path) + ": cannot open the file: " + std::strerror(cause);
+    errno = cause;
+    return nullptr;
+  }
+  struct stat st = {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    if (error)
+      *error = quotedPath(path) + (S_ISDIR(st.st_mode) ? ": a folder, not a file" : ": not a regular file");
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return nullptr;
+  }
+  if ((long long)st.st_size > maxBytes) {
+    close(fd);
+    if (error)
+      *error = quotedPath(path) + ": the file is too large to read: " + sizeText(st.st_size) +
+               ", at most " + sizeText(maxBytes);
+    errno = EFBIG;
+    return nullptr;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  FILE* f = fdopen(fd, "rb");
+  if (!f) {
+    close(fd);
+    if (error) *error = quotedPath(path) + ": cannot open the file: " + std::strerror(errno);
+  }
+  return f;
+}
+
+bool readRegularFile(const char* path, long long maxBytes, std::vector<char>* buffer,
+                     std::string* error) {
+  FILE* f = openRegularFile(path, maxBytes, error);
+  if (!f) return false;
+  struct stat st = {};
+  fstat(fileno(f), &st);
+  const size_t size = (size_t)st.st_size;
+  try {
+    buffer->clear();
+    buffer->resize(size + 1);
+  } catch (const std::bad_alloc&) {
+    std::fclose(f);
+    std::vector<char>().swap(*buffer);
+    if (error) *error = quotedPath(path) + ": not enough memory to read the file (" + sizeText(size) + ")";
+    return false;
+  }
+  const size_t got = size ? std::fread(buffer->data(), 1, size, f) : 0;
+  const bool readError = std::ferror(f) != 0;
+  std::fclose(f);
+  if (readError || got != size) {
+    std::vector<char>().swap(*buffer);
+    if (error) *error = quotedPath(path) + ": cannot read the whole file";
+    return false;
+  }
+  (*buffer)[size] = '\0';
+  return true;
+}
+
 char* bufferFromFile(const char* path) {
   if (!path) return nullptr;
-  FILE* f = std::fopen(path, "r");
-  if (!f) return nullptr;
-  // A directory opens on Linux but has no content to read.
-  struct stat st;
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-    std::fclose(f);
-    return nullptr;
-  }
-  if (std::fseek(f, 0, SEEK_END) != 0) {
-    std::fclose(f);
-    return nullptr;
-  }
-  long length = std::ftell(f);
-  if (length <= 0) {
-    std::fclose(f);
-    return nullptr;
-  }
-  char* buffer = (char*)std::calloc((size_t)length + 1, 1);
-  if (!buffer) {
-    std::fclose(f);
-    return nullptr;
-  }
-  std::rewind(f);
-  size_t got = std::fread(buffer, 1, (size_t)length, f);
-  std::fclose(f);
-  buffer[got] = '\0';
+  std::vector<char> text;
+  if (!readRegularFile(path, kTextFileMaxBytes, &text, nullptr) || text.size() < 2) return nullptr;
+  char* buffer = (char*)std::malloc(text.size());
+  if (buffer) std::memcpy(buffer, text.data(), text.size());
   return buffer;
 }
 

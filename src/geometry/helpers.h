@@ -3,6 +3,10 @@
 // tables keyed on one column.
 #pragma once
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 // Some system headers define MIN and MAX as macros; ours are functions.
 #ifdef MIN
 #undef MIN
@@ -15,9 +19,34 @@
 // null path gives 0.
 int file_exists(const char* path);
 
+// The one place where the program's readers open their files. Only regular
+// files are read: a folder, a device ("/dev/zero") or a pipe is refused, and
+// so is a file larger than maxBytes, so that no reader can loop or allocate
+// without end. Messages name the file: "\"<path>\": not a regular file", or
+// its size when too large.
+//
+// Text files (scripts, user data, configuration, sequences, gravity caches,
+// mission packages) are bounded by kTextFileMaxBytes; shape files by the
+// machine's memory (memoryBytes()).
+constexpr long long kTextFileMaxBytes = 1LL << 30;
+// The machine's physical memory in bytes.
+long long memoryBytes();
+
+// Opens path for reading ("rb") under the rules above: the stream, or null
+// with *error (when given) set and errno saying why: ENOENT (and the other
+// causes of open) when it cannot be opened, EISDIR for a folder, EINVAL for
+// another kind of file, EFBIG when larger than maxBytes.
+FILE* openRegularFile(const char* path, long long maxBytes, std::string* error);
+
+// Reads the whole file into *buffer followed by a NUL byte under the rules
+// above; a failed allocation is reported as too large, never thrown. False
+// with *error (when given) set.
+bool readRegularFile(const char* path, long long maxBytes, std::vector<char>* buffer,
+                     std::string* error);
+
 // The whole content of a text file in a new heap buffer (release with free)
 // ended by a NUL. Null for an empty file, a missing or unreadable file, a
-// directory, or a null path.
+// directory or device, a file beyond kTextFileMaxBytes, or a null path.
 char* bufferFromFile(const char* path);
 
 // low when low > x, otherwise high when high < x, otherwise x (NaN stays NaN).

@@ -171,25 +171,6 @@ bool shapeFormatOf(const char* path, shapeFormat* format) {
   return false;
 }
 
-bool readWholeFile(const char* path, std::vector<char>* buffer, std::string* error) {
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return fail(error, path, std::string("cannot open the file: ") + std::strerror(errno));
-  struct stat st;
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-    std::fclose(f);
-    return fail(error, path, "not a regular file");
-  }
-  size_t size = (size_t)st.st_size;
-  buffer->clear();
-  buffer->resize(size + 1);
-  size_t got = size ? std::fread(buffer->data(), 1, size, f) : 0;
-  bool readError = std::ferror(f) != 0;
-  std::fclose(f);
-  if (readError || got != size) return fail(error, path, "cannot read the whole file");
-  (*buffer)[size] = '\0';
-  return true;
-}
-
 // ---- ".shape", ".shp", ".ver": counts, vertex lines, facet lines ----------
 
 bool parseShapeText(const char* name, const char* buffer, size_t size, bool verFormat,
@@ -205,6 +186,7 @@ bool parseShapeText(const char* name, const char* buffer, size_t size, bool verF
                       tokenAt(l.p, l.end));
   if (nv < 0 || nf < 0 || nv > INT_MAX || nf > INT_MAX)
     return failAt(error, name, l.number, "invalid vertex or facet count");
+  if (nf == 0) return failAt(error, name, l.number, "no facets: a shape needs at least one facet");
   // Trust no count before the data confirms it: reserve only what the file
   // can hold (a line takes at least two bytes).
   out->vertices.reserve((size_t)std::min<long long>(nv, (long long)size / 2));
@@ -284,6 +266,7 @@ bool parseShapeBinary(const char* name, const char* buffer, size_t size, shapeFi
     return fail(error, name,
                 "invalid counts in the header (" + std::to_string(nv) + " vertices, " +
                     std::to_string(nf) + " facets)");
+  if (nf == 0) return fail(error, name, "no facets: a shape needs at least one facet");
   long long expected = 8 + 12 * nv + 12 * nf;
   if (expected != (long long)size)
     return fail(error, name,
@@ -663,6 +646,27 @@ bool parsePly(const char* name, const char* buffer, size_t size, shapeFileData* 
 
   const char* body = lines.position();
   const char* end = buffer + size;
+  // Each instance takes at least the bytes of its scalar values and list
+  // counts (binary), or two characters per property (ascii, the last one
+  // may end the file): counts the file cannot hold are refused before any
+  // loop over them, and so are instances of an element without properties.
+  double need = 0;
+  for (const plyElement& e : elements) {
+    if (e.count > 0 && e.properties.empty())
+      return fail(error, name, "element \"" + e.name + "\" declares " + std::to_string(e.count) +
+                                   " instances but no property");
+    double per = 0;
+    for (const plyProperty& pr : e.properties)
+      per += format == plyFormat::ascii
+                 ? 2
+                 : plySize(pr.countType == plyType::none ? pr.type : pr.countType);
+    need += per * (double)e.count;
+  }
+  if (format == plyFormat::ascii) need -= 1;
+  if (need > (double)(end - body))
+    return fail(error, name, "the file is too short for the element counts of its header: it ends " +
+                                 std::to_string(end - body) + " bytes after the header, where they need " +
+                                 std::to_string((long long)need) + " at least");
   // Each vertex takes at least one byte (two in ascii): trust no count the
   // file cannot hold before allocating for it.
   if (vertex->count > (long long)(end - body))
@@ -672,12 +676,17 @@ bool parsePly(const char* name, const char* buffer, size_t size, shapeFileData* 
   if (face && face->count > (long long)(end - body))
     return fail(error, name, "the file is too short for its " + std::to_string(face->count) +
                                  " faces");
+  bool read;
   if (format == plyFormat::ascii) {
     plyAscii in(body, end, l.number + 1);
-    return readPlyBody(name, in, elements, vertex->count, out, error);
+    read = readPlyBody(name, in, elements, vertex->count, out, error);
+  } else {
+    plyBinary in(body, end, format == plyFormat::binaryBig);
+    read = readPlyBody(name, in, elements, vertex->count, out, error);
   }
-  plyBinary in(body, end, format == plyFormat::binaryBig);
-  return readPlyBody(name, in, elements, vertex->count, out, error);
+  if (read && out->triangles.empty())
+    return fail(error, name, "no facets: a shape needs at least one facet");
+  return read;
 }
 
 // ---- ".obj": "v" and "f" lines, in parallel pieces -------------------------

@@ -27,12 +27,9 @@ struct shapeFileData {
 // ".ply", ".obj".
 bool shapeFormatOf(const char* path, shapeFormat* format);
 
-// Reads the whole file into a buffer followed by a NUL byte. False with a
-// message when it cannot be opened or read (or is not a regular file).
-bool readWholeFile(const char* path, std::vector<char>* buffer, std::string* error);
-
-// Parses a file's content (size bytes, buffer[size] must be a NUL). name is
-// used in messages.
+// Parses a file's content (size bytes, buffer[size] must be a NUL; the file
+// is read by readRegularFile of geometry/helpers.h). name is used in
+// messages. A shape needs at least one facet: a file with none is refused.
 bool parseShapeText(const char* name, const char* buffer, size_t size, bool verFormat,
                     shapeFileData* out, std::string* error);
 bool parseShapeBinary(const char* name, const char* buffer, size_t size, shapeFileData* out,

@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "geometry/helpers.h"
+
 temperatureData* readTemperatureFile(const char* path, int count) {
   if (count < 0) {
     std::printf("Error: invalid facet count %d for temperature file %s\n", count, path ? path : "");
     return nullptr;
   }
-  FILE* f = path ? std::fopen(path, "rb") : nullptr;
+  FILE* f = path ? openRegularFile(path, kTextFileMaxBytes, nullptr) : nullptr;
   if (!f) {
     std::printf("Error: temperature file not found\n");
     return nullptr;

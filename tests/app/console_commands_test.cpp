@@ -13,6 +13,7 @@
 #include "app/app_globals.h"
 #include "app/console_buffer.h"
 #include "app/console_commands.h"
+#include "app/user_data.h"
 #include "render/render_globals.h"
 #include "scene/camera.h"
 #include "scene/scene_globals.h"
@@ -458,6 +459,27 @@ TEST_F(ConsoleCommands, ScriptThatRunsItselfStops) {
   EXPECT_FLOAT_EQ(_zoom, 2);
   EXPECT_EQ(console_runScript("self.txt"), 0);  // the depth is back to 0 afterwards
   EXPECT_STREQ(_console[8], "; Err: scripts nested too deeply");
+}
+
+// What is not a text file is refused at once: a device ("/dev/zero" once
+// kept "run" and "data load" reading for ever) and a folder.
+TEST_F(ConsoleCommands, ScriptsAndDataFilesMustBeRegularFiles) {
+  static std::vector<std::string> dataAlerts;
+  dataAlerts.clear();
+  void (*oldAlert)(const char*) = _userDataAlert;
+  _userDataAlert = [](const char* m) { dataAlerts.push_back(m); };
+  EXPECT_EQ(enter("run /dev/zero"), 0);
+  EXPECT_STREQ(_console[8], "; Err: \"/dev/zero\": not a regular file");
+  EXPECT_EQ(console_runScript("/dev/zero"), 1);
+  EXPECT_EQ(enter("run ."), 0);
+  EXPECT_STREQ(_console[8], "; Err: \".\": a folder, not a file");
+  testing::internal::CaptureStdout();
+  enter("data load /dev/zero");
+  enter("data load .");
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(dataAlerts, (std::vector<std::string>{"\"/dev/zero\": not a regular file",
+                                                  "\".\": a folder, not a file"}));
+  _userDataAlert = oldAlert;
 }
 
 }  // namespace

@@ -350,4 +350,73 @@ TEST(ShapeReaders, MalformedFiles) {
   }
 }
 
+// Files that cannot make a shape whatever their syntax: no facet at all (in
+// every format), element counts the file cannot hold (eight property-less
+// elements of 2^31 - 1 instances in a 300-byte PLY once kept the reader busy
+// for most of a minute), a device behind a shape's name, and a sparse file of
+// 100 GB, larger than memory. Each is refused at once with a message naming
+// the file.
+TEST(ShapeReaders, FilesThatCannotBeAShape) {
+  std::string shbNoFacet;
+  shape_files::put<int32_t>(shbNoFacet, 3), shape_files::put<int32_t>(shbNoFacet, 0);
+  for (int i = 0; i < 9; i++) shape_files::put<float>(shbNoFacet, (float)i);
+  const std::string plyVertices =
+      "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+      "property float z\n";
+  std::string emptyElements = "ply\nformat binary_little_endian 1.0\n";
+  for (int i = 0; i < 8; i++) emptyElements += "element e" + std::to_string(i) + " 2147483647\n";
+  emptyElements += "element vertex 0\nproperty float x\nproperty float y\nproperty float z\nend_header\n";
+  struct {
+    const char* file;
+    std::string content;
+    const char* message;
+  } cases[] = {
+      {"no_facet.shape", "3 0\n0 0 0\n1 0 0\n0 1 0\n", "no facets"},
+      {"no_facet.ver", "3 0\n0 0 0\n1 0 0\n0 1 0\n", "no facets"},
+      {"no_facet.shb", shbNoFacet, "no facets"},
+      {"no_face_element.ply", plyVertices + "end_header\n0 0 0\n1 0 0\n0 1 0\n", "no facets"},
+      {"zero_faces.ply",
+       plyVertices + "element face 0\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n",
+       "no facets"},
+      {"no_facet.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n", "no facets"},
+      {"empty_elements.ply", emptyElements, "element \"e0\" declares 2147483647 instances but no property"},
+      {"long_counts.ply",
+       plyVertices + "element face 1000000\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n"
+                     "0 1 0\n3 0 1 2\n",
+       "too short for the element counts"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string path = tempPath(c.file);
+    shape_files::writeText(path, c.content);
+    loaded l;
+    load(path, &l);
+    EXPECT_FALSE(isShapeLoaded(l.shape));
+    EXPECT_NE(l.error.find(path), std::string::npos) << l.error;
+    EXPECT_NE(l.error.find(c.message), std::string::npos) << l.error;
+    std::remove(path.c_str());
+  }
+  EXPECT_LT(emptyElements.size(), 300u);
+
+  const std::string device = tempPath("zero.obj"), huge = tempPath("huge.obj");
+  ASSERT_EQ(symlink("/dev/zero", device.c_str()), 0);
+  {
+    FILE* f = std::fopen(huge.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("v 0 0 0\n", f);
+    std::fclose(f);
+    ASSERT_EQ(truncate(huge.c_str(), off_t(100) << 30), 0);
+  }
+  for (const auto& c : {std::make_pair(device, std::string("not a regular file")),
+                        std::make_pair(huge, std::string("too large to read: 100.0 GB (107374182400 bytes)"))}) {
+    SCOPED_TRACE(c.first);
+    loaded l;
+    load(c.first, &l);
+    EXPECT_FALSE(isShapeLoaded(l.shape));
+    EXPECT_NE(l.error.find(c.first), std::string::npos) << l.error;
+    EXPECT_NE(l.error.find(c.second), std::string::npos) << l.error;
+    std::remove(c.first.c_str());
+  }
+}
+
 }  // namespace
