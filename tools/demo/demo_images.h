@@ -1,10 +1,11 @@
 // The demo mission's images: a global map of the comet in longitude and
-// latitude, and grey camera images of the comet as a camera of the probe
-// sees it at a time (for draping). PNG files of three channels (the
-// program's draping takes RGB or RGBA images only).
+// latitude, and camera images of the comet and its moonlet as a camera of
+// the probe sees them at a time (for draping). The map is an RGB PNG file, the camera
+// images grey ones (the draping takes grey images as grey RGB).
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "demo/demo_shape.h"
 
@@ -16,12 +17,26 @@ namespace demo {
 // times the surface brightness.
 bool writeGlobalMap(const std::string& path, int width, int height, std::string* error);
 
-// Image of `comet` (the mesh of cometShape) seen through the camera frame
-// `cameraFrame` at the UTC time `utc`, size x size pixels of `ifov` radians;
-// the camera's +X is up in the image, +Y right, +Z the boresight. Uses the
-// loaded kernels (the demo's meta-kernel); false with *error set when they
-// cannot give the geometry.
-bool writeCameraImage(const std::string& path, const Mesh& comet, const char* utc, const char* cameraFrame,
-                      double ifov, int size, std::string* error);
+// A body in a camera image: its mesh (km, in its body-fixed frame), its
+// SPICE name and body-fixed frame, and its relative surface brightness along
+// a direction of that frame (null: uniform).
+struct ImagedBody {
+  const Mesh* mesh;
+  const char* spiceName;
+  const char* fixedFrame;
+  double (*albedo)(const Vec& d);
+};
+
+// Grey image of `bodies` seen through the camera frame `cameraFrame` at the
+// UTC time `utc`, width x height pixels of `ifov` radians: the whole field
+// of a camera of that size, so that the image draped at its time lines up
+// with the camera's view. The camera's +X is up in the image, +Y right, +Z
+// the boresight; pixel (column, row) looks along (+X, +Y, +Z) = ((height / 2
+// - row - 0.5) ifov, (column + 0.5 - width / 2) ifov, 1). Every body is
+// placed and turned as the loaded kernels (the demo's meta-kernel) give it
+// at that time, in the frame of the first one; a nearer body hides a farther
+// one. False with *error set when the kernels cannot give the geometry.
+bool writeCameraImage(const std::string& path, const std::vector<ImagedBody>& bodies, const char* utc,
+                      const char* cameraFrame, double ifov, int width, int height, std::string* error);
 
 }  // namespace demo

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "demo/demo_images.h"
 #include "demo/demo_kernels.h"
@@ -153,11 +154,11 @@ bool generateDemoMission(std::string* error) {
   Epochs epochs;
   if (!writeLeapsecondsAndEpochs(&epochs, error) || !writeKernels(epochs, error)) return false;
 
-  const Mesh comet = cometShape();
+  const Mesh comet = cometShape(), moonlet = moonletShape();
   if (!writeObj(kCometShapeFile, comet,
                 "Demo comet nucleus (made up): 200000 facets, km, body-fixed frame " + std::string(kCometFrame),
                 error) ||
-      !writeObj(kMoonletShapeFile, moonletShape(),
+      !writeObj(kMoonletShapeFile, moonlet,
                 "Demo moonlet (made up), km, body-fixed frame " + std::string(kMoonletFrame), error))
     return false;
 
@@ -165,13 +166,16 @@ bool generateDemoMission(std::string* error) {
   furnsh_c(kMetaKernel);
   bool ok = !failed_c();
   if (!ok) *error = std::string(kMetaKernel) + " cannot be loaded";
+  // Every object of the package, each image at its camera's full size.
+  const std::vector<ImagedBody> bodies = {{&comet, kCometName, kCometFrame, cometAlbedo},
+                                          {&moonlet, kMoonletName, kMoonletFrame, nullptr}};
   for (int i = 0; ok && i < kSequenceCount; ++i) {
     const SequenceEntry& e = kSequence[i];
     if (!*e.texture) continue;
     const bool nac = std::strcmp(e.camera, kNacDisplayName) == 0;
-    // 512 pixels over the camera's whole field.
-    ok = writeCameraImage(e.texture, comet, e.time, nac ? kNacFrame : kWacFrame,
-                          (nac ? kNacIfov * kNacSize : kWacIfov * kWacSize) / 512, 512, error);
+    const int size = nac ? kNacSize : kWacSize;
+    ok = writeCameraImage(e.texture, bodies, e.time, nac ? kNacFrame : kWacFrame, nac ? kNacIfov : kWacIfov, size,
+                          size, error);
   }
   unload_c(kMetaKernel);
   if (!ok) return false;

@@ -1,0 +1,212 @@
+// The demo's camera images draped at their own times line up with the view
+// of their camera: in a real view window, the scene at the image's time is
+// drawn once alone and once with the image draped ("File/Project image..."
+// for the narrow camera's, the observation sequences' depth method for the
+// wide camera's, which also holds the moonlet). Where the view shows a body,
+// the draped view shows the image's own pixel there, and no lit body turns
+// black.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "demo/demo_kernels.h"
+#include "demo/demo_mission.h"
+#include "demo/demo_model.h"
+#include "render/draping_view.h"
+#include "render/opengl_box.h"
+#include "render/render_globals.h"
+#include "render/update_colors.h"
+#include "scene/camera.h"
+#include "scene/image_draping.h"
+#include "scene/mission_load.h"
+#include "scene/scene_at_time.h"
+#include "scene/scene_globals.h"
+#include "scene_fixtures.h"
+#include "spice/spice.h"
+#include "spice/toolkit_state.h"
+#include "support/gl_window.h"
+#include "support/paths.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+mt_test::GlImage* g_image = nullptr;
+void readBack(OpenGL_Box* box) {
+  if (g_image) *g_image = mt_test::readColor(box->w(), box->h());
+}
+
+constexpr int kView = 800;  // square, as the demo's cameras
+
+struct DrapeCase {
+  const char* camera;  // display name
+  const char* time;
+  const char* image;
+  bool pinhole;  // "File/Project image..."; else the depth method of sequences
+};
+
+class DemoImagesInTheView : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new mt_test::tempDir("demo-images");
+    generated_ = mt_test::runTool({mt_test::binaryDir() + "/tools/make_demo", dir_->path()},
+                                  mt_test::environmentWith("DISPLAY", nullptr), 120)
+                     .status == 0;
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  void SetUp() override {
+    MT_REQUIRE_DISPLAY();
+    ASSERT_TRUE(generated_) << "make_demo failed";
+    spice_test::freshToolkit();
+    cwd_.reset(new spice_test::WorkingDir(dir_->path()));
+    scene_test::resetScene();
+    setRenderDefaults();
+    testing::internal::CaptureStdout();
+    loadMissionPackage(demo::kPackageFile);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(dialogs_.alerts.empty()) << dialogs_.alerts[0];
+    ASSERT_TRUE(_isMissionLoaded);
+    box_ = new OpenGL_Box(0, 0, kView, kView, "view");
+    _GL_Box = box_;
+    _viewHooks.frameEnd = readBack;
+    connectDrapingToView();
+    ASSERT_TRUE(mt_test::showAndWait(box_));
+    updateColors();
+  }
+  void TearDown() override {
+    if (box_) {
+      box_->hide();
+      delete box_;
+    }
+    _GL_Box = nullptr;
+    _viewHooks = viewHooks();
+    _drapingHooks = drapingHooks();
+    forgetDrapedImages();
+    if (failed_c()) reset_c();
+    unload_c(demo::kMetaKernel);
+    reset_c();
+    scene_test::resetScene();
+    setRenderDefaults();
+    cwd_.reset();
+  }
+  mt_test::GlImage frame() {
+    mt_test::GlImage img;
+    g_image = &img;
+    mt_test::drawNow(box_);
+    g_image = nullptr;
+    return img;
+  }
+  // Makes the camera of that display name current and sets the time.
+  void viewAt(const char* camera, const char* time) {
+    int index = -1;
+    for (int i = 0; i < _nbCamerasLoaded; ++i)
+      if (std::strcmp(_cameras[i]->displayName, camera) == 0) index = i;
+    ASSERT_GE(index, 0) << camera;
+    _currentCamera = index;
+    _camera = _cameras[index];
+    char text[64];
+    std::snprintf(text, sizeof text, "%s", time);
+    testing::internal::CaptureStdout();
+    const int ok = spiceInit(text);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(ok, 1) << time;
+    updateColors();
+  }
+
+  // No facet carries an image, none is shown.
+  static void forgetDrapedImages() {
+    for (int k = 0; k < _nbMissionObjects; ++k) {
+      const shapeModel& s = _missionObjects[k].shape;
+      for (int f = 0; f < s.nbFacets; ++f) s.facetArray[f]->isTextured = false;
+    }
+    _nbTexturesStored = 0;
+    _showImage = false;
+  }
+
+  static mt_test::tempDir* dir_;
+  static bool generated_;
+  std::unique_ptr<spice_test::WorkingDir> cwd_;
+  scene_test::ScriptedDialogs dialogs_;
+  OpenGL_Box* box_ = nullptr;
+};
+mt_test::tempDir* DemoImagesInTheView::dir_ = nullptr;
+bool DemoImagesInTheView::generated_ = false;
+
+int grey(const mt_test::GlImage& img, int x, int y) {
+  const unsigned char* p = img.at(x, y);
+  return std::max(p[0], std::max(p[1], p[2]));
+}
+
+TEST_F(DemoImagesInTheView, EachImageDrapedAtItsTimeShowsItsOwnPixelsWhereTheViewShowsTheBodies) {
+  const DrapeCase cases[] = {{demo::kNacDisplayName, demo::kSequence[1].time, demo::kSequence[1].texture, true},
+                             {demo::kWacDisplayName, demo::kSequence[2].time, demo::kSequence[2].texture, false}};
+  for (const DrapeCase& c : cases) {
+    SCOPED_TRACE(c.image);
+    forgetDrapedImages();
+    ASSERT_NO_FATAL_FAILURE(viewAt(c.camera, c.time));
+    const mt_test::GlImage own = frame();
+
+    textureImage image;
+    char why[600] = "";
+    ASSERT_TRUE(loadDrapeImage(c.image, &image, nullptr, why, sizeof why)) << why;
+    ASSERT_EQ(image.w, _camera->imWidth);
+    ASSERT_EQ(image.h, _camera->imHeight);
+    testing::internal::CaptureStdout();
+    if (c.pinhole) {
+      dialogs_.files = {c.image};
+      cb_loadImage(nullptr, nullptr);
+    } else {
+      EXPECT_TRUE(drapeImageFile(c.image, why, sizeof why)) << why;
+    }
+    const std::string trace = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(dialogs_.alerts.empty()) << dialogs_.alerts[0];
+    const mt_test::GlImage draped = frame();
+
+    // The view's pixel (x, y from the top) looks where the image's point
+    // ((x + 0.5) W / V, (y + 0.5) H / V) does, the image W x H pixels, the
+    // view V x V; the draped texture is sampled there between its four
+    // nearest pixels. Below the text lines at the top.
+    auto sample = [&](double u, double v) {
+      u = std::max(0.0, std::min(image.w - 1.0, u - 0.5));
+      v = std::max(0.0, std::min(image.h - 1.0, v - 0.5));
+      const int c0 = std::min(image.w - 2, static_cast<int>(u)), r0 = std::min(image.h - 2, static_cast<int>(v));
+      const double fu = u - c0, fv = v - r0;
+      auto at = [&](int c, int r) {
+        return double(image.pixels[(static_cast<size_t>(r) * image.w + c) * image.channels]);
+      };
+      return (at(c0, r0) * (1 - fu) + at(c0 + 1, r0) * fu) * (1 - fv) +
+             (at(c0, r0 + 1) * (1 - fu) + at(c0 + 1, r0 + 1) * fu) * fv;
+    };
+    long body = 0, black = 0, far = 0;
+    double sumDiff = 0;
+    for (int yTop = 90; yTop < kView; ++yTop)
+      for (int x = 0; x < kView; ++x) {
+        const int y = kView - 1 - yTop;
+        if (grey(own, x, y) <= 40) continue;
+        ++body;
+        const double d = std::fabs(grey(draped, x, y) -
+                                   sample((x + 0.5) * image.w / kView, (yTop + 0.5) * image.h / kView));
+        sumDiff += d;
+        far += d > 48;
+        black += grey(draped, x, y) <= 10;
+      }
+    ASSERT_GT(body, kView * kView / 200) << "the bodies are in the view";
+    EXPECT_LT(double(black) / body, 0.01) << "lit bodies turn black";
+    EXPECT_LT(sumDiff / body, 4.0) << "the draped image departs from its own pixels";
+    EXPECT_LT(double(far) / body, 0.02);
+    if (HasFailure()) {
+      own.writePng(mt_test::binaryDir() + "/tests/demo_view_" + c.camera + ".png");
+      draped.writePng(mt_test::binaryDir() + "/tests/demo_draped_" + c.camera + ".png");
+      ADD_FAILURE() << trace;
+    }
+  }
+}
+
+}  // namespace
