@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "geometry/vectors.h"
 #include "scene/boresight_point.h"
@@ -80,6 +81,50 @@ struct objectScene {
   vect relPos[MAX_MISSION_OBJECTS];
   float toCamera[3][3];
 };
+
+// True when the sphere of `radius` about `centre` (camera frame, seen from
+// the spacecraft) reaches into the camera's field: its image of imWidth x
+// imHeight pixels of IFOV about the boresight, along the right and up vectors.
+bool sphereInField(vect centre, float radius, const TrackBallCamera& cam) {
+  const float dist = norm(centre);
+  if (!(dist > radius)) return true;  // the spacecraft within the sphere
+  const vect c = vectMult(centre, 1.0f / dist);
+  const float b = dot(c, normalize(cam.camBoresight)), r = dot(c, normalize(cam.camRight)),
+              u = dot(c, normalize(cam.camUp));
+  const float reach = std::asin(radius / dist);
+  return std::fabs(std::atan2(r, b)) <= 0.5f * cam.imWidth * cam.IFOV + reach &&
+         std::fabs(std::atan2(u, b)) <= 0.5f * cam.imHeight * cam.IFOV + reach;
+}
+
+// Says in the trace that the boresight meets no object, naming the objects
+// in the camera's field (or saying there is none: then the camera's vectors
+// are likely not those of its frame). toCamera[i] and scPos[i] are object
+// i's rotation to the camera frame and the spacecraft in its frame,
+// centreInCamera[i] its centre seen from the spacecraft; object 0 is known
+// to be missed.
+void reportBoresightMiss(const TrackBallCamera& cam, const objectScene* objects,
+                         const vect* centreInCamera) {
+  for (int i = 1; i < _nbMissionObjects; i++) {
+    // The boresight in object i's frame: the transpose of toCamera.
+    const float(*m)[3] = objects[i].toCamera;
+    const vect b = cam.camBoresight;
+    const vect dir = vectDefine(m[0][0] * b.x + m[1][0] * b.y + m[2][0] * b.z,
+                                m[0][1] * b.x + m[1][1] * b.y + m[2][1] * b.z,
+                                m[0][2] * b.x + m[1][2] * b.y + m[2][2] * b.z);
+    vect point;
+    float dist = norm(objects[i].scPos) + _missionObjects[i].shape.boundingRadius;
+    if (nearestFacetHit(_missionObjects[i].shape, objects[i].scPos, dir, &point, &dist) >= 0) return;
+  }
+  std::string inField;
+  for (int i = 0; i < _nbMissionObjects; i++)
+    if (sphereInField(centreInCamera[i], _missionObjects[i].shape.boundingRadius, cam))
+      inField += std::string(inField.empty() ? "" : ", ") + _missionObjects[i].spiceName;
+  if (!inField.empty())
+    printf("  - The boresight meets no object; in the camera's field: %s\n", inField.c_str());
+  else
+    printf("  - The boresight meets no object and no object is in the camera's field: check the "
+           "camera's boresight, up and right vectors against its frame\n");
+}
 
 }  // namespace
 
@@ -192,10 +237,17 @@ int spiceInit(char* time) {
 
   // 14. The nearest surface point along the boresight, nearer than the centre.
   float surfDist = scDist;
-  nearestFacetHit(_shape, spacecraft, boresight, &aimPoint, &surfDist);
+  const int aimedFacet = nearestFacetHit(_shape, spacecraft, boresight, &aimPoint, &surfDist);
   printf("  - Distance S/C - target center:  %.3f km\n", scDist);
   printf("  - Distance S/C - target surface: %.3f km\n", surfDist);
   printf("  - Intersection point: [%.3f, %.3f, %.3f]\n", aimPoint.x, aimPoint.y, aimPoint.z);
+  if (aimedFacet < 0) {
+    vect centreInCamera[MAX_MISSION_OBJECTS];
+    for (int i = 0; i < _nbMissionObjects; i++)
+      centreInCamera[i] = i == 0 ? targetInCamera
+                                 : rotateVec(vectSubtract(objects[i].position, spacecraft), objects[0].toCamera);
+    reportBoresightMiss(*cam, objects, centreInCamera);
+  }
 
   // The scene of the new time.
   memmove(_spiceK.timeString, timeString, sizeof timeString);

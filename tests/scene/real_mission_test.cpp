@@ -208,6 +208,60 @@ TEST_F(RealMission, NearAtErosThroughBothCameras) {
   EXPECT_LT(_spiceK.surfDist, _spiceK.scDist - 5.0f) << "the near side of Eros";
 }
 
+// The trace says when the boresight meets no object, and which objects are
+// in the camera's field then: at the reference epoch MSI looks just past
+// Eros's limb; with the instrument kernel's +X taken for the boresight of
+// the frame that looks along +Z, nothing is in the field.
+TEST_F(RealMission, ABoresightThatMeetsNoObjectIsSaidInTheTrace) {
+  // MSI's boresight turned onto Eros's centre (from the reference values).
+  std::vector<double> sc = referenceSpkpos(kNear.set, "NEAR", kNear.et, "EROS_FIXED", "EROS");
+  std::vector<double> msiToBody = referencePxform(kNear.set, "NEAR_MSI", "EROS_FIXED", kNear.et);
+  ASSERT_EQ(sc.size(), 4u);
+  ASSERT_EQ(msiToBody.size(), 9u);
+  double d[3];
+  for (int r = 0; r < 3; r++)
+    d[r] = -(msiToBody[r] * sc[0] + msiToBody[3 + r] * sc[1] + msiToBody[6 + r] * sc[2]);
+  const double n = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  char toCentre[128], rightOfIt[128];
+  snprintf(toCentre, sizeof toCentre, "[%.17g, %.17g, %.17g]", d[0] / n, d[1] / n, d[2] / n);
+  // boresight x [0, -1, 0]
+  snprintf(rightOfIt, sizeof rightOfIt, "[%.17g, 0, %.17g]", d[2] / n, -d[0] / n);
+
+  const char* const kMiss = "  - The boresight meets no object";
+  struct Case {
+    const char* boresight;
+    const char* up;
+    const char* right;
+    const char* said;  // the line, or null for none
+  } cases[] = {
+      {"[0, 0, 1]", "[0, -1, 0]", "[1, 0, 0]", "  - The boresight meets no object; in the camera's field: EROS\n"},
+      {"[1, 0, 0]", "[0, 0, 1]", "[0, -1, 0]",
+       "  - The boresight meets no object and no object is in the camera's field: check the camera's "
+       "boresight, up and right vectors against its frame\n"},
+      {toCentre, "[0, -1, 0]", rightOfIt, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.boresight);
+    missionSpec m = kNear;
+    m.instruments[0].boresight = c.boresight;
+    m.instruments[0].up = c.up;
+    m.instruments[0].right = c.right;
+    scene_test::resetScene();
+    ASSERT_NO_FATAL_FAILURE(load(m));
+    testing::internal::CaptureStdout();
+    const int ok = setTime(m.time);
+    const std::string trace = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(ok, 1);
+    if (c.said) {
+      EXPECT_NE(trace.find(c.said), std::string::npos) << trace;
+      EXPECT_EQ(_spiceK.surfDist, _spiceK.scDist);
+    } else {
+      EXPECT_EQ(trace.find(kMiss), std::string::npos) << trace;
+      EXPECT_LT(_spiceK.surfDist, _spiceK.scDist - 5.0f);
+    }
+  }
+}
+
 TEST_F(RealMission, HayabusaAtItokawa) {
   load(kHayabusa);
   ASSERT_EQ(setTime(kHayabusa.time), 1);
