@@ -49,9 +49,9 @@ vect screen2OGL(int x, int y);
 bool readViewAtFrameEnd(void (*fn)(void* data), void* data);
 
 // ---- Hooks into the layers and parts drawn by others -------------------------
-// Every hook may stay null; the frame then skips that step. Those marked
-// "until wired" stand for functions of other modules that are not linked into
-// the view yet; the others are calls into the layer above (input, console).
+// Every hook may stay null; the frame then skips that step. They are calls
+// into the layer above (input, console, user data) or replacements that tests
+// install.
 struct pickedPointInfo {
   float lat, lon;      // degrees
   float i, e, phase;   // illumination angles at the point, degrees
@@ -67,7 +67,7 @@ struct viewHooks {
   // takeScreenshot.
   void (*drawMap)(int mapType) = nullptr;
   void (*takeScreenshot)(const char* name, int width, int height) = nullptr;
-  // Until wired: shadows and coverage.
+  // The shadow pass and the coverage count of each frame.
   void (*updateShadows)() = nullptr;
   void (*updateCoverage)() = nullptr;
   // The picked point and its angles (the view input provides them).

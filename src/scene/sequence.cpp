@@ -43,8 +43,7 @@ void report(const char* text) {
 }  // namespace
 
 observationSequence _obsSequence = {0, nullptr};
-// PLACEHOLDERS (null until their parts exist): freeImageSlots and drapeImage
-// (image draping), screenshot (takeScreenshot, set by the view).
+// freeImageSlots, drapeImage and screenshot are the view's: start-up sets them.
 sequenceHooks _sequenceHooks = {loadedCamera,      makeCameraCurrent, sceneAtTime,
                                 nullptr,           nullptr,           sequenceFrameTime,
                                 toolkitCheck,      nullptr,           spacecraftView,

@@ -79,7 +79,9 @@ TEST(ConfigFile, ParseTable) {
     EXPECT_EQ(parseConfigText(c.text, &doc, &mission), c.status);
     if (c.status == ConfigStatus::Ok) {
       ASSERT_NE(mission, nullptr);
-      if (c.mission) EXPECT_STREQ(mission->valuestring, c.mission);
+      if (c.mission) {
+        EXPECT_STREQ(mission->valuestring, c.mission);
+      }
       cJSON_Delete(doc);
     } else {
       EXPECT_EQ(doc, nullptr);

@@ -264,7 +264,9 @@ TEST_P(BadConfiguration, EndsWithStatusOneAndAClearMessageLeavingTheFileAlone) {
   EXPECT_EQ(answerMessageBoxesUntilExit(), 1);  // the window is never shown
   EXPECT_NE(programStdout().find(c.message), std::string::npos) << programStdout();
   EXPECT_NE(programStderr().find(c.message), std::string::npos) << programStderr();
-  if (c.content) EXPECT_EQ(readFile("morlaTessixConfig.json"), c.content);
+  if (c.content) {
+    EXPECT_EQ(readFile("morlaTessixConfig.json"), c.content);
+  }
 }
 
 const std::string kLongPath = "missions/" + std::string(300, 'p') + ".json";

@@ -113,7 +113,6 @@ TEST(MovieStepping, FramesOfASpanAndItsEdgeCases) {
 
 // ---- The controls window and the view ---------------------------------------------------
 
-mt_test::GlImage* g_unused = nullptr;
 std::vector<std::string> g_alerts;
 void recordAlert(const char* t) { g_alerts.push_back(t); }
 
@@ -187,7 +186,9 @@ class MovieView : public ::testing::Test {
     _sceneDialogs = savedDialogs_;
     _movie = movieState{};
     setRenderDefaults();
-    if (cwd_[0]) EXPECT_EQ(chdir(cwd_), 0);
+    if (cwd_[0]) {
+      EXPECT_EQ(chdir(cwd_), 0);
+    }
   }
   void openControls(const char* start, const char* end, const char* step) {
     snprintf(_defaultMovieStartTime, sizeof _defaultMovieStartTime, "%s", start);

@@ -97,7 +97,9 @@ TEST_F(RealMissionView, CameraViewCentresTheBoresightPoint) {
   vect toPicked = normalize(vectSubtract(p, _Spacecraft));
   EXPECT_GT(dot(toAim, toPicked), 1 - 1e-7f);
   EXPECT_LT(norm(p), 20.0f);  // on Eros, not on the far plane
-  if (_spiceK.surfDist < _spiceK.scDist) EXPECT_LT(norm(vectSubtract(p, aim)), 0.2f);
+  if (_spiceK.surfDist < _spiceK.scDist) {
+    EXPECT_LT(norm(vectSubtract(p, aim)), 0.2f);
+  }
   if (HasFailure()) img.writePng("near_camera_view.png");
 }
 

@@ -453,7 +453,9 @@ TEST_P(RealFieldOfView, PaintedFacetsMatchRaysFromTheSpacecraft) {
   // ...and with pixels smaller than the facets most of what is seen is
   // painted (at whole-pixel coordinates a facet smaller than a pixel
   // collapses, and a neighbour's triangle, edges included, hides it).
-  if (m.instruments[0].width > 100) EXPECT_GE(paintedAndSeen, 0.6 * seenByRay);
+  if (m.instruments[0].width > 100) {
+    EXPECT_GE(paintedAndSeen, 0.6 * seenByRay);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Missions, RealFieldOfView,

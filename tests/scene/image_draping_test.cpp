@@ -237,11 +237,15 @@ TEST_F(DrapeScene, PinholeKeepsEarlierImagesUnlessReplacing) {
   const int covered = projectImageSized(100, 100);
   EXPECT_GT(covered, 0);  // facets kept are counted as covered
   for (int f = 0; f < sphere_.shape.nbFacets; ++f)
-    if (sphere_.shape.facetArray[f]->isTextured) EXPECT_EQ(sphere_.shape.facetArray[f]->textureIndex, 0);
+    if (sphere_.shape.facetArray[f]->isTextured) {
+      EXPECT_EQ(sphere_.shape.facetArray[f]->textureIndex, 0);
+    }
   _replaceTexture = true;
   projectImageSized(100, 100);
   for (int f = 0; f < sphere_.shape.nbFacets; ++f)
-    if (sphere_.shape.facetArray[f]->isTextured) EXPECT_EQ(sphere_.shape.facetArray[f]->textureIndex, 1);
+    if (sphere_.shape.facetArray[f]->isTextured) {
+      EXPECT_EQ(sphere_.shape.facetArray[f]->textureIndex, 1);
+    }
 }
 
 TEST_F(DrapeScene, TinyShapesAndFacetsBehindTheCameraAreSafe) {
@@ -354,8 +358,9 @@ TEST_F(DrapeView, DepthAndPinholeMethodsAgreeOnASphere) {
     differ += depth[f] != (char)sphere_.shape.facetArray[f]->isTextured;
     // Away from the limb both see the same facets; at grazing angles the
     // depth method's fixed tolerance leaves some out.
-    if (sphere_.shape.normArray[f].x > 0.3f)
+    if (sphere_.shape.normArray[f].x > 0.3f) {
       EXPECT_EQ(depth[f], (char)sphere_.shape.facetArray[f]->isTextured) << f;
+    }
   }
   EXPECT_LE(differ, draped / 5);
 }
