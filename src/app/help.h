@@ -21,6 +21,13 @@ int manualAddress(const char* absolutePath, char* out, size_t outSize);
 void cb_about(Fl_Widget* w, void* data);
 
 // "Help/User manual ": opens the manual of the working directory with the
-// desktop's handler. A missing manual, an address that does not fit or a
-// desktop without a handler shows the alert "Error: %s" with the reason.
+// desktop's opener (xdg-open, or the toolkit's search for a helper when
+// there is none). A missing manual, an address that does not fit or a
+// desktop without a handler shows the alert "Error: %s" with the reason; an
+// opener that ends with a failure (no program for PDF files) shows "Error: no
+// program could open the user manual <path>." once it has ended. The opener
+// is watched from the event loop; a second request while it runs is ignored.
 void cb_manual(Fl_Widget* w, void* data);
+
+// True while the opener started by cb_manual has not ended.
+bool manualOpenerRunning();

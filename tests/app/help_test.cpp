@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include <FL/Fl.H>
+
 #include "app/help.h"
 #include "dialog_watcher.h"
 #include "support/gl_window.h"
@@ -174,4 +176,40 @@ TEST(UserManual, IsAValidPdfWithItsSections) {
         "Load SPICE meta kernel", "KERNELS_TO_LOAD"}) {
     EXPECT_NE(text.find(title), std::string::npos) << title;
   }
+}
+
+TEST(ManualGui, OpenerWithoutAProgramForPdfSaysSo) {
+  MT_REQUIRE_DISPLAY();
+  // A desktop whose opener finds no program for the file: it ends with
+  // xdg-open's status for that case, as a desktop without a PDF reader does.
+  std::string dir = mt_test::binaryDir() + "/manual_no_reader";
+  std::string bin = mt_test::binaryDir() + "/desktop_without_reader";
+  mkdir(dir.c_str(), 0755);
+  mkdir(bin.c_str(), 0755);
+  {
+    std::ofstream script(bin + "/xdg-open");
+    script << "#!/bin/sh\necho 'xdg-open: no method available for opening '\"$1\" >&2\nexit 3\n";
+  }
+  chmod((bin + "/xdg-open").c_str(), 0755);
+  std::ifstream src(manualPdf(), std::ios::binary);
+  std::ofstream(dir + "/" MT_MANUAL_FILE, std::ios::binary) << src.rdbuf();
+  // An opener of an earlier test is left to end first.
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       manualOpenerRunning() && std::chrono::steady_clock::now() < end;)
+    Fl::wait(0.05);
+  ASSERT_FALSE(manualOpenerRunning());
+
+  InDirectory in(dir, bin + ":/usr/bin:/bin");
+  std::string seen = mt_test::closeDialogsDuring([] {
+    cb_manual(nullptr, nullptr);
+    // The opener is watched from the event loop: run it until the opener
+    // has ended and its outcome is told (a bound, not a speed).
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         manualOpenerRunning() && std::chrono::steady_clock::now() < end;)
+      Fl::wait(0.05);
+  });
+  EXPECT_FALSE(manualOpenerRunning());
+  EXPECT_NE(seen.find("Error: no program could open the user manual " + dir + "/" MT_MANUAL_FILE),
+            std::string::npos)
+      << seen;
 }
