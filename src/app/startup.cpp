@@ -38,6 +38,7 @@
 #include "scene/mission_load.h"
 #include "scene/scene_hooks.h"
 #include "scene/sequence.h"
+#include "scene/set_time.h"
 #include "spice/spice.h"
 
 namespace {
@@ -168,6 +169,17 @@ void setSceneAfterLoad() {
   if (_shape.hasVertexColor != 0) _useVertexColor = true;
 }
 
+// The window takes the first camera's aspect below its menu bar before it is
+// shown, so that the first time set shows that camera's whole field.
+void fitWindowToCamera() {
+  if (_nbCamerasLoaded <= 0 || _camera != _cameras[0]) return;
+  const int w = _morlaTessixWindow->w();
+  const int h = windowHeightForCamera(w, _camera->imWidth, _camera->imHeight);
+  int y = (Fl::h() - h) / 2;
+  if (y < 0) y = 0;
+  _morlaTessixWindow->resize(_morlaTessixWindow->x(), y, w, h);
+}
+
 // The file names of the draped images: one buffer of 256 characters per
 // texture, released by "File/Exit".
 void allocateTextureFiles() {
@@ -211,6 +223,7 @@ int startMorlaTessix(int argc, char** argv) {
   std::printf("Configuration file morlaTessixConfig.json found.\n\n");
   loadMissionPackage(missionPath);
   chooseFirstCamera();
+  fitWindowToCamera();
   setSceneAfterLoad();
   console_init();
 

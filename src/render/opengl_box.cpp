@@ -7,6 +7,7 @@
 #include <FL/x.H>
 #include <GL/glu.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include "geometry/shape_rotation.h"
@@ -98,6 +99,30 @@ void drawObject(int i) {
   }
 }
 
+// The rows of a view taller than the camera's image lie outside its field:
+// they are dimmed, so that the camera's aspect shows within the view.
+void dimOutsideCameraField(int W, int H) {
+  const double share = cameraFieldShare(W, H);
+  if (share >= 1.0) return;
+  const float band = (float)(H * (1.0 - share) / 2.0);
+  glEnable2D();
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glColor4f(0.35f, 0.35f, 0.35f, 0.75f);
+  glBegin(GL_QUADS);
+  glVertex2f(0, 0);
+  glVertex2f((float)W, 0);
+  glVertex2f((float)W, band);
+  glVertex2f(0, band);
+  glVertex2f(0, H - band);
+  glVertex2f((float)W, H - band);
+  glVertex2f((float)W, (float)H);
+  glVertex2f(0, (float)H);
+  glEnd();
+  glDisable(GL_BLEND);
+  glDisable2D();
+}
+
 void setProjectionAndCamera(int W, int H) {
   glViewport(0, 0, W, H);
   glMatrixMode(GL_PROJECTION);
@@ -106,6 +131,13 @@ void setProjectionAndCamera(int W, int H) {
   if (_timeSet && _camera) {
     float p = _camera->imHeight * _camera->IFOV * 180.0f;
     double fovy = p / 3.141592f / _zoom;
+    // A view taller than the camera's image widens its vertical angle so
+    // that the camera's whole width stays in the view.
+    const double share = cameraFieldShare(W, H);
+    if (share < 1.0 && fovy < 179.0) {
+      const double half = fovy * 3.141592 / 360.0;
+      fovy = 2.0 * std::atan(std::tan(half) / share) * 360.0 / (2.0 * 3.141592);
+    }
     double farPlane = _spiceK.scDist + 10.0 * R;
     double nearPlane = _spiceK.scDist - 10.0 * R;
     // A spacecraft within ten radii would put the near plane behind the eye.
@@ -190,6 +222,13 @@ void frameTick(void* widget) {
 
 }  // namespace
 
+double cameraFieldShare(int W, int H) {
+  if (!_timeSet || !_camera || W <= 0 || H <= 0 || _camera->imWidth <= 0 || _camera->imHeight <= 0)
+    return 1.0;
+  const double share = (double)W * _camera->imHeight / ((double)H * _camera->imWidth);
+  return share < 1.0 ? share : 1.0;
+}
+
 // ---- Widget ------------------------------------------------------------------
 
 OpenGL_Box::OpenGL_Box(int x, int y, int w, int h, const char* label)
@@ -264,6 +303,7 @@ void OpenGL_Box::draw() {
     if (_currentActiveObject >= 0 && _currentActiveObject < _nbMissionObjects)
       placeObject(_missionObjects[_currentActiveObject]);
     drawMarkers();
+    if (_timeSet) dimOutsideCameraField(W, H);
     if (_showScalebar) drawScaleBar();
     if (_showLabels) drawLabels();
     if (_showProgressBar && (!_movie.controlsOpen || _movie.showProgress)) drawProgressBar();

@@ -30,6 +30,15 @@ void IdleCallback(void* widget);
 struct missionObject;
 void placeObject(const missionObject& o);
 
+// Share of a W x H view's height that the current camera's field covers in
+// the camera view: 1 when the view is at least as wide as the camera's image
+// (the field then fills the height), W x imHeight / (H x imWidth) when the
+// view is taller (a line instrument, whose window keeps the height that the
+// menu bar, labels and colour bar need): the camera's whole width is shown
+// and its field is a band across the middle of the view. 1 outside the
+// camera view.
+double cameraFieldShare(int W, int H);
+
 // Back to the free view: axes, pan, camera angles, object poses, spin undone,
 // zoom 1, no time set.
 void resetFrame();

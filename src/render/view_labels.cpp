@@ -153,12 +153,15 @@ void drawScaleBar() {
 bool fovRectangleOf(const TrackBallCamera* c, const TrackBallCamera* k, int W, int H, fovRectangle* out) {
   if (!c || !k || k->imWidth <= 0 || k->imHeight <= 0 || c->imHeight <= 0 || !c->fovOffsetSet)
     return false;
+  // In a view taller than the camera's image, the camera's field is a band
+  // of the view's height (see cameraFieldShare): the rectangles scale with it.
+  const float field = (float)(H * cameraFieldShare(W, H));
   const float s = k->IFOV / _zoom;
-  const float hR = c->IFOV * H / s * c->imWidth / k->imWidth;
+  const float hR = c->IFOV * field / s * c->imWidth / k->imWidth;
   out->height = hR - 2;
   out->width = c->imWidth * hR / c->imHeight - 2;
-  out->cx = c->fovOffsetX * _zoom * H / k->imWidth + W * 0.5f;
-  out->cy = c->fovOffsetY * _zoom * H / k->imHeight + H * 0.5f;
+  out->cx = c->fovOffsetX * _zoom * field / k->imWidth + W * 0.5f;
+  out->cy = c->fovOffsetY * _zoom * field / k->imHeight + H * 0.5f;
   return true;
 }
 

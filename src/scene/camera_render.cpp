@@ -1,6 +1,7 @@
 // Camera-view render; see camera_render.h.
 #include "scene/camera_render.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -129,7 +130,12 @@ int renderToFITS(const char* name) {
     std::printf("Error: not enough memory for a %i x %i render\n", width, height);
     return 0;
   }
-  if (width > 0 && height > 0) renderCameraImage(in, hierarchyOf(_shape), _shape.normArray, image.get());
+  const size_t count = (size_t)width * (size_t)height;
+  if (count > 0) {
+    renderCameraImage(in, hierarchyOf(_shape), _shape.normArray, image.get());
+    // The view's bottom row first, each row from the view's left (see above).
+    std::reverse(image.get(), image.get() + count);
+  }
   int ok = fitswrite(path.c_str(), image.get(), height, width);
   std::printf("Time elapsed: %f\n", (double)(std::clock() - start) / CLOCKS_PER_SEC);
   return ok;

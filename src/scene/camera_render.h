@@ -42,7 +42,13 @@ void renderCameraImage(const CameraRenderInput& in, const FacetBvh& bvh, const v
 
 // The console's "render": renders the current camera's view of the working
 // shape at the current time and writes it to "<name>.fits" (NAXIS1 = imWidth,
-// NAXIS2 = imHeight), then prints "Time elapsed: %f\n" (processor seconds).
+// NAXIS2 = imHeight) as the view shows it: for a camera whose camRight is
+// camBoresight x camUp (the view's right; the mission loader makes them
+// agree), the render's row 0 lies towards +camUp and its column 0 towards
+// +camRight, so the file takes the rendered image turned by 180 degrees:
+// its first row is the bottom of the view and each row runs from the view's
+// left to its right, as FITS images are displayed. Then prints
+// "Time elapsed: %f\n" (processor seconds).
 // Returns 1, or 0 when no camera is chosen, the image cannot be allocated or
 // the file cannot be written (then "Error: ..." is printed and nothing is
 // reported as rendered). The facet hierarchy of the working shape is kept

@@ -104,6 +104,17 @@ void loadMissionPackage(const char* path) {
     alertf("Mission package %s: %s", path, error);
     return;
   }
+  // Camera vectors the view and the renders would read differently are made
+  // to agree before anything uses them; the user is told once all is loaded.
+  std::string cameraNotes;
+  for (int i = 0; i < pkg->nbInstruments; i++) {
+    std::string note, why;
+    if (!consistentCameraVectors(&pkg->instruments[i], &note, &why)) {
+      alertf("Mission package %s: %s", path, why.c_str());
+      return;
+    }
+    if (!note.empty()) cameraNotes += (cameraNotes.empty() ? "" : "\n\n") + note;
+  }
   const missionPackage& p = *pkg;
   printf("- Loading mission: %s\n", p.mission);
 
@@ -232,6 +243,11 @@ void loadMissionPackage(const char* path) {
   _movieWasStarted = false;
   _isMissionLoaded = true;
   printf("\nCONFIGURATION SUCCESFULLY LOADED.\n\n");
+  if (!cameraNotes.empty()) {
+    printf("WARNING: %s\n\n", cameraNotes.c_str());
+    fflush(stdout);
+    alertf("Mission package %s:\n%s", path, cameraNotes.c_str());
+  }
   fflush(stdout);
 }
 

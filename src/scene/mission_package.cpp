@@ -3,6 +3,7 @@
 #include <cjson/cJSON.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -159,6 +160,77 @@ bool parseMissionPackage(const char* text, missionPackage* out, char* error, siz
          c.text(doc, "", "defaultMovieStartTime", out->defaultMovieStartTime) &&
          c.text(doc, "", "defaultMovieEndTime", out->defaultMovieEndTime) &&
          c.integer(doc, "", "defaultMovieStep", &out->defaultMovieStep);
+}
+
+// ---- Camera vectors -----------------------------------------------------------------
+
+namespace {
+
+struct dvec {
+  double x, y, z;
+};
+dvec d(vect v) { return {v.x, v.y, v.z}; }
+double dotd(dvec a, dvec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double lengthd(dvec a) { return std::sqrt(dotd(a, a)); }
+dvec scaled(dvec a, double k) { return {a.x * k, a.y * k, a.z * k}; }
+dvec crossd(dvec a, dvec b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+vect f(dvec a) { return vectDefine((float)a.x, (float)a.y, (float)a.z); }
+std::string text(vect v) {
+  char out[128];
+  snprintf(out, sizeof out, "[%g, %g, %g]", v.x, v.y, v.z);
+  return out;
+}
+
+}  // namespace
+
+bool consistentCameraVectors(missionInstrument* m, std::string* note, std::string* error) {
+  const double tolerance = 1e-3;
+  note->clear();
+  const dvec b = d(m->camBoresight), u = d(m->camUp), r = d(m->camRight);
+  const double lb = lengthd(b), lu = lengthd(u);
+  if (!(lb > 1e-6) || !(lu > 1e-6) || !std::isfinite(lb) || !std::isfinite(lu)) {
+    *error = std::string("camBoresight and camUp of instrument \"") + m->displayName +
+             "\" must be finite and not zero";
+    return false;
+  }
+  // The frame the view is drawn in: the boresight, the part of up across it,
+  // and their cross product, which is the view's right.
+  const dvec bn = scaled(b, 1 / lb);
+  const double along = dotd(u, bn);
+  const dvec across = {u.x - along * bn.x, u.y - along * bn.y, u.z - along * bn.z};
+  const double la = lengthd(across);
+  if (!(la > 1e-6 * lu)) {
+    *error = std::string("camUp of instrument \"") + m->displayName +
+             "\" is parallel to its camBoresight";
+    return false;
+  }
+  const dvec un = scaled(across, 1 / la);
+  const dvec rn = crossd(bn, un);
+  std::vector<std::string> reasons;
+  if (std::fabs(lb - 1) > tolerance) reasons.push_back("camBoresight is not a unit vector");
+  if (std::fabs(lu - 1) > tolerance) reasons.push_back("camUp is not a unit vector");
+  if (std::fabs(dotd(b, u)) > tolerance * lb * lu)
+    reasons.push_back("camUp is not orthogonal to camBoresight");
+  const dvec dr = {r.x - rn.x, r.y - rn.y, r.z - rn.z};
+  if (std::fabs(dr.x) > tolerance || std::fabs(dr.y) > tolerance || std::fabs(dr.z) > tolerance)
+    reasons.push_back("camRight " + text(m->camRight) + " is not camBoresight x camUp " +
+                      text(f(rn)));
+  if (reasons.empty()) return true;
+  const vect given[3] = {m->camBoresight, m->camUp, m->camRight};
+  m->camBoresight = f(bn);
+  m->camUp = f(un);
+  m->camRight = f(rn);
+  *note = std::string("The camera vectors of instrument \"") + m->displayName + "\" disagree: ";
+  for (size_t k = 0; k < reasons.size(); k++) *note += (k ? "; " : "") + reasons[k];
+  *note += ".\nThe package gives camBoresight " + text(given[0]) + ", camUp " + text(given[1]) +
+           ", camRight " + text(given[2]) + ".\nThe program uses camBoresight " +
+           text(m->camBoresight) + ", camUp " + text(m->camUp) + ", camRight " +
+           text(m->camRight) +
+           " (camBoresight x camUp), so that the view, the FITS render, the field-of-view "
+           "outline and the draping show the same picture.";
+  return true;
 }
 
 // ---- Layout before any time is set ------------------------------------------------

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "geometry/vectors.h"
 #include "scene/scene_globals.h"
@@ -55,6 +56,18 @@ struct missionPackage {
 // three numbers, or a text has more than 255 characters. Numbers read as
 // integers are truncated toward zero and held within the int range.
 bool parseMissionPackage(const char* text, missionPackage* out, char* error, size_t errorSize);
+
+// Checks that an instrument's camUp and camBoresight are orthogonal unit
+// vectors and that camRight is camBoresight x camUp, each within 1e-3: the
+// view's right is that cross product, while the FITS render, the field-of-view
+// outline and the draping turn about camRight. When they disagree, the
+// instrument takes the consistent frame (the unit boresight, the unit part of
+// camUp across it, and their cross product as camRight) and `note` says what
+// was wrong, what the package gave and what is used; `note` is empty when
+// the vectors agree (they are then left exactly as given). Returns false
+// with `error` set, the instrument unchanged, when no frame can be made: a
+// zero or non-finite boresight or up, or an up parallel to the boresight.
+bool consistentCameraVectors(missionInstrument* m, std::string* note, std::string* error);
 
 // The part of path before its last '/' (the whole path when it has none).
 void missionDirectory(const char* path, char* out, size_t outSize);

@@ -32,7 +32,9 @@ void defaultTimeText(time_t now, char* out, size_t outSize) {
 
 int windowHeightForCamera(int w, int imWidth, int imHeight) {
   if (imWidth <= 0) return w + 20;
-  return (int)((long long)w * imHeight / imWidth) + 20;
+  long long view = (long long)w * imHeight / imWidth;
+  if (view < kMinViewHeight) view = kMinViewHeight;
+  return (int)view + 20;
 }
 
 // ---- View/Set time ----------------------------------------------------------------

@@ -33,7 +33,13 @@ void cb_FoV(Fl_Widget*, void* data);
 // written "%d-%02d-%02dT%02d:%02d:%02d".
 void defaultTimeText(time_t now, char* out, size_t outSize);
 
+// The least height of the view below the menu bar: the labels of the camera
+// view run down to 185 pixels below its top edge, and the colour bar with its
+// ticks and title takes the 100 pixels above its bottom edge.
+constexpr int kMinViewHeight = 300;
+
 // Height of the main window of width w for a camera of imWidth x imHeight
-// pixels: w x imHeight / imWidth (product first, truncated) plus the 20 pixels
-// of the menu bar.
+// pixels: w x imHeight / imWidth (product first, truncated), at least
+// kMinViewHeight (a line instrument's field is then a band across the view),
+// plus the 20 pixels of the menu bar.
 int windowHeightForCamera(int w, int imWidth, int imHeight);

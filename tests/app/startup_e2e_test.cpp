@@ -103,6 +103,37 @@ TEST_F(StartupEndToEnd, FirstStartCreatesTheDefaultConfigurationAndShowsTheCentr
   EXPECT_EQ(readFile("morlaTessixConfig.json"), kDefaultConfig);
 }
 
+TEST_F(StartupEndToEnd, WindowTakesTheFirstCameraAspectBeforeItShows) {
+  // The view below the 20-pixel menu bar takes the camera's aspect, and never
+  // less than the height that the labels and the colour bar need: a line
+  // instrument's field is then a band across it.
+  struct Case {
+    int width, height, windowHeight;
+  } cases[] = {{1024, 512, 420}, {512, 512, 820}, {537, 244, 383}, {256, 1, 320}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    writeMissionPackage("missions/demo/demo.json", "Demo");
+    std::string package = readFile("missions/demo/demo.json");
+    const std::string size = "\"imWidth\": 512, \"imHeight\": 512";
+    ASSERT_NE(package.find(size), std::string::npos);
+    package.replace(package.find(size), size.size(),
+                    "\"imWidth\": " + std::to_string(c.width) +
+                        ", \"imHeight\": " + std::to_string(c.height));
+    writeFile("missions/demo/demo.json", package);
+    writeConfig("missions/demo/demo.json");
+    startProgram();
+    unsigned long window = waitForMainWindow();
+    ASSERT_NE(window, 0u);
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(windowGeometry(window, &x, &y, &w, &h));
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, c.windowHeight);
+    EXPECT_EQ(y, (1024 - c.windowHeight) / 2);
+    pressKeys(window, {"Escape"});
+    EXPECT_EQ(waitForExit(), 0);
+  }
+}
+
 TEST_F(StartupEndToEnd, ClosingTheWindowEndsWithStatusZero) {
   writeMissionPackage("missions/demo/demo.json", "Demo");
   writeConfig("missions/demo/demo.json");

@@ -1,17 +1,25 @@
 // The view of a real mission: NEAR at Eros from the shared kernels and shape,
-// in the free view and through the spacecraft's camera at a reference time.
+// in the free view and through the spacecraft's camera at a reference time;
+// then through cameras that a package describes: vectors written as users
+// naturally write them, whose FITS render shows the view's own picture, and
+// a line instrument, whose whole field shows as a band across a view of
+// usable height.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
+#include "fits_check.h"
 #include "real_missions.h"
 #include "render/opengl_box.h"
 #include "render/render_globals.h"
 #include "render/update_colors.h"
 #include "scene/camera.h"
+#include "scene/camera_render.h"
 #include "scene/mission_load.h"
 #include "scene/scene_at_time.h"
 #include "scene/scene_globals.h"
+#include "scene/set_time.h"
 #include "scene_fixtures.h"
 #include "spice/spice.h"
 #include "support/gl_window.h"
@@ -24,7 +32,9 @@ void readBack(OpenGL_Box* box) {
   if (g_image) *g_image = mt_test::readColor(box->w(), box->h());
 }
 
-class RealMissionView : public ::testing::Test {
+// A view of NEAR at Eros: the package of a mission spec loaded, the view
+// shown at a given size, frames read back.
+class NearView : public ::testing::Test {
  protected:
   void SetUp() override {
     MT_REQUIRE_DISPLAY();
@@ -32,18 +42,6 @@ class RealMissionView : public ::testing::Test {
     setRenderDefaults();
     _isGL = false;
     _realColors = false;  // every drawn facet at least 0.2 grey
-    std::string mk = scene_test::writeMetaKernel(dir_, scene_test::kNear.set);
-    dir_.write("missions/test/pkg.json", scene_test::missionJson(scene_test::kNear, mk));
-    loadMissionPackage("missions/test/pkg.json");
-    ASSERT_TRUE(dialogs_.alerts.empty()) << dialogs_.alerts[0];
-    ASSERT_TRUE(_isMissionLoaded);
-    _camera = _cameras[0];  // MSI, looking at Eros at the reference time
-    _currentCamera = 0;
-    box_ = new OpenGL_Box(0, 0, 800, 800, "view");
-    _GL_Box = box_;
-    _viewHooks.frameEnd = readBack;
-    ASSERT_TRUE(mt_test::showAndWait(box_));
-    updateColors();
   }
   void TearDown() override {
     if (box_) {
@@ -55,6 +53,29 @@ class RealMissionView : public ::testing::Test {
     if (failed_c()) reset_c();
     scene_test::resetScene();
     setRenderDefaults();
+  }
+  // Loads the package of m; its trace goes to *trace when given.
+  void load(const scene_test::missionSpec& m, std::string* trace = nullptr) {
+    std::string mk = scene_test::writeMetaKernel(dir_, m.set);
+    dir_.write("missions/test/pkg.json", scene_test::missionJson(m, mk));
+    if (trace) testing::internal::CaptureStdout();
+    loadMissionPackage("missions/test/pkg.json");
+    if (trace) *trace = testing::internal::GetCapturedStdout();
+  }
+  // Camera 0 current, a W x H view shown.
+  void show(int W, int H) {
+    _camera = _cameras[0];
+    _currentCamera = 0;
+    box_ = new OpenGL_Box(0, 0, W, H, "view");
+    _GL_Box = box_;
+    _viewHooks.frameEnd = readBack;
+    ASSERT_TRUE(mt_test::showAndWait(box_));
+    updateColors();
+  }
+  int setTime(const char* text) {
+    char time[256];
+    snprintf(time, sizeof time, "%s", text);
+    return spiceInit(time);
   }
   mt_test::GlImage frame() {
     mt_test::GlImage img;
@@ -70,6 +91,17 @@ class RealMissionView : public ::testing::Test {
   OpenGL_Box* box_ = nullptr;
 };
 
+class RealMissionView : public NearView {
+ protected:
+  void SetUp() override {
+    NearView::SetUp();
+    load(scene_test::kNear);
+    ASSERT_TRUE(dialogs_.alerts.empty()) << dialogs_.alerts[0];
+    ASSERT_TRUE(_isMissionLoaded);
+    show(800, 800);  // MSI, looking at Eros at the reference time
+  }
+};
+
 TEST_F(RealMissionView, FreeViewShowsTheWholeBodyInTheMiddle) {
   mt_test::GlImage img = frame();
   EXPECT_TRUE(lit(img, 400, 400));
@@ -82,9 +114,7 @@ TEST_F(RealMissionView, FreeViewShowsTheWholeBodyInTheMiddle) {
 }
 
 TEST_F(RealMissionView, CameraViewCentresTheBoresightPoint) {
-  char time[256];
-  snprintf(time, sizeof time, "%s", scene_test::kNear.time);
-  ASSERT_EQ(spiceInit(time), 1);
+  ASSERT_EQ(setTime(scene_test::kNear.time), 1);
   ASSERT_TRUE(_timeSet);
   mt_test::GlImage img = frame();
   EXPECT_TRUE(lit(img, 400, 400));
@@ -101,6 +131,113 @@ TEST_F(RealMissionView, CameraViewCentresTheBoresightPoint) {
     EXPECT_LT(norm(vectSubtract(p, aim)), 0.2f);
   }
   if (HasFailure()) img.writePng("near_camera_view.png");
+}
+
+// NEAR at Eros through a square camera on the MSI frame, its right written
+// as +X beside a boresight +Z and an up +Y (boresight x up is -X).
+scene_test::missionSpec naturallyWritten() {
+  scene_test::missionSpec m = scene_test::kNear;
+  m.instruments = {{"NEAR_MSI", "Square", 200, 200, 4.3e-4, "[0, 0, 1]", "[0, 1, 0]", "[1, 0, 0]"}};
+  return m;
+}
+
+// Camera views without labels or scale bar: only the body is drawn.
+class CameraView : public NearView {
+ protected:
+  void SetUp() override {
+    NearView::SetUp();
+    _showLabels = false;
+    _showScalebar = false;
+  }
+};
+
+TEST_F(CameraView, NaturallyWrittenVectorsAreToldAndTheFitsRenderShowsTheView) {
+  const scene_test::missionSpec m = naturallyWritten();
+  std::string trace;
+  load(m, &trace);
+  ASSERT_TRUE(_isMissionLoaded);
+
+  // The user is told once, on the terminal and in an alert, naming the vector used.
+  const std::string said = "camRight [1, 0, 0] is not camBoresight x camUp [-1, 0, 0]";
+  const std::string used =
+      "The program uses camBoresight [0, 0, 1], camUp [0, 1, 0], camRight [-1, 0, 0]";
+  ASSERT_EQ(dialogs_.alerts.size(), 1u);
+  EXPECT_NE(dialogs_.alerts[0].find(said), std::string::npos) << dialogs_.alerts[0];
+  EXPECT_NE(dialogs_.alerts[0].find(used), std::string::npos) << dialogs_.alerts[0];
+  EXPECT_NE(trace.find(said), std::string::npos) << trace;
+  EXPECT_NE(trace.find(used), std::string::npos) << trace;
+  EXPECT_EQ(_cameras[0]->camRight.x, -1.0f);
+
+  // The view through the camera at the reference time, one view pixel per
+  // detector pixel.
+  show(200, 200);
+  ASSERT_EQ(setTime(m.time), 1);
+  mt_test::GlImage view = frame();
+  ASSERT_EQ(view.w, 200);
+  ASSERT_EQ(view.h, 200);
+
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(renderToFITS("view"), 1);
+  testing::internal::GetCapturedStdout();
+  fits_check::image fits = fits_check::readImage("view.fits");
+  ASSERT_TRUE(fits.read);
+  ASSERT_EQ(fits.width, 200);
+  ASSERT_EQ(fits.height, 200);
+
+  // FITS rows count from the bottom, as the view's read-back does: pixel
+  // (x, y) of both is the same direction. The body is where the render
+  // meets it and where the view draws it.
+  long body = 0, same = 0, mirrored = 0, turned = 0;
+  auto hit = [&](int x, int y) { return fits.pixels[(size_t)y * 200 + x] != 0.0f; };
+  for (int y = 0; y < 200; y++)
+    for (int x = 0; x < 200; x++) {
+      const bool drawn = view.r(x, y) >= 40;
+      body += drawn;
+      same += drawn == hit(x, y);
+      mirrored += drawn == hit(199 - x, y);
+      turned += drawn == hit(199 - x, 199 - y);
+    }
+  EXPECT_GT(body, 2000) << "Eros fills too little of the view to compare";
+  EXPECT_LT(body, 38000) << "Eros fills the whole view: nothing to compare";
+  EXPECT_GT(same, 0.98 * 40000) << "mirrored " << mirrored << ", turned " << turned;
+  EXPECT_LT(mirrored, same - 1000);
+  EXPECT_LT(turned, same - 1000);
+  if (HasFailure()) view.writePng("camera_vectors_view.png");
+}
+
+TEST_F(CameraView, LineInstrumentShowsItsWholeFieldAsABandAcrossTheView) {
+  // A 256 x 1 pixel line on the MSI frame, in the least view height the
+  // window keeps under the menu bar.
+  scene_test::missionSpec m = scene_test::kNear;
+  m.instruments = {{"NEAR_MSI", "Line", 256, 1, 1e-4, "[0, 0, 1]", "[0, -1, 0]", "[1, 0, 0]"}};
+  std::string trace;
+  load(m, &trace);
+  ASSERT_TRUE(_isMissionLoaded);
+  ASSERT_TRUE(dialogs_.alerts.empty()) << dialogs_.alerts[0];
+  const int W = 800, H = windowHeightForCamera(W, 256, 1) - 20;
+  ASSERT_EQ(H, kMinViewHeight);
+  show(W, H);
+  ASSERT_EQ(setTime(m.time), 1);
+  // The line's field twice as wide as Eros seen from the spacecraft.
+  _camera->IFOV = (float)(2.0 * 2.0 * _shape.boundingRadius / _spiceK.scDist / 256.0);
+  mt_test::GlImage img = frame();
+  ASSERT_EQ(img.h, H);
+
+  // Across the middle row, the body takes about half the width (the field
+  // is twice its size; a body wider or narrower than its bounding sphere
+  // takes less): the whole width of the field is in the view.
+  int lit = 0;
+  for (int x = 0; x < W; x++) lit += img.r(x, H / 2) >= 40;
+  EXPECT_GT(lit, W / 10);
+  EXPECT_LT(lit, W * 6 / 10);
+  // Above and below the field's band (3 rows), the view is dimmed: the black
+  // sky turns grey there, and stays black beside the body in the band.
+  EXPECT_EQ(img.r(2, H / 2), 0);
+  for (int y : {2, H / 4, 3 * H / 4, H - 3}) {
+    EXPECT_GT(img.r(2, y), 40) << y;
+    EXPECT_LT(img.r(2, y), 100) << y;
+  }
+  if (HasFailure()) img.writePng("line_instrument_view.png");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -216,7 +218,10 @@ TEST(RenderToFits, WritesTheCurrentCameraViewAsAValidFitsFile) {
   EXPECT_EQ(bytes.size(), 2880u + 2880u);  // 36 x 20 x 4 = 2880 bytes of data
   EXPECT_EQ(bytes.substr(3 * 80, 30), "NAXIS1  =                   36");
   EXPECT_EQ(bytes.substr(4 * 80, 30), "NAXIS2  =                   20");
+  // The file holds the render turned by 180 degrees: the view's bottom row
+  // first, each row from the view's left.
   std::vector<float> plain = scanRender(in, shape.s);
+  std::reverse(plain.begin(), plain.end());
 #ifdef MT_HAVE_CFITSIO
   fits_check::image img = fits_check::readImage(path);
   ASSERT_TRUE(img.read);
@@ -278,6 +283,7 @@ TEST(RenderToFits, ATurnedShapeIsRenderedInItsNewPlace) {
     ASSERT_EQ(renderToFITS(base.c_str()), 1);
     testing::internal::GetCapturedStdout();
     std::vector<float> plain = scanRender(in, shape.s);
+    std::reverse(plain.begin(), plain.end());  // the view's bottom row first
     std::string bytes = mt_test::readWholeFile(base + ".fits");
     EXPECT_TRUE(fits_check::verified(base + ".fits")) << fits_check::verify(base + ".fits");
     ASSERT_GE(bytes.size(), 2880 + plain.size() * 4);

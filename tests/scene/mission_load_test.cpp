@@ -34,7 +34,7 @@ std::string instrument(const std::string& name, int w = 1024, int h = 512) {
   return "{ \"SPICE_name\": \"FRAME_" + name + "\", \"displayName\": \"" + name +
          "\", \"imWidth\": " + std::to_string(w) + ", \"imHeight\": " + std::to_string(h) +
          ", \"IFOV\": 1e-4, \"camBoresight\": [0, 0, 1], \"camUp\": [0, 1, 0], "
-         "\"camRight\": [1, 0, 0] }";
+         "\"camRight\": [-1, 0, 0] }";
 }
 
 std::string package(const std::string& mission, const std::vector<std::string>& shapes,

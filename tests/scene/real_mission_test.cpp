@@ -183,9 +183,22 @@ TEST_F(RealMission, NearAtErosThroughBothCameras) {
   double d[3];
   for (int r = 0; r < 3; r++)
     d[r] = -(busToBody[r] * sc[0] + busToBody[3 + r] * sc[1] + busToBody[6 + r] * sc[2]);
-  char toCentre[128];
+  // Unit vectors, up across the boresight and right = boresight x up, as the
+  // loader requires of camera vectors.
+  const double n = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  for (double& v : d) v /= n;
+  double u[3] = {-d[1] * d[0], 1 - d[1] * d[1], -d[1] * d[2]};  // +Y less its part along d
+  const double un = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+  for (double& v : u) v /= un;
+  const double r[3] = {d[1] * u[2] - d[2] * u[1], d[2] * u[0] - d[0] * u[2],
+                       d[0] * u[1] - d[1] * u[0]};
+  char toCentre[128], up[128], right[128];
   snprintf(toCentre, sizeof toCentre, "[%.17g, %.17g, %.17g]", d[0], d[1], d[2]);
+  snprintf(up, sizeof up, "[%.17g, %.17g, %.17g]", u[0], u[1], u[2]);
+  snprintf(right, sizeof right, "[%.17g, %.17g, %.17g]", r[0], r[1], r[2]);
   m.instruments[1].boresight = toCentre;
+  m.instruments[1].up = up;
+  m.instruments[1].right = right;
 
   load(m);
   _zoom = 4.0f;
@@ -222,10 +235,17 @@ TEST_F(RealMission, ABoresightThatMeetsNoObjectIsSaidInTheTrace) {
   for (int r = 0; r < 3; r++)
     d[r] = -(msiToBody[r] * sc[0] + msiToBody[3 + r] * sc[1] + msiToBody[6 + r] * sc[2]);
   const double n = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-  char toCentre[128], rightOfIt[128];
-  snprintf(toCentre, sizeof toCentre, "[%.17g, %.17g, %.17g]", d[0] / n, d[1] / n, d[2] / n);
-  // boresight x [0, -1, 0]
-  snprintf(rightOfIt, sizeof rightOfIt, "[%.17g, 0, %.17g]", d[2] / n, -d[0] / n);
+  for (double& v : d) v /= n;
+  // Up: -Y less its part along the boresight, as the loader requires; right
+  // = boresight x up.
+  double u[3] = {d[1] * d[0], d[1] * d[1] - 1, d[1] * d[2]};
+  const double un = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+  for (double& v : u) v /= un;
+  char toCentre[128], upOfIt[128], rightOfIt[128];
+  snprintf(toCentre, sizeof toCentre, "[%.17g, %.17g, %.17g]", d[0], d[1], d[2]);
+  snprintf(upOfIt, sizeof upOfIt, "[%.17g, %.17g, %.17g]", u[0], u[1], u[2]);
+  snprintf(rightOfIt, sizeof rightOfIt, "[%.17g, %.17g, %.17g]", d[1] * u[2] - d[2] * u[1],
+           d[2] * u[0] - d[0] * u[2], d[0] * u[1] - d[1] * u[0]);
 
   const char* const kMiss = "  - The boresight meets no object";
   struct Case {
@@ -238,7 +258,7 @@ TEST_F(RealMission, ABoresightThatMeetsNoObjectIsSaidInTheTrace) {
       {"[1, 0, 0]", "[0, 0, 1]", "[0, -1, 0]",
        "  - The boresight meets no object and no object is in the camera's field: check the camera's "
        "boresight, up and right vectors against its frame\n"},
-      {toCentre, "[0, -1, 0]", rightOfIt, nullptr},
+      {toCentre, upOfIt, rightOfIt, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.boresight);

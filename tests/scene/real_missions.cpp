@@ -11,15 +11,15 @@ const missionSpec kNear = {
     // This set's NEAR_MSI frame is the one of the planetary image software:
     // the camera looks along its +Z.
     {{"NEAR_MSI", "MSI", 537, 244, 1.6e-4, "[0, 0, 1]", "[0, -1, 0]", "[1, 0, 0]"},
-     {"NEAR_SC_BUS", "Bus", 1024, 1024, 1e-3, "[0, 0, 1]", "[0, 1, 0]", "[1, 0, 0]"}},
+     {"NEAR_SC_BUS", "Bus", 1024, 1024, 1e-3, "[0, 0, 1]", "[0, 1, 0]", "[-1, 0, 0]"}},
     4750816.53996159, "2000 FEB 25 11:40:16.53996159 TDB"};
 
 const missionSpec kHayabusa = {
     "hayabusa_itokawa_nirs", "shapes/itokawa_32.obj", "ITOKAWA", "ITOKAWA_FIXED",
     "HAYABUSA", "HAYABUSA_SC_BUS_PRIME",
-    {{"HAYABUSA_NIRS", "NIRS", 64, 64, 1.7e-3, "[0, 0, 1]", "[0, 1, 0]", "[1, 0, 0]"},
+    {{"HAYABUSA_NIRS", "NIRS", 64, 64, 1.7e-3, "[0, 0, 1]", "[0, 1, 0]", "[-1, 0, 0]"},
      {"HAYABUSA_NIRS_IDEAL", "NIRS ideal", 64, 64, 1.7e-3, "[0, 0, 1]", "[0, 1, 0]",
-      "[1, 0, 0]"}},
+      "[-1, 0, 0]"}},
     180486501.50056908, "2005 SEP 20 11:08:21.50056908 TDB"};
 
 std::string missionJson(const missionSpec& m, const std::string& metaKernel,

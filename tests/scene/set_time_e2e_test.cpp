@@ -88,7 +88,8 @@ TEST_F(SetTimeEndToEnd, CtrlDigitsChooseTheCameraAndItsAspectRatio) {
   startOnNear();
   ASSERT_NE(window, 0u);
   // Ctrl+1: MSI, 537 x 244 pixels; Ctrl+2: the bus camera, 1024 x 1024.
-  ASSERT_EQ(windowHeight(), 820);
+  // The window opens with the first camera's aspect.
+  ASSERT_EQ(windowHeight(), 800 * 244 / 537 + 20);
   pressKeys(window, {"ctrl+1"});
   EXPECT_TRUE(waitForHeight(800 * 244 / 537 + 20)) << windowHeight();
   pressKeys(window, {"ctrl+2"});

@@ -103,7 +103,7 @@ void ProgramFixture::writeMissionPackage(const std::string& rel, const std::stri
        << "    \"SPICE_metaKernel\": \"" << (dir.empty() ? "" : dir + "/") << "no_kernel.tm\",\n"
        << "    \"instruments\": [ { \"SPICE_name\": \"TEST_CAM\", \"displayName\": \"Camera\",\n"
        << "      \"imWidth\": 512, \"imHeight\": 512, \"IFOV\": 0.0001,\n"
-       << "      \"camBoresight\": [0, 0, 1], \"camUp\": [0, 1, 0], \"camRight\": [1, 0, 0] } ]\n"
+       << "      \"camBoresight\": [0, 0, 1], \"camUp\": [0, 1, 0], \"camRight\": [-1, 0, 0] } ]\n"
        << "  },\n"
        << "  \"defaultTime\": \"2016-01-01T00:00:00\",\n"
        << "  \"defaultMovieStartTime\": \"2016-01-01T00:00:00\",\n"
