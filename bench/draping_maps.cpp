@@ -22,6 +22,7 @@
 #include "render/render_globals.h"
 #include "scene/camera.h"
 #include "scene/image_draping.h"
+#include "scene/scene_hooks.h"
 #include "scene/scene_globals.h"
 
 namespace {
@@ -124,7 +125,7 @@ void BM_DepthDrape(benchmark::State& state) {
   }
   Sphere& s = sphere((int)state.range(0));
   setScene(s);
-  _drapingHooks.viewContext = benchContext;
+  _sceneHooks.viewContext = benchContext;
   int textured = 0;
   for (auto _ : state) textured = projectImage();
   state.counters["facets"] = s.shape.nbFacets;
@@ -133,11 +134,6 @@ void BM_DepthDrape(benchmark::State& state) {
 BENCHMARK(BM_DepthDrape)->Arg(500)->Unit(benchmark::kMillisecond);
 
 GLuint g_texture = 0;
-int oneTexture(GLuint* out, int max) {
-  if (max < 1) return 0;
-  out[0] = g_texture;
-  return 1;
-}
 
 // One frame of a map with the draped image shown (nothing uploaded per frame).
 void mapFrame(benchmark::State& state, int mapType) {
@@ -158,7 +154,8 @@ void mapFrame(benchmark::State& state, int mapType) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 1024, 1024, 0, GL_RGB, GL_UNSIGNED_BYTE, px.data());
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   }
-  _drapedImageTextures = oneTexture;
+  _nbTexturesStored = 1;  // one image draped, in this texture
+  _allTextures[0] = g_texture;
   _showImage = true;
   _showLabels = true;
   const shapeModel shape = s.shape;

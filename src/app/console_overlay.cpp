@@ -6,9 +6,7 @@
 #include "render/opengl_box.h"
 #include "render/overlays.h"
 
-namespace {
 bool consoleShown() { return _isConsoleActive; }
-}  // namespace
 
 void console_draw() {
   int w = 0, h = 0;
@@ -41,9 +39,4 @@ void console_draw() {
   }
 
   glDisable2D();
-}
-
-void installConsole() {
-  _viewHooks.consoleDraw = console_draw;
-  _viewHooks.consoleActive = consoleShown;
 }

@@ -8,6 +8,5 @@
 // the depth test on).
 void console_draw();
 
-// Registers the overlay and the console's state with the view (its frame
-// draws the overlay while the console is shown).
-void installConsole();
+// True while the console is shown (the view's frame then draws the overlay).
+bool consoleShown();

@@ -9,57 +9,29 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
 
 #include "app/app_globals.h"
 #include "app/config_file.h"
 #include "app/exits.h"
 #include "app/global_defaults.h"
+#include "app/layer_wiring.h"
 #include "app/menu_bar.h"
 #include "app/mission_discovery.h"
 #include "app/console_buffer.h"
-#include "app/console_overlay.h"
 #include "app/user_messages.h"
-#include "app/view_input.h"
 #include "geometry/helpers.h"
 #include "platform/debug_console.h"
 #include "platform/window_icon.h"
-#include "render/coverage.h"
-#include "render/draping_view.h"
-#include "render/movie_view.h"
 #include "render/opengl_box.h"
 #include "render/render_globals.h"
-#include "render/screenshot.h"
-#include "render/sun_shadows.h"
 #include "render/update_colors.h"
 #include "scene/camera.h"
-#include "scene/field_of_view.h"
 #include "scene/scene_globals.h"
 #include "scene/mission_load.h"
-#include "scene/scene_hooks.h"
-#include "scene/sequence.h"
 #include "scene/set_time.h"
 #include "spice/spice.h"
-
-namespace {
-
-// What the scene calls in the layers above it: the menu bar whose submenus
-// the mission loader rebuilds, the view and the window it redraws and sizes,
-// the colouring.
-void registerSceneHooks() {
-  _sceneHooks.menuBar = _mb;
-  _sceneHooks.mainWindow = _morlaTessixWindow;
-  _sceneHooks.view = _GL_Box;
-  _sceneHooks.updateColors = updateColors;
-  _sceneHooks.footprintCallback = cb_Footprint;
-  _viewHooks.updateShadows = updateShadows;
-  _viewHooks.updateCoverage = updateCoverage;
-  _sequenceHooks.screenshot = [](const char* name) { takeScreenshot(name, 0, 0); };
-  connectDrapingToView();
-  connectMovieToView();
-  installViewInput();
-  installConsole();
-}
 
 // ---- Window and menu bar ----------------------------------------------------
 
@@ -85,8 +57,14 @@ void buildMainWindow(const char* title) {
 
   setWindowIcon(_morlaTessixWindow);
   _morlaTessixWindow->callback(cb_window_callback);
-  registerSceneHooks();
+  std::string error;
+  if (!connectAndCheckLayers(&error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    std::abort();
+  }
 }
+
+namespace {
 
 // ---- Configuration file -------------------------------------------------------
 

@@ -20,3 +20,10 @@ constexpr const char* kWindowTitle = "morlaTessix " MT_VERSION;
 // and in a message box, the window never shown; otherwise what the event
 // loop returns (normally never: the exits end the process).
 int startMorlaTessix(int argc, char** argv);
+
+// The main window (800 x 820, centred on the screen, not shown) with its menu
+// bar, the missions found under "missions" in "File/Missions" and the 3-D
+// view, then the program's wiring (connectLayers). A hook the program needs
+// that is still null after the wiring is a fault of the program: the names
+// go to standard error and the process aborts.
+void buildMainWindow(const char* title);

@@ -27,6 +27,11 @@ void defaultAlert(const char* message) { showAlert(message); }
 }  // namespace
 
 char** _markers_data = nullptr;
+
+const char* markerLabel(int k) {
+  if (k < 0 || k >= _nbMarkers || !_markers_data) return nullptr;
+  return _markers_data[k];
+}
 void (*_userDataAlert)(const char* message) = defaultAlert;
 
 // ---- Reading lines ---------------------------------------------------------

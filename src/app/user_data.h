@@ -32,6 +32,9 @@ class Fl_Widget;
 // Labels of the markers: heap array of _nbMarkers heap buffers of 256
 // characters, alongside the positions _markers (scene globals).
 extern char** _markers_data;
+// The label of marker k (the view draws it beside the marker); null when k is
+// not a marker or the marker has no label.
+const char* markerLabel(int k);
 
 // Replaceable alert for the skipped-line report (default showAlert); tests
 // set their own.

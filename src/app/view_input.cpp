@@ -143,6 +143,8 @@ int handleKey(OpenGL_Box* box, int event) {
   return box->Fl_Gl_Window::handle(event);
 }
 
+}  // namespace
+
 bool pickedPointHook(pickedPointInfo* out) {
   out->lat = _lat;
   out->lon = _lon;
@@ -152,8 +154,6 @@ bool pickedPointHook(pickedPointInfo* out) {
   out->unProj = _unProj;
   return true;
 }
-
-}  // namespace
 
 double movieTimeAt(int x, int w, float* fraction) {
   float f = w > 0 ? (float)x / (float)w : 0.0f;
@@ -230,11 +230,4 @@ bool exportSelectedFacets(const char* path) {
   if (!file) return false;
   std::fclose(file);
   return true;
-}
-
-void installViewInput() {
-  _viewHooks.handle = handleViewEvent;
-  _viewHooks.pickedPoint = pickedPointHook;
-  _sceneHooks.getLocalInformation = getLocalInformation;
-  _sceneHooks.updateBoundaries = updateBoundaries;
 }

@@ -20,9 +20,10 @@ constexpr float kMaxZoom = 1000.0f;
 // Fl_Gl_Window::handle returns.
 int handleViewEvent(OpenGL_Box* box, int event);
 
-// Registers the handler, the picked point shown by the labels, and the scene
-// hooks of picking (local information, colour range) with the view and scene.
-void installViewInput();
+// The picked point and its angles, for the view's labels: false when no
+// point is picked.
+struct pickedPointInfo;
+bool pickedPointHook(pickedPointInfo* out);
 
 // The movie time under pixel column x of a view w pixels wide: the fraction
 // x / w, held within [0, 1] so that a drag beyond the view's edges stays in

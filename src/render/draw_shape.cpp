@@ -10,10 +10,10 @@
 #include "geometry/parallel.h"
 #include "render/colors.h"
 #include "render/render_globals.h"
+#include "scene/image_draping.h"
 #include "scene/scene_globals.h"
 
 GLuint _fullMapTexture = 0;
-int (*_drapedImageTextures)(GLuint* out, int max) = nullptr;
 
 namespace {
 
@@ -91,13 +91,20 @@ void vertexOf(const shapeModel& shape, int v, float* out) {
 const int kMaxDrapedImages = 10;
 
 void imagePass(const shapeModel& shape) {
-  if (!_showImage || !_drapedImageTextures) return;
+  if (!_showImage) return;
   GLuint textures[kMaxDrapedImages];
-  int count = _drapedImageTextures(textures, kMaxDrapedImages);
+  int count = drapedImageTextures(textures, kMaxDrapedImages);
   drawDrapedImages(shape, count, textures);
 }
 
 }  // namespace
+
+int drapedImageTextures(GLuint* out, int max) {
+  int n = _nbTexturesStored < MAX_DRAPED_IMAGES ? _nbTexturesStored : MAX_DRAPED_IMAGES;
+  if (n > max) n = max;
+  for (int i = 0; i < n; ++i) out[i] = _allTextures[i];
+  return n < 0 ? 0 : n;
+}
 
 // ---- Draped images ------------------------------------------------------------
 

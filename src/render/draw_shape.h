@@ -49,7 +49,7 @@ extern GLuint _fullMapTexture;
 // A texture name of 0 skips that image.
 void drawDrapedImages(const shapeModel& shape, int count, const GLuint* textures);
 
-// Where drawShape finds the draped images: fills up to max texture names
-// (one per draped image, in draping order) and returns how many images are
-// draped. Null (no images) until the draping is wired in.
-extern int (*_drapedImageTextures)(GLuint* out, int max);
+// The texture names of the draped images: fills up to max names (_allTextures
+// of each image, in draping order) and returns how many images are draped
+// (_nbTexturesStored, at most MAX_DRAPED_IMAGES and max; 0 when negative).
+int drapedImageTextures(GLuint* out, int max);

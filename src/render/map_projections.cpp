@@ -306,8 +306,8 @@ void drawFacets(const shapeModel& s, int mapType) {
   if (s.nbFacets <= 0 || !s.facetArray || !s.latLonArray || s.nbVertices <= 0) return;
   GLuint textures[kMaxImages] = {0};
   int nbImages = 0;
-  if (_showImage && _drapedImageTextures) {
-    nbImages = _drapedImageTextures(textures, kMaxImages);
+  if (_showImage) {
+    nbImages = drapedImageTextures(textures, kMaxImages);
     if (nbImages < 0) nbImages = 0;
     if (nbImages > kMaxImages) nbImages = kMaxImages;
   }

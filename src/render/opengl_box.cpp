@@ -27,6 +27,23 @@
 
 viewHooks _viewHooks;
 
+std::vector<std::string> missingViewHooks(const viewHooks& h) {
+  const struct {
+    const char* name;
+    bool set;
+  } hooks[] = {
+      {"handle", h.handle != nullptr},
+      {"consoleDraw", h.consoleDraw != nullptr},
+      {"consoleActive", h.consoleActive != nullptr},
+      {"markerLabel", h.markerLabel != nullptr},
+      {"pickedPoint", h.pickedPoint != nullptr},
+  };
+  std::vector<std::string> missing;
+  for (const auto& hook : hooks)
+    if (!hook.set) missing.push_back(std::string("viewHooks.") + hook.name);
+  return missing;
+}
+
 void placeObject(const missionObject& o) {
   glTranslatef(o.position.x, o.position.y, o.position.z);
   glRotatef(o.angles.x, 1, 0, 0);
@@ -313,7 +330,7 @@ void OpenGL_Box::draw() {
   if (regular) movieStep();
   if (regular && _updateCoverage) {
     _updateCoverage = false;
-    if (_viewHooks.updateCoverage) _viewHooks.updateCoverage();
+    updateCoverage();
     updateColors();
   }
   _frameCount += 1;

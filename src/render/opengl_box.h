@@ -5,6 +5,9 @@
 
 #include <FL/Fl_Gl_Window.H>
 
+#include <string>
+#include <vector>
+
 #include "geometry/vectors.h"
 
 class OpenGL_Box : public Fl_Gl_Window {
@@ -57,10 +60,11 @@ vect screen2OGL(int x, int y);
 // calling fn, when the view is not on screen.
 bool readViewAtFrameEnd(void (*fn)(void* data), void* data);
 
-// ---- Hooks into the layers and parts drawn by others -------------------------
-// Every hook may stay null; the frame then skips that step. They are calls
-// into the layer above (input, console, user data) or replacements that tests
-// install.
+// ---- Hooks into the layer above ------------------------------------------------
+// The one struct of upward calls of the view, filled in one place at start-up
+// (the application's connectLayers, which checks that the first five are set).
+// The last three are replacements that only tests install. A null hook skips
+// its step (tests draw frames without the application).
 struct pickedPointInfo {
   float lat, lon;      // degrees
   float i, e, phase;   // illumination angles at the point, degrees
@@ -76,9 +80,6 @@ struct viewHooks {
   // takeScreenshot.
   void (*drawMap)(int mapType) = nullptr;
   void (*takeScreenshot)(const char* name, int width, int height) = nullptr;
-  // The shadow pass and the coverage count of each frame.
-  void (*updateShadows)() = nullptr;
-  void (*updateCoverage)() = nullptr;
   // The picked point and its angles (the view input provides them).
   bool (*pickedPoint)(pickedPointInfo* out) = nullptr;
   // Called at the very end of every frame, before the buffers are swapped:
@@ -86,3 +87,8 @@ struct viewHooks {
   void (*frameEnd)(OpenGL_Box* box) = nullptr;
 };
 extern viewHooks _viewHooks;
+
+// The names of the hooks the program needs (handle, consoleDraw,
+// consoleActive, markerLabel, pickedPoint) that are null in `hooks`
+// ("viewHooks.handle"...), in declaration order.
+std::vector<std::string> missingViewHooks(const viewHooks& hooks);

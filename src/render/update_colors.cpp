@@ -3,6 +3,7 @@
 #include "render/opengl_box.h"
 #include "render/photometry.h"
 #include "render/render_globals.h"
+#include "render/sun_shadows.h"
 #include "scene/scene_globals.h"
 
 unsigned long _colorGeneration = 0;
@@ -38,7 +39,7 @@ bool photometryChangedSinceColoring() {
 }
 
 void updateColors() {
-  if (!_isFirstRender && _viewHooks.updateShadows) _viewHooks.updateShadows();
+  if (!_isFirstRender) updateShadows();
   const coloringSwitches sw = currentColoringSwitches();
   lastModel = sw.photModel;
   lastParameter = sw.photParameter;

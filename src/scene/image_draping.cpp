@@ -27,8 +27,6 @@ GLuint _fullMapTextureName = 0;
 bool _isImageLoaded = false;
 bool _isMapLoaded = false;
 bool _replaceTexture = false;
-drapingHooks _drapingHooks;
-
 namespace {
 
 const size_t kPiece = 8192;
@@ -54,17 +52,17 @@ void tickMenuRow(const char* path) {
 }
 
 void progressStart() {
-  if (_drapingHooks.progressStart) _drapingHooks.progressStart();
+  if (_sceneHooks.progressStart) _sceneHooks.progressStart();
 }
 void progress(float a, float b) {
-  if (_drapingHooks.progress) _drapingHooks.progress(a, b);
+  if (_sceneHooks.progress) _sceneHooks.progress(a, b);
 }
 void progressEnd() {
-  if (_drapingHooks.progressEnd) _drapingHooks.progressEnd();
+  if (_sceneHooks.progressEnd) _sceneHooks.progressEnd();
 }
 
 bool viewContext(int* w, int* h) {
-  return _drapingHooks.viewContext && _drapingHooks.viewContext(w, h) && *w > 0 && *h > 0;
+  return _sceneHooks.viewContext && _sceneHooks.viewContext(w, h) && *w > 0 && *h > 0;
 }
 
 }  // namespace
@@ -518,7 +516,7 @@ bool loadIntoNextSlot(const char* path, char* why, size_t whySize) {
 
 void imagesShown() {
   _isImageLoaded = true;
-  if (_drapingHooks.showImages) _drapingHooks.showImages();
+  if (_sceneHooks.showImages) _sceneHooks.showImages();
   tickMenuRow(kOverlayImageRow);
 }
 
@@ -600,7 +598,7 @@ bool loadFullMapFile(const char* path, char* why, size_t whySize) {
   }
   _fullMapTextureName = name;
   _isMapLoaded = true;
-  if (_drapingHooks.showFullMap) _drapingHooks.showFullMap(name);
+  if (_sceneHooks.showFullMap) _sceneHooks.showFullMap(name);
   tickMenuRow(kOverlayMapRow);
   printf("%s loaded.\n", path);
   return true;

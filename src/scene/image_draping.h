@@ -54,20 +54,8 @@ extern bool _isImageLoaded;
 extern bool _isMapLoaded;
 extern bool _replaceTexture;  // draping also overwrites facets that carry an image
 
-// What draping needs from the view, registered by it; each may stay null
-// (the step is then skipped; without viewContext nothing can be uploaded or
-// drawn and the draping is refused).
-struct drapingHooks {
-  void (*showImages)() = nullptr;                // draw the draped images
-  void (*showFullMap)(GLuint texture) = nullptr; // draw the global map from this texture
-  void (*progressStart)() = nullptr;
-  void (*progress)(float first, float second) = nullptr;  // also lets the window redraw
-  void (*progressEnd)() = nullptr;
-  // Makes the view's GL context current and gives its size in pixels; false
-  // when there is no view on screen.
-  bool (*viewContext)(int* w, int* h) = nullptr;
-};
-extern drapingHooks _drapingHooks;
+// What draping needs from the view is in _sceneHooks (scene_hooks.h): its GL
+// context, the switches that show images and the map, the progress bar.
 
 // ---- Images -------------------------------------------------------------------------
 

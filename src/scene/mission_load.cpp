@@ -18,6 +18,7 @@
 #include "scene/menu_labels.h"
 #include "scene/mission_package.h"
 #include "scene/scene_globals.h"
+#include "scene/field_of_view.h"
 #include "scene/scene_hooks.h"
 #include "scene/set_time.h"
 #include "scene/spice_errors.h"
@@ -62,7 +63,7 @@ void rebuildCameraMenus() {
     std::string footprint = "View/Footprint... /" + name;
     menu->add(fov.c_str(), FL_CTRL + ('1' + i), cb_FoV, (void*)(fl_intptr_t)i,
               FL_MENU_RADIO | (i == 0 ? FL_MENU_VALUE : 0));
-    menu->add(footprint.c_str(), FL_ALT + ('1' + i), _sceneHooks.footprintCallback,
+    menu->add(footprint.c_str(), FL_ALT + ('1' + i), cb_Footprint,
               (void*)(fl_intptr_t)i, FL_MENU_TOGGLE);
   }
 }

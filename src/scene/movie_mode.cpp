@@ -19,7 +19,6 @@
 #include "scene/sequence.h"
 #include "spice/spice.h"
 
-movieHooks _movieHooks;
 movieControlsWindow* _movieControls = nullptr;
 
 namespace {
@@ -41,7 +40,7 @@ void sceneAtEt(double et) {
 }
 
 void setMovieProgress(float f) {
-  if (_movieHooks.setMovieProgress) _movieHooks.setMovieProgress(f);
+  if (_sceneHooks.setMovieProgress) _sceneHooks.setMovieProgress(f);
 }
 
 // The fields into _movie's times and step; false (after the alert) when
@@ -149,7 +148,7 @@ movieControlsWindow::movieControlsWindow(int x, int y) : Fl_Double_Window(x, y, 
   saveFramesBox = new Fl_Check_Button(112, 108, 128, 20, "Save frames");
   saveFramesBox->down_box(FL_DOWN_BOX);
   // The box shows whether frames are saved now (the flag outlives the window).
-  saveFramesBox->value(_movieHooks.saveFrames && _movieHooks.saveFrames() ? 1 : 0);
+  saveFramesBox->value(_sceneHooks.saveFrames && _sceneHooks.saveFrames() ? 1 : 0);
   saveFramesBox->callback(cb_saveFrames);
 
   Fl_Box* help1 = new Fl_Box(0, 128, 180, 20, "Left click on progresss bar to set time");
@@ -162,7 +161,7 @@ movieControlsWindow::movieControlsWindow(int x, int y) : Fl_Double_Window(x, y, 
 
   printf("movie input:\n  %s\n  %s\n  %i\n", _defaultMovieStartTime, _defaultMovieEndTime, _defaultMovieStep);
   _movie.showProgress = 1;
-  if (_movieHooks.progressBarOn) _movieHooks.progressBarOn();
+  if (_sceneHooks.progressBarOn) _sceneHooks.progressBarOn();
   _movie.controlsOpen = 1;
   _movie.playing = 0;
   if (readFields(&inputs)) {
@@ -178,7 +177,7 @@ void movieControlsWindow::hide() {
   _movie.playing = 0;
   _movie.controlsOpen = 0;
   if (_movieWasStarted) _timeSet = true;
-  if (_movieHooks.progressBarOff) _movieHooks.progressBarOff();
+  if (_sceneHooks.progressBarOff) _sceneHooks.progressBarOff();
   Fl_Double_Window::hide();
   if (_movieControls == this) _movieControls = nullptr;
   Fl::delete_widget(this);  // deleted by the toolkit once its callbacks have returned
@@ -226,12 +225,12 @@ void cb_movieFirstFrame(Fl_Widget*, void* data) {
 
 void cb_movieShowProgress(Fl_Widget*, void*) {
   _movie.showProgress = !_movie.showProgress;
-  if (_movieHooks.setProgressBarShown) _movieHooks.setProgressBarShown(_movie.showProgress != 0);
+  if (_sceneHooks.setProgressBarShown) _sceneHooks.setProgressBarShown(_movie.showProgress != 0);
 }
 
 void cb_saveFrames(Fl_Widget*, void*) {
-  const bool now = _movieHooks.saveFrames && _movieHooks.saveFrames();
-  if (_movieHooks.setSaveFrames) _movieHooks.setSaveFrames(!now);
+  const bool now = _sceneHooks.saveFrames && _sceneHooks.saveFrames();
+  if (_sceneHooks.setSaveFrames) _sceneHooks.setSaveFrames(!now);
 }
 
 void cb_movieLastFrame(Fl_Widget*, void*) { _movie.currentEt = _movie.endEt; }

@@ -45,17 +45,6 @@ class movieControlsWindow : public Fl_Double_Window {
   Fl_Check_Button* saveFramesBox = nullptr;
 };
 
-// What movie mode needs from the view; each may stay null.
-struct movieHooks {
-  void (*progressBarOn)() = nullptr;   // shown from zero, then the grey bar full width
-  void (*progressBarOff)() = nullptr;
-  void (*setProgressBarShown)(bool shown) = nullptr;
-  void (*setMovieProgress)(float fraction) = nullptr;  // the yellow bar
-  bool (*saveFrames)() = nullptr;
-  void (*setSaveFrames)(bool save) = nullptr;
-};
-extern movieHooks _movieHooks;
-
 extern movieControlsWindow* _movieControls;  // the window open now, null when none
 
 // "View/Movie mode": needs a loaded SPICE kernel; opens the controls (or

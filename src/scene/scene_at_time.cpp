@@ -10,6 +10,7 @@
 #include "scene/boresight_point.h"
 #include "scene/camera.h"
 #include "scene/scene_globals.h"
+#include "scene/picking.h"
 #include "scene/scene_hooks.h"
 #include "scene/spice_errors.h"
 #include "spice/spice.h"
@@ -285,7 +286,7 @@ int spiceInit(char* time) {
   _zoom = 1.0f;
   _timeSet = true;
   if (_camera) _camera->dragged = false;
-  if (_dispCoordinates) sceneGetLocalInformation();
+  if (_dispCoordinates) getLocalInformation();
   fflush(stdout);
   return 1;
 }

@@ -54,14 +54,39 @@ sceneDialogs toolkitDialogs() {
 }
 
 sceneHooks _sceneHooks;
+
+std::vector<std::string> missingSceneHooks(const sceneHooks& h) {
+  const struct {
+    const char* name;
+    bool set;
+  } hooks[] = {
+      {"updateColors", h.updateColors != nullptr},
+      {"updateBoundaries", h.updateBoundaries != nullptr},
+      {"menuBar", h.menuBar != nullptr},
+      {"view", h.view != nullptr},
+      {"mainWindow", h.mainWindow != nullptr},
+      {"viewContext", h.viewContext != nullptr},
+      {"showImages", h.showImages != nullptr},
+      {"showFullMap", h.showFullMap != nullptr},
+      {"progressStart", h.progressStart != nullptr},
+      {"progress", h.progress != nullptr},
+      {"progressEnd", h.progressEnd != nullptr},
+      {"progressBarOn", h.progressBarOn != nullptr},
+      {"progressBarOff", h.progressBarOff != nullptr},
+      {"setProgressBarShown", h.setProgressBarShown != nullptr},
+      {"setMovieProgress", h.setMovieProgress != nullptr},
+      {"saveFrames", h.saveFrames != nullptr},
+      {"setSaveFrames", h.setSaveFrames != nullptr},
+  };
+  std::vector<std::string> missing;
+  for (const auto& hook : hooks)
+    if (!hook.set) missing.push_back(std::string("sceneHooks.") + hook.name);
+  return missing;
+}
 sceneDialogs _sceneDialogs = toolkitDialogs();
 
 void sceneUpdateColors() {
   if (_sceneHooks.updateColors) _sceneHooks.updateColors();
-}
-
-void sceneGetLocalInformation() {
-  if (_sceneHooks.getLocalInformation) _sceneHooks.getLocalInformation();
 }
 
 void sceneRedrawView() {

@@ -1,26 +1,50 @@
-// What the scene calls in the layers above it, registered by them at start-up.
+// What the scene calls in the layers above it: the one struct of upward calls
+// of the scene, filled in one place at start-up (the application's
+// connectLayers), which then checks that every hook is set.
 //
-// The scene never includes the view or the application. The view registers
-// its recolouring and its widgets here; the application registers the menu bar
-// whose run-time submenus the mission loader rebuilds. Every hook may be left
-// null: the scene then skips that call (tests run the scene without a view).
+// The scene never includes the view or the application. Tests run the scene
+// without a view: they leave hooks null (the scene then skips that call) or
+// install a whole struct of their own.
 #pragma once
 
 #include <FL/Fl_Widget.H>
+
+#include <string>
+#include <vector>
 
 class Fl_Menu_;
 class Fl_Window;
 
 struct sceneHooks {
-  void (*updateColors)() = nullptr;          // recolour every facet for the current scene
-  void (*getLocalInformation)() = nullptr;   // refresh the picked point's local angles
-  void (*updateBoundaries)() = nullptr;      // colour range of the active object's colour mode
-  Fl_Callback* footprintCallback = nullptr;  // callback of the "View/Footprint... " items
-  Fl_Menu_* menuBar = nullptr;               // where the mission's submenus live
-  Fl_Widget* view = nullptr;                 // redrawn after a new scene
-  Fl_Window* mainWindow = nullptr;           // resized to the current camera's aspect ratio
+  // ---- The view's colouring
+  void (*updateColors)() = nullptr;      // recolour every facet for the current scene
+  void (*updateBoundaries)() = nullptr;  // colour range of the active object's colour mode
+  // ---- The application's widgets
+  Fl_Menu_* menuBar = nullptr;      // where the mission's submenus live
+  Fl_Widget* view = nullptr;        // redrawn after a new scene
+  Fl_Window* mainWindow = nullptr;  // resized to the current camera's aspect ratio
+  // ---- Image draping: the view's context, switches and progress bar
+  // Makes the view's GL context current and gives its size in pixels; false
+  // when there is no view on screen (draping is then refused).
+  bool (*viewContext)(int* w, int* h) = nullptr;
+  void (*showImages)() = nullptr;                      // draw the draped images
+  void (*showFullMap)(unsigned int texture) = nullptr;  // draw the global map from this texture
+  void (*progressStart)() = nullptr;
+  void (*progress)(float first, float second) = nullptr;  // also lets the window redraw
+  void (*progressEnd)() = nullptr;
+  // ---- Movie mode: the view's progress bar and frame-saving flag
+  void (*progressBarOn)() = nullptr;  // shown from zero, then the grey bar full width
+  void (*progressBarOff)() = nullptr;
+  void (*setProgressBarShown)(bool shown) = nullptr;
+  void (*setMovieProgress)(float fraction) = nullptr;  // the yellow bar
+  bool (*saveFrames)() = nullptr;
+  void (*setSaveFrames)(bool save) = nullptr;
 };
 extern sceneHooks _sceneHooks;
+
+// The names of the hooks of `hooks` that are null ("sceneHooks.menuBar"...),
+// in declaration order; empty when the program's wiring is complete.
+std::vector<std::string> missingSceneHooks(const sceneHooks& hooks);
 
 // The dialogs of the scene. They default to the toolkit's modal dialogs (the
 // message and alert texts also written to standard error) and can be
@@ -41,5 +65,4 @@ sceneDialogs toolkitDialogs();
 
 // Calls that skip a missing hook.
 void sceneUpdateColors();
-void sceneGetLocalInformation();
 void sceneRedrawView();

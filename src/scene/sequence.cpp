@@ -11,6 +11,7 @@
 
 #include "geometry/helpers.h"
 #include "scene/camera.h"
+#include "scene/image_draping.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_at_time.h"
 #include "scene/scene_hooks.h"
@@ -43,10 +44,11 @@ void report(const char* text) {
 }  // namespace
 
 observationSequence _obsSequence = {0, nullptr};
-// freeImageSlots, drapeImage and screenshot are the view's: start-up sets them.
-sequenceHooks _sequenceHooks = {loadedCamera,      makeCameraCurrent, sceneAtTime,
-                                nullptr,           nullptr,           sequenceFrameTime,
-                                toolkitCheck,      nullptr,           spacecraftView,
+// The scene serves every hook but the screenshot, which is the view's
+// (start-up's connectLayers sets it).
+sequenceHooks _sequenceHooks = {loadedCamera,   makeCameraCurrent,        sceneAtTime,
+                                freeImageSlots, drapeImageFile,           sequenceFrameTime,
+                                toolkitCheck,   nullptr,                  spacecraftView,
                                 currentCameraDisplayName, defaultAlert};
 
 bool sequenceFrameTime(const char* time, char* out, size_t outSize) {

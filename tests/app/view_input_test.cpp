@@ -19,6 +19,7 @@
 #include "render/opengl_box.h"
 #include "render/render_globals.h"
 #include "render/update_colors.h"
+#include "render/view_labels.h"
 #include "scene/camera.h"
 #include "scene/picking.h"
 #include "scene/scene_globals.h"
@@ -50,7 +51,9 @@ class ViewInput : public ::testing::Test {
     _mb = bar_;
     box_ = new OpenGL_Box(0, 0, 800, 800, "view");
     _GL_Box = box_;
-    installViewInput();
+    _viewHooks.handle = handleViewEvent;
+    _viewHooks.pickedPoint = pickedPointHook;
+    _sceneHooks.updateBoundaries = updateBoundaries;
     sphere_ = mt_test::icosphere(3, 2.0f);
     setShape(sphere_.shape);
     ASSERT_TRUE(mt_test::showAndWait(box_));
@@ -64,7 +67,6 @@ class ViewInput : public ::testing::Test {
     }
     _GL_Box = nullptr;
     _viewHooks = viewHooks();
-    _sceneHooks.getLocalInformation = nullptr;
     _sceneHooks.updateBoundaries = nullptr;
     _sceneDialogs = saved_;
     _mb = nullptr;

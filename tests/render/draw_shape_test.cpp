@@ -13,6 +13,7 @@
 
 #include "render/colors.h"
 #include "render/render_globals.h"
+#include "scene/image_draping.h"
 #include "scene/scene_globals.h"
 #include "support/gl_window.h"
 #include "support/test_shapes.h"
@@ -215,10 +216,6 @@ GLuint solidTexture(unsigned char r, unsigned char g, unsigned char b) {
 }
 
 GLuint g_textures[2];
-int twoTextures(GLuint* out, int max) {
-  for (int i = 0; i < 2 && i < max; ++i) out[i] = g_textures[i];
-  return 2;
-}
 
 TEST_F(DrawShapeGl, DrapedImagesOverTheirFacets) {
   // Three facets side by side facing the viewer: image 0, image 1, and one
@@ -238,7 +235,9 @@ TEST_F(DrawShapeGl, DrapedImagesOverTheirFacets) {
   win_->make_current();
   g_textures[0] = solidTexture(255, 0, 0);
   g_textures[1] = solidTexture(0, 255, 0);
-  _drapedImageTextures = twoTextures;
+  _nbTexturesStored = 2;  // two images draped, in these textures
+  _allTextures[0] = g_textures[0];
+  _allTextures[1] = g_textures[1];
   _showImage = true;
   const shapeModel shape = s.shape;
   mt_test::GlImage img = win_->drawFrame([&] {
@@ -260,7 +259,8 @@ TEST_F(DrawShapeGl, DrapedImagesOverTheirFacets) {
   EXPECT_EQ(img.r(px(-0.05f), y), 0);
   EXPECT_EQ(img.b(px(0.55f), y), 255);  // no such image: its own colour
   EXPECT_EQ(img.r(px(0.55f), y), 0);
-  _drapedImageTextures = nullptr;
+  _nbTexturesStored = 0;
+  _allTextures[0] = _allTextures[1] = 0;
   glDeleteTextures(2, g_textures);
 }
 

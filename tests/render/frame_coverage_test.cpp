@@ -30,8 +30,6 @@ class FrameCoverage : public ::testing::Test {
     if (!mt_test::haveDisplay()) GTEST_FAIL() << "no X display";
     box = new OpenGL_Box(0, 0, 800, 800, "view");
     _GL_Box = box;
-    _viewHooks.updateShadows = updateShadows;
-    _viewHooks.updateCoverage = updateCoverage;
     ASSERT_TRUE(mt_test::showAndWait(box));
     a.rebind();
     b.rebind();

@@ -15,6 +15,7 @@
 #include "render/draw_shape.h"
 #include "render/opengl_box.h"
 #include "render/render_globals.h"
+#include "scene/image_draping.h"
 #include "scene/scene_globals.h"
 #include "support/gl_window.h"
 #include "support/test_shapes.h"
@@ -134,11 +135,6 @@ void readBack(OpenGL_Box* box) {
 }
 
 GLuint g_images[1] = {0};
-int oneImage(GLuint* out, int max) {
-  if (max < 1) return 0;
-  out[0] = g_images[0];
-  return 1;
-}
 
 // A sphere whose facets are red in the north, green in the east (longitude
 // 0 to 180) and always half blue, so no facet has the background's colour.
@@ -185,7 +181,8 @@ class MapView : public ::testing::Test {
     }
     g_images[0] = 0;
     _fullMapTexture = 0;
-    _drapedImageTextures = nullptr;
+    _nbTexturesStored = 0;
+    _allTextures[0] = 0;
     _GL_Box = nullptr;
     _viewHooks = viewHooks();
     _showMap = false;
@@ -329,7 +326,8 @@ TEST_F(MapView, GlobalMapAndDrapedImageTakeTheirOwnTextures) {
 
   // Facets of the north-east quarter carry image 0 at its red texel.
   g_images[0] = redBlueTexture();
-  _drapedImageTextures = oneImage;
+  _nbTexturesStored = 1;  // one image draped, in this texture
+  _allTextures[0] = g_images[0];
   for (int i = 0; i < sphere_.shape.nbFacets; ++i) {
     facet* f = sphere_.shape.facetArray[i];
     const vect c = sphere_.shape.facetVertexArray[i];

@@ -20,6 +20,7 @@
 
 #include "render/movie_view.h"
 #include "render/opengl_box.h"
+#include "render/overlays.h"
 #include "render/render_globals.h"
 #include "scene/camera.h"
 #include "scene/scene_globals.h"
@@ -152,7 +153,12 @@ class MovieView : public ::testing::Test {
     _nbMissionObjects = 0;
     _showMap = false;
     _timeSet = false;
-    connectMovieToView();
+    _sceneHooks.progressBarOn = movieProgressBarOn;
+    _sceneHooks.progressBarOff = disableProgressBar;
+    _sceneHooks.setProgressBarShown = setMovieProgressBarShown;
+    _sceneHooks.setMovieProgress = setMovieProgressBar;
+    _sceneHooks.saveFrames = movieSavesFrames;
+    _sceneHooks.setSaveFrames = setMovieSavesFrames;
     savedDialogs_ = _sceneDialogs;
     _sceneDialogs.alert = recordAlert;  // no mission: the scene at each time refuses, quietly
     g_alerts.clear();
@@ -182,7 +188,7 @@ class MovieView : public ::testing::Test {
     _camera = nullptr;
     _isSpiceLoaded = false;
     _saveFrames = false;
-    _movieHooks = movieHooks();
+    _sceneHooks = sceneHooks();
     _sceneDialogs = savedDialogs_;
     _movie = movieState{};
     setRenderDefaults();

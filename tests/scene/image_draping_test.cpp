@@ -185,7 +185,7 @@ class DrapeScene : public ::testing::Test {
     _nbMissionObjects = 0;
     for (int k = 0; k < MAX_MISSION_OBJECTS; ++k) _missionObjects[k].shape = shapeModel{};
     _camera = nullptr;
-    _drapingHooks = drapingHooks();
+    _sceneHooks = sceneHooks();
     scene_test::resetScene();
   }
   // Object k at `position` (no turn), the spacecraft at (10, 0, 0) looking
@@ -292,9 +292,9 @@ class DrapeView : public DrapeScene {
     window_ = new mt_test::GlTestWindow(400, 400, "drape");
     ASSERT_TRUE(window_->ready());
     g_window = window_;
-    _drapingHooks.viewContext = testViewContext;
-    _drapingHooks.showImages = countShown;
-    _drapingHooks.showFullMap = recordFullMap;
+    _sceneHooks.viewContext = testViewContext;
+    _sceneHooks.showImages = countShown;
+    _sceneHooks.showFullMap = recordFullMap;
     g_shown = 0;
     g_fullMap = 0;
     _timeSet = true;
@@ -338,7 +338,7 @@ TEST_F(DrapeView, DepthMethodDrapesTheVisibleHalfUprightAndNothingHiddenOrBehind
   expectUprightFront(sphere_.shape, 0.9f);
   for (const shapeModel* s : {&hidden.shape, &back.shape})
     for (int f = 0; f < s->nbFacets; ++f) EXPECT_FALSE(s->facetArray[f]->isTextured) << f;
-  _drapingHooks.viewContext = nullptr;
+  _sceneHooks.viewContext = nullptr;
   EXPECT_EQ(projectImage(), -1);  // no view: nothing happens
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scene/camera.h"
+#include "scene/field_of_view.h"
 #include "scene/mission_load.h"
 #include "scene/mission_package.h"
 #include "scene/scene_globals.h"
@@ -18,8 +19,6 @@
 #include "scene_fixtures.h"
 
 namespace {
-
-void footprintStub(Fl_Widget*, void*) {}
 
 // A regular tetrahedron scaled by s (largest Y = s, bounding radius s sqrt 3).
 std::string tetrahedron(double s) {
@@ -70,7 +69,6 @@ class MissionLoad : public ::testing::Test {
     menu->add("View/Field of View... ", 0, nullptr, nullptr, FL_SUBMENU);
     menu->add("View/Footprint... ", 0, nullptr, nullptr, FL_SUBMENU);
     _sceneHooks.menuBar = menu;
-    _sceneHooks.footprintCallback = footprintStub;
     dir.write("shapes/unit.shape", tetrahedron(1.0));
     dir.write("shapes/big.shape", tetrahedron(1.2));
     dir.write("shapes/small.shape", tetrahedron(0.5));
@@ -133,7 +131,7 @@ TEST_F(MissionLoad, ObjectsCamerasAndMenus) {
     EXPECT_EQ(fov->shortcut(), FL_CTRL + '1' + i);
     EXPECT_EQ(foot->shortcut(), FL_ALT + '1' + i);
     EXPECT_EQ(fov->callback(), cb_FoV);
-    EXPECT_EQ(foot->callback(), footprintStub);
+    EXPECT_EQ(foot->callback(), cb_Footprint);
     EXPECT_EQ(fov->argument(), i);
     EXPECT_TRUE(fov->radio());
     EXPECT_EQ(fov->value() != 0, i == 0);

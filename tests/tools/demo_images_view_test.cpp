@@ -25,6 +25,7 @@
 #include "scene/mission_load.h"
 #include "scene/scene_at_time.h"
 #include "scene/scene_globals.h"
+#include "scene/scene_hooks.h"
 #include "scene_fixtures.h"
 #include "spice/spice.h"
 #include "spice/toolkit_state.h"
@@ -76,7 +77,9 @@ class DemoImagesInTheView : public ::testing::Test {
     box_ = new OpenGL_Box(0, 0, kView, kView, "view");
     _GL_Box = box_;
     _viewHooks.frameEnd = readBack;
-    connectDrapingToView();
+    _sceneHooks.viewContext = drapingViewContext;
+    _sceneHooks.showImages = showDrapedImages;
+    _sceneHooks.showFullMap = showDrapedFullMap;
     ASSERT_TRUE(mt_test::showAndWait(box_));
     updateColors();
   }
@@ -87,7 +90,7 @@ class DemoImagesInTheView : public ::testing::Test {
     }
     _GL_Box = nullptr;
     _viewHooks = viewHooks();
-    _drapingHooks = drapingHooks();
+    _sceneHooks = sceneHooks();
     forgetDrapedImages();
     if (failed_c()) reset_c();
     unload_c(demo::kMetaKernel);
