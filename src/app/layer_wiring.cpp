@@ -15,6 +15,7 @@
 #include "render/screenshot.h"
 #include "render/update_colors.h"
 #include "render/view_labels.h"
+#include "scene/picking.h"
 #include "scene/scene_hooks.h"
 #include "scene/sequence.h"
 
@@ -28,6 +29,7 @@ void connectLayers() {
   sceneHooks& s = _sceneHooks;
   s.updateColors = updateColors;
   s.updateBoundaries = updateBoundaries;
+  s.getLocalInformation = getLocalInformation;
   s.menuBar = _mb;
   s.view = _GL_Box;
   s.mainWindow = _morlaTessixWindow;

@@ -10,7 +10,6 @@
 #include "scene/boresight_point.h"
 #include "scene/camera.h"
 #include "scene/scene_globals.h"
-#include "scene/picking.h"
 #include "scene/scene_hooks.h"
 #include "scene/spice_errors.h"
 #include "spice/spice.h"
@@ -286,7 +285,7 @@ int spiceInit(char* time) {
   _zoom = 1.0f;
   _timeSet = true;
   if (_camera) _camera->dragged = false;
-  if (_dispCoordinates) getLocalInformation();
+  if (_dispCoordinates) sceneGetLocalInformation();
   fflush(stdout);
   return 1;
 }

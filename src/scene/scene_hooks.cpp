@@ -62,6 +62,7 @@ std::vector<std::string> missingSceneHooks(const sceneHooks& h) {
   } hooks[] = {
       {"updateColors", h.updateColors != nullptr},
       {"updateBoundaries", h.updateBoundaries != nullptr},
+      {"getLocalInformation", h.getLocalInformation != nullptr},
       {"menuBar", h.menuBar != nullptr},
       {"view", h.view != nullptr},
       {"mainWindow", h.mainWindow != nullptr},
@@ -87,6 +88,10 @@ sceneDialogs _sceneDialogs = toolkitDialogs();
 
 void sceneUpdateColors() {
   if (_sceneHooks.updateColors) _sceneHooks.updateColors();
+}
+
+void sceneGetLocalInformation() {
+  if (_sceneHooks.getLocalInformation) _sceneHooks.getLocalInformation();
 }
 
 void sceneRedrawView() {

@@ -19,6 +19,10 @@ struct sceneHooks {
   // ---- The view's colouring
   void (*updateColors)() = nullptr;      // recolour every facet for the current scene
   void (*updateBoundaries)() = nullptr;  // colour range of the active object's colour mode
+  // The picked point's local angles after a new scene (the scene's own
+  // getLocalInformation in the program; tests of the scene leave it null so
+  // that a new scene keeps the surface distance it computed).
+  void (*getLocalInformation)() = nullptr;
   // ---- The application's widgets
   Fl_Menu_* menuBar = nullptr;      // where the mission's submenus live
   Fl_Widget* view = nullptr;        // redrawn after a new scene
@@ -65,4 +69,5 @@ sceneDialogs toolkitDialogs();
 
 // Calls that skip a missing hook.
 void sceneUpdateColors();
+void sceneGetLocalInformation();
 void sceneRedrawView();

@@ -15,7 +15,6 @@
 #include "scene/menu_labels.h"
 #include "scene/scene_at_time.h"
 #include "scene/scene_globals.h"
-#include "scene/picking.h"
 #include "scene/scene_hooks.h"
 
 void defaultTimeText(time_t now, char* out, size_t outSize) {
@@ -101,7 +100,7 @@ void cb_setTime(Fl_Widget*, void*) {
   }
 
   // 7. The picked point and the colours follow the (possibly unchanged) scene.
-  if (_isRClicked) getLocalInformation();
+  if (_isRClicked) sceneGetLocalInformation();
   sceneUpdateColors();
 }
 

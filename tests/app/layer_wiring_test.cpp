@@ -105,7 +105,7 @@ TEST_F(StartupWindow, AMissingHookIsNamed) {
   connectLayers();
   _sceneHooks = sceneHooks();  // a whole struct left empty: every scene hook named
   EXPECT_EQ(missingLayerHooks().size(), missingSceneHooks(sceneHooks()).size());
-  EXPECT_EQ(missingSceneHooks(sceneHooks()).size(), 17u);
+  EXPECT_EQ(missingSceneHooks(sceneHooks()).size(), 18u);
   EXPECT_EQ(missingViewHooks(viewHooks()).size(), 5u);
 }
 

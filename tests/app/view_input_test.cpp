@@ -54,6 +54,7 @@ class ViewInput : public ::testing::Test {
     _viewHooks.handle = handleViewEvent;
     _viewHooks.pickedPoint = pickedPointHook;
     _sceneHooks.updateBoundaries = updateBoundaries;
+    _sceneHooks.getLocalInformation = getLocalInformation;
     sphere_ = mt_test::icosphere(3, 2.0f);
     setShape(sphere_.shape);
     ASSERT_TRUE(mt_test::showAndWait(box_));
@@ -68,6 +69,7 @@ class ViewInput : public ::testing::Test {
     _GL_Box = nullptr;
     _viewHooks = viewHooks();
     _sceneHooks.updateBoundaries = nullptr;
+    _sceneHooks.getLocalInformation = nullptr;
     _sceneDialogs = saved_;
     _mb = nullptr;
     delete bar_;
