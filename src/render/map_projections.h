@@ -14,7 +14,7 @@
 // the grid always ends.
 //
 // Textures: the global map is drawn with its own texture name
-// (_fullMapTexture) and each draped image with its own (_drapedImageTextures),
+// (_fullMapTexture) and each draped image with its own (drapedImageTextures),
 // all uploaded once when loaded; nothing is uploaded per frame. The polar
 // maps show the global map too.
 #pragma once
