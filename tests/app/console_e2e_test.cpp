@@ -80,3 +80,90 @@ TEST_F(ConsoleEndToEnd, TypedCommandAndScriptRunAsAUserDoes) {
   pressKeys(window, {"Escape"});
   EXPECT_EQ(waitForExit(), 0);
 }
+
+// ---- The console's band and text at two screen resolutions ------------------------
+
+namespace {
+
+// The program on a screen of GetParam() dpi.
+class ConsoleAtDpi : public mt_test::ProgramFixture, public ::testing::WithParamInterface<int> {
+ protected:
+  ConsoleAtDpi() { serverDpi_ = GetParam(); }
+  struct pixels {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    const unsigned char* at(int x, int y) const { return &rgb[((size_t)y * w + x) * 3]; }
+  };
+  pixels read(unsigned long window) {
+    pixels p;
+    p.rgb = windowPixels(window, &p.w, &p.h);
+    return p;
+  }
+  // Yellow of the view's labels and the console's text; yellowish, a label
+  // seen through the band.
+  static bool yellow(const unsigned char* c) { return c[0] > 150 && c[1] > 150 && c[2] < 100; }
+  static bool yellowish(const unsigned char* c) { return c[0] > c[2] + 30 && c[1] > c[2] + 30; }
+  // Pixels of the window rows [y0, y1), columns [x0, x1), that pass `test`.
+  static int count(const pixels& p, int x0, int x1, int y0, int y1,
+                   bool (*test)(const unsigned char*)) {
+    int n = 0;
+    for (int y = y0; y < y1 && y < p.h; y++)
+      for (int x = x0; x < x1 && x < p.w; x++) n += test(p.at(x, y));
+    return n;
+  }
+};
+
+}  // namespace
+
+TEST_P(ConsoleAtDpi, BandHidesTheLabelsAndTheLongestHelpLineFitsTheView) {
+  writeMissionPackage("missions/demo/demo.json", "Demo");
+  writeConfig("missions/demo/demo.json");
+  startProgram();
+  const unsigned long window = waitForMainWindow();
+  ASSERT_NE(window, 0u);
+  // The free view's two hints, in yellow, 40 and 60 rows below the view's
+  // top (window rows 60 and 80): under rows 1 and 2 of the console, empty
+  // when it opens.
+  ASSERT_TRUE(waitUntil([&] { return count(read(window), 0, 400, 42, 84, yellow) > 200; }))
+      << "the view's labels are not drawn";
+
+  pressKeys(window, {"equal"});
+  ASSERT_TRUE(waitUntil([&] {
+    const pixels p = read(window);
+    return p.w > 790 && p.h > 60 && p.at(790, 60)[0] > 20 && p.at(790, 60)[0] < 60;
+  })) << "the console overlay is not shown";
+  const pixels opened = read(window);
+  EXPECT_EQ(count(opened, 0, 800, 42, 84, yellowish), 0)
+      << "the labels show through the console's band";
+
+  // The longest line of the help, 79 characters, ends inside the view: the
+  // rightmost yellow of the band's rows lies short of its right edge.
+  xdotool({"type", "--delay", "20", "help vcolor"});
+  xdotool({"key", "Return"});
+  auto rightmostText = [&](const pixels& p) {
+    int right = -1;
+    for (int y = 20; y < 225 && y < p.h; y++)
+      for (int x = 0; x < p.w; x++)
+        if (yellow(p.at(x, y)) && x > right) right = x;
+    return right;
+  };
+  int right = -1;
+  EXPECT_TRUE(waitUntil([&] {
+    right = rightmostText(read(window));
+    return right > 600;
+  })) << "the help line is not shown: "
+      << right;
+  EXPECT_LT(right, 798) << "the help line is cut at the view's right edge";
+
+  // "exit" closes the console; Escape then reaches the view, which quits.
+  xdotool({"type", "--delay", "20", "exit"});
+  xdotool({"key", "Return"});
+  EXPECT_TRUE(waitUntil([&] {
+    const pixels p = read(window);
+    return p.w > 790 && p.h > 60 && p.at(790, 60)[0] == 0;
+  }));
+  pressKeys(window, {"Escape"});
+  EXPECT_EQ(waitForExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ConsoleAtDpi, ::testing::Values(75, 96));

@@ -42,10 +42,11 @@ TEST(ConsoleOverlay, DarkensTheTop205RowsAndDrawsTheRows) {
   std::strcpy(_console[9], "> zoom 2");
   const mt_test::GlImage img = drawOverlay(win);
   const int h = 800;
-  // The darkened band: 0.2 grey at 0.7 over black.
-  EXPECT_NEAR(img.r(390, h - 50), 36, 3);
-  EXPECT_NEAR(img.b(390, h - 50), 36, 3);
-  EXPECT_NEAR(img.r(390, h - 204), 36, 3);
+  // The darkened band: 0.2 grey at 0.95 over black (nearly opaque, so that
+  // the view's labels beneath it do not show through its text).
+  EXPECT_NEAR(img.r(390, h - 50), 48, 3);
+  EXPECT_NEAR(img.b(390, h - 50), 48, 3);
+  EXPECT_NEAR(img.r(390, h - 204), 48, 3);
   // The line under it, and nothing below.
   // (on the row just below or at y = h - 205, as GL rasterises the line)
   EXPECT_NEAR(std::max(img.g(390, h - 205), img.g(390, h - 206)), 204, 3);

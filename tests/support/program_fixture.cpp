@@ -46,7 +46,7 @@ void ProgramFixture::SetUp() {
 
   x_ = std::make_unique<xServer>();
   std::string error;
-  ASSERT_TRUE(x_->start(&error)) << error;
+  ASSERT_TRUE(x_->start(&error, 20.0, serverDpi_)) << error;
   XSetErrorHandler(countXError);
   // The server reported that it accepts clients; a loaded machine may still
   // refuse a connection for a moment.

@@ -29,6 +29,10 @@ class ProgramFixture : public ::testing::Test {
   static constexpr double kWait = 60.0;
 
   void SetUp() override;     // temporary directory, empty working directory, X server
+
+  // Resolution of the X server's screen; a fixture may set another in its
+  // constructor (SetUp starts the server).
+  int serverDpi_ = 75;
   void TearDown() override;  // program killed, X server stopped, directory removed
 
   // ---- The working directory -------------------------------------------------

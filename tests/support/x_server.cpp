@@ -11,7 +11,7 @@ namespace mt_test {
 
 xServer::~xServer() { process_.kill(); }
 
-bool xServer::start(std::string* error, double timeoutSeconds) {
+bool xServer::start(std::string* error, double timeoutSeconds, int dpi) {
   int fds[2];
   // The write end must reach Xvfb: no close-on-exec on it.
   if (pipe(fds) != 0) {
@@ -19,9 +19,10 @@ bool xServer::start(std::string* error, double timeoutSeconds) {
     return false;
   }
   fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-  std::vector<std::string> argv = {"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]),
-                                   "-screen", "0", "1024x1024x24", "-dpi", "75",
-                                   "-nolisten", "tcp", "-noreset"};
+  std::vector<std::string> argv = {
+      "/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",   "0",
+      "1024x1024x24",  "-dpi",       std::to_string(dpi),    "-nolisten", "tcp",
+      "-noreset"};
   std::vector<std::string> env = environmentWith("DISPLAY", nullptr);
   bool started = process_.start(argv, env, "/", "/dev/null", "/dev/null", error);
   close(fds[1]);

@@ -1,7 +1,8 @@
 // A private X server for one end-to-end test: Xvfb with a 1024x1024x24
-// screen at 75 dpi on a display number of its own (-displayfd), so tests run
-// in parallel without sharing keyboard focus or windows. No window manager
-// runs on it. Stopped (and its display freed) when the object goes.
+// screen at 75 dpi (or another resolution) on a display number of its own
+// (-displayfd), so tests run in parallel without sharing keyboard focus or
+// windows. No window manager runs on it. Stopped (and its display freed)
+// when the object goes.
 #pragma once
 
 #include <memory>
@@ -17,8 +18,9 @@ class xServer {
   xServer() = default;
   ~xServer();
   // Starts Xvfb and waits (at most timeoutSeconds) until it accepts clients.
-  // False, with `error` filled, when it cannot be started.
-  bool start(std::string* error, double timeoutSeconds = 20.0);
+  // False, with `error` filled, when it cannot be started. `dpi` is the
+  // screen's resolution (fonts are sized by it).
+  bool start(std::string* error, double timeoutSeconds = 20.0, int dpi = 75);
   // ":N", empty before start.
   const std::string& display() const { return display_; }
   // The environment for a client of this server.
