@@ -17,7 +17,7 @@
 #include "app/console_file_commands.h"
 #include "app/gravity_cache.h"
 #include "app/user_data.h"
-#include "app/user_messages.h"
+#include "scene/scene_hooks.h"
 #include "app/view_input.h"
 #include "geometry/graticule.h"
 #include "geometry/helpers.h"
@@ -455,7 +455,7 @@ int cmdInfo(int, char**) {
 int cmdRender(int n, char** w) {
   if (n != 2) return syntaxError();
   if (!_timeSet) {
-    if (_consoleHooks.alert) _consoleHooks.alert("You must first set a time and camera");
+    showAlert("You must first set a time and camera");
     return kDone;
   }
   if (_consoleHooks.renderToFITS && _consoleHooks.renderToFITS(w[1]))
@@ -707,7 +707,6 @@ consoleHooks defaultConsoleHooks() {
   h.saveScreenshot = saveScreenshot;
   h.exportDepthBuffer = exportDepthBuffer;
   h.renderToFITS = renderToFITS;
-  h.alert = showAlert;
   h.flush = flushWindow;
   h.viewSize = glViewSize;
   h.loadGravity = loadGravity;

@@ -36,7 +36,6 @@ struct consoleHooks {
   bool (*saveScreenshot)(const char* name, int width, int height, char* why, size_t whySize);
   bool (*exportDepthBuffer)();
   int (*renderToFITS)(const char* name);
-  void (*alert)(const char* message);
   void (*flush)();  // lets the window redraw now (Fl::flush)
   void (*viewSize)(int* w, int* h);
   void (*loadGravity)();

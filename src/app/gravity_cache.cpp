@@ -1,6 +1,6 @@
 // Gravity cache file, slope file and the prompts before a computation.
 #include "app/gravity_cache.h"
-#include "app/user_messages.h"
+#include "scene/scene_hooks.h"
 
 #include <FL/Fl.H>
 #include <FL/fl_ask.H>
@@ -22,27 +22,10 @@
 #include "render/render_globals.h"
 #include "scene/scene_globals.h"
 
-// ---- Dialogs --------------------------------------------------------------
 namespace {
-
-int defaultChoice(const char* message) {
-  return fl_choice("%s", "Cancel", "Calculate gravity", nullptr, message);
-}
-const char* defaultInput(const char* label, const char* defaultText) {
-  return fl_input("%s", defaultText, label);
-}
-void defaultAlert(const char* message) { showAlert(message); }
 void defaultCheck() { Fl::check(); }
-
-void alertf(const char* format, const char* a, const char* b = "") {
-  char text[1024];
-  snprintf(text, sizeof text, format, a, b);
-  if (_gravityDialogs.alert) _gravityDialogs.alert(text);
-}
-
 }  // namespace
 
-gravityDialogs _gravityDialogs = {defaultChoice, defaultInput, defaultAlert};
 void (*_gravityCheckHook)() = defaultCheck;
 
 // ---- File names and the prompt ----------------------------------------------
@@ -238,7 +221,7 @@ void computeSlopes(int nbFacets, const vect* dirs, const vect* normals, float* s
 
 bool askGravityNumber(const char* label, const char* defaultText, float* value) {
   for (;;) {
-    const char* text = _gravityDialogs.input ? _gravityDialogs.input(label, defaultText) : nullptr;
+    const char* text = showInput(label, defaultText);
     if (!text) return false;
     float v = (float)strtod(text, nullptr);
     if (v != 0.0f && std::isfinite(v)) {
@@ -270,7 +253,7 @@ bool loadShapeGravity(shapeModel* shape, const char* gravityName, const char* sl
   char why[256] = "";
   gravityFileStatus status = readGravityFile(gravityName, n, dirs.data(), mags.data(), why, sizeof why);
   if (status == gravityFileRejected)
-    alertf("The gravity file %s cannot be used: %s.\nThe gravity will be computed again.",
+    showAlertf("The gravity file %s cannot be used: %s.\nThe gravity will be computed again.",
            gravityName, why);
   if (status == gravityFileRead) {
     for (int i = 0; i < n; i++) {
@@ -280,7 +263,9 @@ bool loadShapeGravity(shapeModel* shape, const char* gravityName, const char* sl
   } else {
     gravityRunMark running;  // the dialogs and the computation let events through
     std::string prompt = gravityPromptMessage(gravityName, n);
-    if (!_gravityDialogs.choice || _gravityDialogs.choice(prompt.c_str()) != 1) return false;
+    if (!_sceneDialogs.choice ||
+        _sceneDialogs.choice(prompt.c_str(), "Cancel", "Calculate gravity") != 1)
+      return false;
     float density, period;
     if (!askGravityNumber("Enter a density in kg.m^-3", "535", &density)) return false;
     if (!askGravityNumber("Enter the rotation period in hours", "12.4", &period)) return false;
@@ -302,13 +287,13 @@ bool loadShapeGravity(shapeModel* shape, const char* gravityName, const char* sl
       if (minGrav > mags[i]) minGrav = mags[i];
     }
     if (!writeGravityFile(gravityName, n, dirs.data(), mags.data()))
-      alertf("Cannot write the gravity file %s%s; the gravity is kept for this session only.",
+      showAlertf("Cannot write the gravity file %s; the gravity is kept for this session only.",
              gravityName);
   }
 
   computeSlopes(n, dirs.data(), shape->normArray, slopes.data(), &minSlope, &maxSlope);
   if (!writeSlopeFile(slopeName, n, slopes.data()))
-    alertf("Cannot write the slope file %s%s.", slopeName);
+    showAlertf("Cannot write the slope file %s.", slopeName);
 
   // Commit into the shape's arrays (allocated once per shape, then reused).
   shape->gravArray = shapeArray(shape->gravArray, n);
@@ -359,7 +344,7 @@ void refreshCopy(shapeModel* copy, const shapeModel& from) {
 
 void loadGravity() {
   if (gravityIsRunning()) {
-    alertf("%s%s", gravityBusyMessage);
+    showAlertf("%s", gravityBusyMessage);
     return;
   }
   gravityRunMark running;
@@ -370,7 +355,7 @@ void loadGravity() {
     const char* name = shape->shapeName ? shape->shapeName : "";
     char gravityName[256], slopeName[256];
     if (!gravityFileNames(_isMissionLoaded, _currentMissionPath, name, gravityName, slopeName)) {
-      alertf("The gravity file name for the shape %s is longer than 255 characters.", name);
+      showAlertf("The gravity file name for the shape %s is longer than 255 characters.", name);
       return;
     }
     if (_isMissionLoaded) printf("searching for %s and %s\n", gravityName, slopeName);

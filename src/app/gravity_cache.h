@@ -4,7 +4,7 @@
 // loadGravity gives every mission object its gravity (read from its gravity
 // file, or computed after asking the user and then written there) and its
 // slopes (always recomputed, written to the slope file). The dialogs go
-// through _gravityDialogs so that tests can answer them.
+// through the program's dialogs (_sceneDialogs) so that tests can answer them.
 //
 // Files (text, one line per facet, in facet order):
 //   gravity "%.9g %.9g %.9g %.9g\n": unit direction x, y, z and magnitude m/s^2
@@ -21,17 +21,9 @@
 
 struct shapeModel;
 
-// ---- Dialogs (replaceable) ------------------------------------------------
-struct gravityDialogs {
-  // The question before a computation: 1 "Calculate gravity", 0 "Cancel".
-  int (*choice)(const char* message);
-  // A value prompt: the typed text, or null when the user cancelled.
-  const char* (*input)(const char* label, const char* defaultText);
-  // A problem the user must see.
-  void (*alert)(const char* message);
-};
-// Defaults: fl_choice, fl_input, showAlert.
-extern gravityDialogs _gravityDialogs;
+// The question before a computation ("Cancel" / "Calculate gravity"), the
+// value prompts and the problems go through the program's dialogs
+// (_sceneDialogs: choice, input, alert).
 
 // Called while the computation runs so the toolkit can redraw and answer
 // events; default Fl::check.

@@ -17,6 +17,7 @@
 
 #include "app/version.h"
 #include "geometry/helpers.h"
+#include "scene/scene_hooks.h"
 
 void aboutText(char* out, size_t outSize) {
   std::snprintf(out, outSize, "morlaTessix %s - %s\n%s\n\n%s", MT_VERSION, MT_RELEASE_DATE, "",
@@ -56,7 +57,7 @@ int manualAddress(const char* absolutePath, char* out, size_t outSize) {
 void cb_about(Fl_Widget*, void*) {
   char text[256];
   aboutText(text, sizeof text);
-  fl_message("%s", text);
+  showMessage(text);
 }
 
 // ---- Opening the manual ---------------------------------------------------------
@@ -102,7 +103,7 @@ bool openerStillRunning() {
   if (done == 0) return true;  // the viewer it started may still be open
   watched.pid = 0;
   if (done > 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
-    fl_alert(
+    showAlertf(
         "Error: no program could open the user manual %.400s.\n"
         "Open it with a PDF reader of your choice.",
         watched.manual.c_str());
@@ -143,5 +144,5 @@ void cb_manual(Fl_Widget*, void*) {
   } else if (fl_open_uri(address, reason, sizeof reason)) {
     return;
   }
-  fl_alert("Error: %s", reason);
+  showAlertf("Error: %s", reason);
 }

@@ -11,7 +11,7 @@
 #include "app/app_globals.h"
 #include "app/config_file.h"
 #include "app/dir_listing.h"
-#include "app/user_messages.h"
+#include "scene/scene_hooks.h"
 #include "geometry/helpers.h"
 #include "render/opengl_box.h"
 #include "render/update_colors.h"

@@ -20,7 +20,7 @@
 #include "app/menu_bar.h"
 #include "app/mission_discovery.h"
 #include "app/console_buffer.h"
-#include "app/user_messages.h"
+#include "scene/scene_hooks.h"
 #include "geometry/helpers.h"
 #include "platform/debug_console.h"
 #include "platform/window_icon.h"

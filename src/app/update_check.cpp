@@ -14,6 +14,7 @@
 
 #include "app/http_client.h"
 #include "app/version.h"
+#include "scene/scene_hooks.h"
 
 char _updateAddress[256] = "http://morlatessix.org/download/morlaTessix_latest";
 double _updateTimeout = 10.0;
@@ -112,5 +113,5 @@ void cb_update(Fl_Widget*, void*) {
   updateCheck(_updateAddress, _updateTimeout, printed, sizeof printed, shown, sizeof shown);
   std::fputs(printed, stdout);
   std::fflush(stdout);
-  if (shown[0]) fl_alert("%s", shown);
+  if (shown[0]) showAlert(shown);
 }

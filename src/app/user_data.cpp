@@ -1,6 +1,5 @@
 // User data files: reading, checking and applying their lines; exports.
 #include "app/user_data.h"
-#include "app/user_messages.h"
 
 #include <FL/fl_ask.H>
 
@@ -22,9 +21,6 @@
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
 
-namespace {
-void defaultAlert(const char* message) { showAlert(message); }
-}  // namespace
 
 char** _markers_data = nullptr;
 
@@ -32,7 +28,6 @@ const char* markerLabel(int k) {
   if (k < 0 || k >= _nbMarkers || !_markers_data) return nullptr;
   return _markers_data[k];
 }
-void (*_userDataAlert)(const char* message) = defaultAlert;
 
 // ---- Reading lines ---------------------------------------------------------
 namespace {
@@ -197,7 +192,7 @@ bool applyUserData(const char* path, shapeModel* shape, markerList markers, int 
     printf("%s\n", why.c_str());
     // A missing file is only traced (as always); one that exists but is no
     // readable data file (a folder, a device, too large) is told.
-    if (errno != ENOENT && _userDataAlert) _userDataAlert(why.c_str());
+    if (errno != ENOENT) showAlert(why.c_str());
     return false;
   }
 
@@ -333,11 +328,11 @@ bool applyUserData(const char* path, shapeModel* shape, markerList markers, int 
     printf("%i facets out of %i carry data (%.2f%%)\n", D, N, N > 0 ? 100.0 * D / N : 0.0);
   }
 
-  if (!reasons.empty() && _userDataAlert) {
+  if (!reasons.empty()) {
     std::string text = std::to_string(reasons.size()) + " line(s) of " + path + " skipped:";
     for (size_t i = 0; i < reasons.size() && i < 5; i++) text += "\n" + reasons[i];
     if (reasons.size() > 5) text += "\n...";
-    _userDataAlert(text.c_str());
+    showAlert(text.c_str());
   }
   fflush(stdout);
   if (summary) *summary = result;
@@ -350,7 +345,7 @@ bool exportShapeData(const char* path, const shapeModel& shape) {
   FILE* f = fopen(path, "w");
   if (!f) {
     std::string text = std::string("Cannot write the data file ") + path;
-    if (_userDataAlert) _userDataAlert(text.c_str());
+    showAlert(text.c_str());
     return false;
   }
   fprintf(f, "#f facet_id RED_[0.0-1.0] GREEN_[0.0-1.0] BLUE_[0.0-1.0] data_value facet_area\n");
@@ -371,14 +366,14 @@ bool exportSelectedSurface(shapeModel* shape, const char* name) {
   for (int i = 0; i < shape->nbFacets; i++) count += shape->facetArray[i]->isSelected != 0;
   shape->nbSelected = count;
   if (count == 0) {
-    if (_userDataAlert) _userDataAlert("You must select at least one facet (Tools/Area)");
+    showAlert("You must select at least one facet (Tools/Area)");
     return false;
   }
   std::string path = std::string(name) + ".obj";
   FILE* f = fopen(path.c_str(), "w");
   if (!f) {
     std::string text = "Cannot write " + path;
-    if (_userDataAlert) _userDataAlert(text.c_str());
+    showAlert(text.c_str());
     return false;
   }
   fprintf(f, "# surface extracted with morlaTessix\n# Tormequist - ZVK\n");
@@ -413,7 +408,7 @@ shapeModel* activeShape() {
 void loadData(const char* path) {
   shapeModel* shape = activeShape();
   if (!shape) {
-    if (_userDataAlert) _userDataAlert("Load a mission before loading user data.");
+    showAlert("Load a mission before loading user data.");
     return;
   }
   userDataSummary summary;
@@ -447,11 +442,15 @@ void cb_exportSelectedSurface(Fl_Widget*, void*) {
   for (int i = 0; i < _shape.nbFacets; i++) count += _shape.facetArray[i]->isSelected != 0;
   _shape.nbSelected = count;
   if (count == 0) {
-    if (_userDataAlert) _userDataAlert("You must select at least one facet (Tools/Area)");
+    showAlert("You must select at least one facet (Tools/Area)");
     return;
   }
-  const char* name = fl_input("Enter file name without extension\n(surface will be saved as OBJ)");
+  const char* name =
+      showInput("Enter file name without extension\n(surface will be saved as OBJ)", "");
   if (!name || !name[0]) return;
   std::string saved = name;  // the dialog's buffer is reused by the next dialog
-  if (exportSelectedSurface(&_shape, saved.c_str())) fl_message("surface saved as %s.obj", saved.c_str());
+  if (exportSelectedSurface(&_shape, saved.c_str())) {
+    const std::string text = "surface saved as " + saved + ".obj";
+    showMessage(text.c_str());
+  }
 }

@@ -36,9 +36,6 @@ extern char** _markers_data;
 // not a marker or the marker has no label.
 const char* markerLabel(int k);
 
-// Replaceable alert for the skipped-line report (default showAlert); tests
-// set their own.
-extern void (*_userDataAlert)(const char* message);
 
 // What one file gave.
 struct userDataSummary {

@@ -35,10 +35,6 @@ const char* const kOverlayMapRow = "View/Toggle display... /Overlay &Map ";
 
 bool busy = false;  // a draping runs (its progress points let events in)
 
-void alertUser(const char* text) {
-  printf("%s\n", text);
-  if (_sceneDialogs.alert) _sceneDialogs.alert(text);
-}
 
 void tickMenuRow(const char* path) {
   Fl_Menu_* bar = _sceneHooks.menuBar;
@@ -530,24 +526,24 @@ bool drapingIsRunning() { return busy; }
 
 void cb_loadImage(Fl_Widget*, void*) {
   if (!_timeSet) {
-    alertUser("You must first set a time and camera");
+    traceAndAlert("You must first set a time and camera");
     return;
   }
   if (busy) {
-    alertUser(drapingBusyMessage);
+    traceAndAlert(drapingBusyMessage);
     return;
   }
   char why[600];
   if (freeImageSlots() == 0) {
     snprintf(why, sizeof why, "All %i image slots are used: no more images can be draped", MAX_DRAPED_IMAGES);
-    alertUser(why);
+    traceAndAlert(why);
     return;
   }
   const char* chosen = _sceneDialogs.chooseFile ? _sceneDialogs.chooseFile("Open image") : nullptr;
   if (!chosen) return;
   const std::string file(chosen);
   if (!loadIntoNextSlot(file.c_str(), why, sizeof why)) {
-    alertUser(why);
+    traceAndAlert(why);
     return;
   }
   busy = true;
@@ -610,7 +606,7 @@ void cb_loadFullMap(Fl_Widget*, void*) {
   const std::string file(chosen);
   char why[600];
   if (!loadFullMapFile(file.c_str(), why, sizeof why)) {
-    alertUser(why);
+    traceAndAlert(why);
     return;
   }
   sceneUpdateColors();

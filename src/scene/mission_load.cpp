@@ -35,12 +35,6 @@ std::vector<std::string>& loadedMissionKernels() {
   return kernels;
 }
 
-void alertf(const char* format, const char* a, const char* b = "") {
-  char text[2048];
-  snprintf(text, sizeof text, format, a, b);
-  _sceneDialogs.alert(text);
-}
-
 void rebuildObjectMenu(const missionPackage& p) {
   Fl_Menu_* menu = _sceneHooks.menuBar;
   if (!menu) return;
@@ -74,12 +68,12 @@ void loadMissionPackage(const char* path) {
   if (!path) path = "";
   printf("LOADING MISSION FILE %s\n", path);
   if (strlen(path) > 255) {
-    alertf("The path of the mission package is longer than 255 characters:\n%s", path);
+    showAlertf("The path of the mission package is longer than 255 characters:\n%s", path);
     return;
   }
   // The surface gravity reads the current shapes while it is computed.
   if (gravityIsRunning()) {
-    alertf("%s%s", gravityBusyMessage);
+    showAlertf("%s", gravityBusyMessage);
     return;
   }
   char directory[256];
@@ -88,13 +82,13 @@ void loadMissionPackage(const char* path) {
 
   // Read and check everything before the scene changes.
   if (!file_exists(path)) {
-    alertf("Cannot open the mission package %s", path);
+    showAlertf("Cannot open the mission package %s", path);
     return;
   }
   char* text = bufferFromFile(path);
   if (!text) {
     printf("File is empty\n");
-    alertf("Mission package %s: %s", path, "the file is empty");
+    showAlertf("Mission package %s: %s", path, "the file is empty");
     return;
   }
   std::unique_ptr<missionPackage> pkg(new missionPackage);
@@ -102,7 +96,7 @@ void loadMissionPackage(const char* path) {
   bool ok = parseMissionPackage(text, pkg.get(), error, sizeof error);
   free(text);
   if (!ok) {
-    alertf("Mission package %s: %s", path, error);
+    showAlertf("Mission package %s: %s", path, error);
     return;
   }
   // Camera vectors the view and the renders would read differently are made
@@ -111,7 +105,7 @@ void loadMissionPackage(const char* path) {
   for (int i = 0; i < pkg->nbInstruments; i++) {
     std::string note, why;
     if (!consistentCameraVectors(&pkg->instruments[i], &note, &why)) {
-      alertf("Mission package %s: %s", path, why.c_str());
+      showAlertf("Mission package %s: %s", path, why.c_str());
       return;
     }
     if (!note.empty()) cameraNotes += (cameraNotes.empty() ? "" : "\n\n") + note;
@@ -130,7 +124,7 @@ void loadMissionPackage(const char* path) {
       char what[1024];
       snprintf(what, sizeof what, "the shape of key \"objects[%i]/shape\" cannot be loaded: %s",
                n, why.c_str());
-      alertf("Mission package %s: %s", path, what);
+      showAlertf("Mission package %s: %s", path, what);
       for (int k = 0; k <= n; k++) freeShape(&shapes[k]);
       return;
     }
@@ -247,7 +241,7 @@ void loadMissionPackage(const char* path) {
   if (!cameraNotes.empty()) {
     printf("WARNING: %s\n\n", cameraNotes.c_str());
     fflush(stdout);
-    alertf("Mission package %s:\n%s", path, cameraNotes.c_str());
+    showAlertf("Mission package %s:\n%s", path, cameraNotes.c_str());
   }
   fflush(stdout);
 }
@@ -264,7 +258,7 @@ void cb_loadSpiceKernel(Fl_Widget*, void*) {
   const char* chosen = _sceneDialogs.chooseFile("Select SPICE meta kernel");
   if (!chosen) return;
   if (strlen(chosen) > 255) {
-    alertf("The path of the meta kernel is longer than 255 characters:\n%s", chosen);
+    showAlertf("The path of the meta kernel is longer than 255 characters:\n%s", chosen);
     return;
   }
   if (_spiceK.metaKernelPath[0]) unload_c(_spiceK.metaKernelPath);

@@ -23,10 +23,6 @@ movieControlsWindow* _movieControls = nullptr;
 
 namespace {
 
-void alertUser(const char* text) {
-  printf("%s\n", text);
-  if (_sceneDialogs.alert) _sceneDialogs.alert(text);
-}
 
 // The scene at ephemeris time et (text by the scene's time picture).
 void sceneAtEt(double et) {
@@ -51,7 +47,7 @@ bool readFields(const movieInputs* in) {
   char why[512];
   if (!readMovieFields(in->start->value(), in->end->value(), in->step->value(), &s, &e, &st, why,
                        sizeof why)) {
-    alertUser(why);
+    traceAndAlert(why);
     return false;
   }
   _movie.startEt = s;
@@ -187,7 +183,7 @@ void movieControlsWindow::hide() {
 
 void cb_movieMode(Fl_Widget*, void*) {
   if (!_isSpiceLoaded) {
-    alertUser("You must load a SPICE meta kernel first.");
+    traceAndAlert("You must load a SPICE meta kernel first.");
     return;
   }
   if (_movieControls && _movieControls->shown()) {

@@ -3,6 +3,7 @@
 #include <FL/Fl_Native_File_Chooser.H>
 #include <FL/fl_ask.H>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -27,6 +28,9 @@ void toolkitAlert(const char* text) {
   echo(text);
   fl_alert("%s", text);
 }
+int toolkitChoice(const char* text, const char* button0, const char* button1) {
+  return fl_choice("%s", button0, button1, nullptr, text);
+}
 const char* toolkitInput(const char* label, const char* defaultText) {
   return fl_input("%s", defaultText, label);
 }
@@ -50,7 +54,49 @@ sceneDialogs toolkitDialogs() {
   d.alert = toolkitAlert;
   d.input = toolkitInput;
   d.chooseFile = toolkitChooseFile;
+  d.choice = toolkitChoice;
   return d;
+}
+
+void showMessage(const char* text) {
+  if (_sceneDialogs.message) _sceneDialogs.message(text);
+}
+
+void showAlert(const char* text) {
+  if (_sceneDialogs.alert) _sceneDialogs.alert(text);
+}
+
+const char* showInput(const char* label, const char* defaultText) {
+  return _sceneDialogs.input ? _sceneDialogs.input(label, defaultText) : nullptr;
+}
+
+void showAlertf(const char* format, ...) {
+  char text[2048];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  showAlert(text);
+}
+
+void traceAndAlert(const char* text) {
+  trace("%s", text);
+  showAlert(text);
+}
+
+void trace(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int n = vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string line(n > 0 ? (size_t)n : 0, '\0');
+  if (n > 0) vsnprintf(&line[0], line.size() + 1, format, again);
+  va_end(again);
+  if (line.empty() || line.back() != '\n') line += '\n';
+  fputs(line.c_str(), stdout);
+  fflush(stdout);
 }
 
 sceneHooks _sceneHooks;

@@ -50,10 +50,11 @@ extern sceneHooks _sceneHooks;
 // in declaration order; empty when the program's wiring is complete.
 std::vector<std::string> missingSceneHooks(const sceneHooks& hooks);
 
-// The dialogs of the scene. They default to the toolkit's modal dialogs (the
-// message and alert texts also written to standard error) and can be
-// replaced (tests answer them without a person). Texts are shown as they
-// stand, never used as a format.
+// The program's dialogs, the one interface of every layer (the scene is the
+// lowest layer that talks to the user). They default to the toolkit's modal
+// dialogs (the message and alert texts also written to standard error) and
+// can be replaced (tests answer them without a person). Texts are shown as
+// they stand, never used as a format.
 struct sceneDialogs {
   void (*message)(const char* text);
   void (*alert)(const char* text);
@@ -61,11 +62,32 @@ struct sceneDialogs {
   const char* (*input)(const char* label, const char* defaultText);
   // Asks for a file; null when cancelled.
   const char* (*chooseFile)(const char* title);
+  // A question with two answers: 0 for button0 (the one closing the box,
+  // e.g. "Cancel"), 1 for button1.
+  int (*choice)(const char* text, const char* button0, const char* button1);
 };
 extern sceneDialogs _sceneDialogs;
 
 // The toolkit's dialogs, as installed in _sceneDialogs at start.
 sceneDialogs toolkitDialogs();
+
+// ---- Telling the user ---------------------------------------------------------
+// Every layer tells the person at the screen through these (_sceneDialogs;
+// a null dialog shows nothing). The text is shown as it stands.
+void showMessage(const char* text);
+void showAlert(const char* text);
+// The line of text asked for (null when cancelled or without a dialog).
+const char* showInput(const char* label, const char* defaultText);
+// showAlert of the printf-style text, cut at 2047 characters.
+void showAlertf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The text as a trace line, then as an alert.
+void traceAndAlert(const char* text);
+
+// The one helper for the program's trace on standard output: the
+// printf-style line, a newline added when it has none, flushed at once (the
+// trace and the dialogs' echo on standard error stay in order).
+void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Calls that skip a missing hook.
 void sceneUpdateColors();

@@ -18,10 +18,6 @@
 #include "spice/spice.h"
 
 namespace {
-void defaultAlert(const char* message) {
-  if (_sceneDialogs.alert) _sceneDialogs.alert(message);
-}
-
 // The hooks that the scene itself serves.
 int loadedCamera(const char* displayName) {
   for (int i = 0; i < _nbCamerasLoaded && i < MAX_CAMERAS; i++)
@@ -39,7 +35,7 @@ void toolkitCheck() { Fl::check(); }
 
 void report(const char* text) {
   fprintf(stderr, "%s\n", text);
-  if (_sequenceHooks.alert) _sequenceHooks.alert(text);
+  showAlert(text);
 }
 }  // namespace
 
@@ -49,7 +45,7 @@ observationSequence _obsSequence = {0, nullptr};
 sequenceHooks _sequenceHooks = {loadedCamera,   makeCameraCurrent,        sceneAtTime,
                                 freeImageSlots, drapeImageFile,           sequenceFrameTime,
                                 toolkitCheck,   nullptr,                  spacecraftView,
-                                currentCameraDisplayName, defaultAlert};
+                                currentCameraDisplayName};
 
 bool sequenceFrameTime(const char* time, char* out, size_t outSize) {
   if (outSize > 0) out[0] = '\0';

@@ -78,8 +78,6 @@ struct sequenceHooks {
   void (*cameraView)();
   // Display name of the current camera.
   const char* (*currentCameraName)();
-  // A problem the user must see (default: the scene's alert dialog).
-  void (*alert)(const char* message);
 };
 extern sequenceHooks _sequenceHooks;
 

@@ -17,6 +17,7 @@
 #include "render/render_globals.h"
 #include "scene/camera.h"
 #include "scene/scene_globals.h"
+#include "scene/scene_hooks.h"
 #include "support/temp_dir.h"
 #include "support/test_shapes.h"
 
@@ -80,7 +81,7 @@ class ConsoleCommands : public ::testing::Test {
     _consoleHooks.saveScreenshot = recScreenshot;
     _consoleHooks.exportDepthBuffer = recDepth;
     _consoleHooks.renderToFITS = recRender;
-    _consoleHooks.alert = recAlert;
+    _sceneDialogs.alert = recAlert;
     _consoleHooks.flush = noFlush;
     _consoleHooks.viewSize = viewOf800;
     _consoleHooks.loadGravity = noGravity;
@@ -118,6 +119,7 @@ class ConsoleCommands : public ::testing::Test {
     _nbMissionObjects = 0;
     std::memset(&_shape, 0, sizeof _shape);
     _consoleHooks = defaultConsoleHooks();
+    _sceneDialogs = toolkitDialogs();
   }
   // Types line at the prompt and presses Enter, as a user does.
   int enter(const std::string& line) {
@@ -466,8 +468,7 @@ TEST_F(ConsoleCommands, ScriptThatRunsItselfStops) {
 TEST_F(ConsoleCommands, ScriptsAndDataFilesMustBeRegularFiles) {
   static std::vector<std::string> dataAlerts;
   dataAlerts.clear();
-  void (*oldAlert)(const char*) = _userDataAlert;
-  _userDataAlert = [](const char* m) { dataAlerts.push_back(m); };
+  _sceneDialogs.alert = [](const char* m) { dataAlerts.push_back(m); };
   EXPECT_EQ(enter("run /dev/zero"), 0);
   EXPECT_STREQ(_console[8], "; Err: \"/dev/zero\": not a regular file");
   EXPECT_EQ(console_runScript("/dev/zero"), 1);
@@ -479,7 +480,6 @@ TEST_F(ConsoleCommands, ScriptsAndDataFilesMustBeRegularFiles) {
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(dataAlerts, (std::vector<std::string>{"\"/dev/zero\": not a regular file",
                                                   "\".\": a folder, not a file"}));
-  _userDataAlert = oldAlert;
 }
 
 }  // namespace

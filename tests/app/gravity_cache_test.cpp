@@ -21,6 +21,7 @@
 #include "app/app_globals.h"
 #include "render/render_globals.h"
 #include "scene/scene_globals.h"
+#include "scene/scene_hooks.h"
 #include "support/gl_window.h"
 #include "support/temp_dir.h"
 #include "support/test_shapes.h"
@@ -51,7 +52,7 @@ struct script {
 };
 script* current;
 
-int scriptedChoice(const char* message) {
+int scriptedChoice(const char* message, const char*, const char*) {
   current->choices++;
   current->lastChoice = message;
   return current->choiceAnswer;
@@ -68,16 +69,18 @@ void scriptedAlert(const char* message) {
 }
 
 struct scriptedDialogs {
-  gravityDialogs saved = _gravityDialogs;
+  sceneDialogs saved = _sceneDialogs;
   void (*savedCheck)() = _gravityCheckHook;
   script s;
   scriptedDialogs() {
     current = &s;
-    _gravityDialogs = {scriptedChoice, scriptedInput, scriptedAlert};
+    _sceneDialogs.choice = scriptedChoice;
+    _sceneDialogs.input = scriptedInput;
+    _sceneDialogs.alert = scriptedAlert;
     _gravityCheckHook = nullptr;
   }
   ~scriptedDialogs() {
-    _gravityDialogs = saved;
+    _sceneDialogs = saved;
     _gravityCheckHook = savedCheck;
   }
 };

@@ -45,7 +45,7 @@ const char* answerChooser(const char* title) {
   g_files.pop_front();
   return g_chosen.c_str();
 }
-int cancelGravity(const char*) { return 0; }
+int cancelGravity(const char*, const char*, const char*) { return 0; }
 
 const char* const kOctahedron =
     "v 1 0 0\nv -1 0 0\nv 0 1 0\nv 0 -1 0\nv 0 0 1\nv 0 0 -1\n"
@@ -56,11 +56,10 @@ class MenuCallbacks : public ::testing::Test {
   void SetUp() override {
     setGlobalDefaults();
     saved_ = _sceneDialogs;
-    savedGravity_ = _gravityDialogs;
     _sceneDialogs.alert = recordAlert;
     _sceneDialogs.message = recordAlert;
     _sceneDialogs.chooseFile = answerChooser;
-    _gravityDialogs.choice = cancelGravity;
+    _sceneDialogs.choice = cancelGravity;
     g_alerts.clear();
     g_files.clear();
     g_chooserTitles.clear();
@@ -79,7 +78,6 @@ class MenuCallbacks : public ::testing::Test {
   }
   void TearDown() override {
     _sceneDialogs = saved_;
-    _gravityDialogs = savedGravity_;
     _mb = nullptr;
     delete bar_;
     _nbMissionObjects = 0;
@@ -105,7 +103,6 @@ class MenuCallbacks : public ::testing::Test {
   Fl_Menu_Bar* bar_ = nullptr;
   mt_test::testShape sphere_;
   sceneDialogs saved_;
-  gravityDialogs savedGravity_;
 };
 
 }  // namespace

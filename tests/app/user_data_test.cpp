@@ -12,6 +12,7 @@
 
 #include "geometry/shapes.h"
 #include "render/colors.h"
+#include "scene/scene_hooks.h"
 #include "support/temp_dir.h"
 #include "support/test_shapes.h"
 
@@ -44,9 +45,10 @@ struct fixture {
   std::string out;
   fixture() {
     alerts.clear();
-    _userDataAlert = recordAlert;
+    _sceneDialogs.alert = recordAlert;
   }
   ~fixture() {
+    _sceneDialogs = toolkitDialogs();
     for (int i = 0; i < count; i++) free(labels[i]);
     free(labels);
     free(positions);

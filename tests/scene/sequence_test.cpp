@@ -71,14 +71,17 @@ void alert(const char* m) { w->alerts.push_back(m); }
 
 struct hooked {
   sequenceHooks saved = _sequenceHooks;
+  sceneDialogs savedDialogs = _sceneDialogs;
   world state;
   hooked() {
     w = &state;
-    _sequenceHooks = {findCamera, useCamera, setTime, freeImageSlots, drapeImage, frameTime,
-                      check,      screenshot, cameraView, currentCameraName, alert};
+    _sequenceHooks = {findCamera, useCamera,  setTime,    freeImageSlots,   drapeImage,
+                      frameTime,  check,      screenshot, cameraView, currentCameraName};
+    _sceneDialogs.alert = alert;
   }
   ~hooked() {
     _sequenceHooks = saved;
+    _sceneDialogs = savedDialogs;
     freeSequence(&_obsSequence);
   }
 };
