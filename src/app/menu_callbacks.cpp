@@ -22,6 +22,7 @@
 #include "render/update_colors.h"
 #include "render/view_labels.h"
 #include "scene/camera.h"
+#include "scene/free_view.h"
 #include "scene/image_draping.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"

@@ -11,6 +11,7 @@
 #include "app/app_globals.h"
 #include "app/config_file.h"
 #include "app/dir_listing.h"
+#include "scene/free_view.h"
 #include "scene/scene_hooks.h"
 #include "geometry/helpers.h"
 #include "render/opengl_box.h"

@@ -21,6 +21,7 @@
 #include "render/view_labels.h"
 #include "scene/camera.h"
 #include "scene/movie_mode.h"
+#include "scene/object_gl.h"
 #include "scene/scene_at_time.h"
 #include "scene/scene_globals.h"
 #include "spice/spice.h"
@@ -42,13 +43,6 @@ std::vector<std::string> missingViewHooks(const viewHooks& h) {
   for (const auto& hook : hooks)
     if (!hook.set) missing.push_back(std::string("viewHooks.") + hook.name);
   return missing;
-}
-
-void placeObject(const missionObject& o) {
-  glTranslatef(o.position.x, o.position.y, o.position.z);
-  glRotatef(o.angles.x, 1, 0, 0);
-  glRotatef(o.angles.y, 0, 1, 0);
-  glRotatef(o.angles.z, 0, 0, 1);
 }
 
 namespace {
@@ -366,34 +360,6 @@ void IdleCallback(void* widget) {
     updateColors();
   }
   static_cast<Fl_Widget*>(widget)->redraw();
-}
-
-void resetFrame() {
-  _X = vect{1, 0, 0};
-  _Y = vect{0, 1, 0};
-  _Z = vect{0, 0, 1};
-  _Sun = vect{1, 0, 0};
-  _Spacecraft = vect{1000, 0, 0};
-  _shiftShape = vect{0, 0, 0};
-  if (_camera) {
-    _camera->setAngleZ(0);
-    _camera->setAngleY(0);
-  }
-  _isRClicked = false;
-  _dispCoordinates = true;
-  for (int k = 0; k < _nbMissionObjects; ++k) {
-    missionObject& o = _missionObjects[k];
-    o.position = vect{0, o.offset, 0};
-    o.angles = vect{0, 0, 0};
-    o.sunDir = vect{1, 1e-6f, 1e-6f};
-    o.scPos = vect{1, 1e-6f, 1e-6f};
-    rotateShape(&o.shape, _Z, -_rotation);
-  }
-  for (int k = 0; k < _nbMarkers && _markers; ++k)
-    _markers[k] = rotateVecAxis(_markers[k], _Z, -_rotation);
-  _rotation = 0;
-  _zoom = 1;
-  _timeSet = false;
 }
 
 bool readViewAtFrameEnd(void (*fn)(void* data), void* data) {

@@ -28,11 +28,6 @@ class OpenGL_Box : public Fl_Gl_Window {
 // for a redraw. A null argument does nothing.
 void IdleCallback(void* widget);
 
-// Object pose on the current modelview: translate by its position, then turn
-// by its angles about X, then Y, then Z (degrees).
-struct missionObject;
-void placeObject(const missionObject& o);
-
 // Share of a W x H view's height that the current camera's field covers in
 // the camera view: 1 when the view is at least as wide as the camera's image
 // (the field then fills the height), W x imHeight / (H x imWidth) when the
@@ -42,9 +37,6 @@ void placeObject(const missionObject& o);
 // camera view.
 double cameraFieldShare(int W, int H);
 
-// Back to the free view: axes, pan, camera angles, object poses, spin undone,
-// zoom 1, no time set.
-void resetFrame();
 
 // The world point (active object's frame) under window pixel (x, y), y from
 // the bottom edge, with the matrices the last frame left. A background pixel

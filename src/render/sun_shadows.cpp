@@ -14,6 +14,7 @@
 #include "render/opengl_box.h"
 #include "render/overlays.h"
 #include "render/render_globals.h"
+#include "scene/object_gl.h"
 #include "scene/scene_globals.h"
 
 double sunViewFarPlane(double R) { return R * 6.0 > 50.0 ? R * 6.0 : 50.0; }
@@ -57,33 +58,6 @@ void shadowStatesFromDepth(const shapeModel& shape, vect sunDir, const glView& v
 
 namespace {
 
-// Filled facets only, depth only: the vertices as they are and one index
-// triple per facet whose indices are in range.
-void drawDepth(const shapeModel& s) {
-  if (!isShapeLoaded(s)) return;
-  static std::vector<GLuint> indices;
-  indices.resize(3 * (size_t)s.nbFacets);
-  std::vector<unsigned char> valid((size_t)s.nbFacets);
-  parallelPieces((size_t)s.nbFacets, 65536, [&](size_t, size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) {
-      const facet* f = s.facetArray[i];
-      bool ok = true;
-      for (int k = 0; k < 3; ++k) {
-        const int v = f->vertexIndices[k];
-        ok = ok && v >= 0 && v < s.nbVertices;
-        indices[3 * i + k] = ok ? (GLuint)v : 0;
-      }
-      valid[i] = ok;
-    }
-  });
-  // Facets with a bad index collapse onto vertex 0 (no area, no pixels).
-  for (size_t i = 0; i < valid.size(); ++i)
-    if (!valid[i]) indices[3 * i] = indices[3 * i + 1] = indices[3 * i + 2] = 0;
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(3, GL_FLOAT, sizeof(vect), s.vertexArray);
-  glDrawElements(GL_TRIANGLES, (GLsizei)indices.size(), GL_UNSIGNED_INT, indices.data());
-  glDisableClientState(GL_VERTEX_ARRAY);
-}
 
 // Viewport, projection and modelview of the Sun's view (and the cleared
 // buffers), as the depth pass and the test pass both need them.
@@ -145,7 +119,7 @@ void updateShadows() {
   for (int k = 0; k < _nbMissionObjects; ++k) {
     glPushMatrix();
     placeObject(_missionObjects[k]);
-    drawDepth(_missionObjects[k].shape);
+    drawShapeDepth(_missionObjects[k].shape);
     glPopMatrix();
   }
   glReadPixels(0, 0, w, h, GL_DEPTH_COMPONENT, GL_FLOAT, depth);

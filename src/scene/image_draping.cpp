@@ -17,6 +17,7 @@
 
 #include "geometry/parallel.h"
 #include "scene/camera.h"
+#include "scene/object_gl.h"
 #include "scene/scene_hooks.h"
 #include "scene/sequence.h"
 
@@ -356,34 +357,6 @@ bool projectToWindow(vect p, const double M[16], const double P[16], const int v
   return true;
 }
 
-namespace {
-
-void placeObject(const missionObject& o) {
-  glTranslatef(o.position.x, o.position.y, o.position.z);
-  glRotatef(o.angles.x, 1, 0, 0);
-  glRotatef(o.angles.y, 0, 1, 0);
-  glRotatef(o.angles.z, 0, 0, 1);
-}
-
-// The facets of a shape, depth only.
-void drawDepth(const shapeModel& s) {
-  if (s.nbFacets <= 0 || !s.facetArray || !s.vertexArray) return;
-  std::vector<GLuint> idx;
-  idx.reserve(3 * (size_t)s.nbFacets);
-  for (int f = 0; f < s.nbFacets; ++f) {
-    const int* v = s.facetArray[f]->vertexIndices;
-    if (v[0] < 0 || v[1] < 0 || v[2] < 0 || v[0] >= s.nbVertices || v[1] >= s.nbVertices || v[2] >= s.nbVertices)
-      continue;
-    idx.insert(idx.end(), {(GLuint)v[0], (GLuint)v[1], (GLuint)v[2]});
-  }
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(3, GL_FLOAT, sizeof(vect), s.vertexArray);
-  glDrawElements(GL_TRIANGLES, (GLsizei)idx.size(), GL_UNSIGNED_INT, idx.data());
-  glDisableClientState(GL_VERTEX_ARRAY);
-}
-
-}  // namespace
-
 int projectImage() {
   int w = 0, h = 0;
   if (!_camera || !viewContext(&w, &h)) return -1;
@@ -419,7 +392,7 @@ int projectImage() {
   for (int k = 0; k < _nbMissionObjects; ++k) {
     glPushMatrix();
     placeObject(_missionObjects[k]);
-    drawDepth(_missionObjects[k].shape);
+    drawShapeDepth(_missionObjects[k].shape);
     glPopMatrix();
   }
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

@@ -12,6 +12,7 @@
 #include "geometry/shapes.h"
 #include "geometry/vectors.h"
 #include "scene/camera.h"
+#include "scene/free_view.h"
 #include "scene/menu_labels.h"
 #include "scene/scene_at_time.h"
 #include "scene/scene_globals.h"
@@ -46,24 +47,11 @@ void cb_setTime(Fl_Widget*, void*) {
     return;
   }
 
-  // 2. Back to the body-fixed free view.
+  // 2. Back to the body-fixed free view, with the current camera.
   const vect previousSun = _Sun, previousSpacecraft = _Spacecraft;
-  _X = vectDefine(1, 0, 0);
-  _Y = vectDefine(0, 1, 0);
-  _Z = vectDefine(0, 0, 1);
-  _Sun = vectDefine(1, 0, 0);
-  _Spacecraft = vectDefine(1000, 0, 0);
-  _shiftShape = vectDefine(0, 0, 0);
+  resetFreeViewFrame();
   if (_currentCamera >= 0 && _currentCamera < MAX_CAMERAS && _cameras[_currentCamera])
     _camera = _cameras[_currentCamera];
-  if (_rotation != 0.0f) {
-    for (int i = 0; i < _nbMissionObjects; i++)
-      rotateShape(&_missionObjects[i].shape, _Z, -_rotation);
-    for (int m = 0; m < _nbMarkers && _markers; m++)
-      _markers[m] = rotateVecAxis(_markers[m], _Z, -_rotation);
-  }
-  _rotation = 0.0f;
-  _zoom = 1.0f;
 
   // 3. A scene needs kernels and an instrument.
   if (!_isSpiceLoaded) {

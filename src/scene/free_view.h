@@ -1,0 +1,14 @@
+// Returns to the free view: the scene operations that the menus, the mission
+// choice and "View/Set time " share.
+#pragma once
+
+// Back to the body-fixed free view's frame: axes X, Y, Z as the body's; the
+// free view's Sun (1, 0, 0) and spacecraft (1000, 0, 0) directions; no pan;
+// the spin undone on every mission shape and marker (_rotation back to 0);
+// zoom 1. The camera, the object poses and the time set stay.
+void resetFreeViewFrame();
+
+// The whole free view: resetFreeViewFrame, then the camera's angles 0, no
+// picked point (coordinates shown again), every object at its offset on Y
+// with no turn and its Sun and spacecraft along +X, and no time set.
+void resetFrame();
