@@ -14,36 +14,11 @@ namespace {
 constexpr int kLargestFont = 16;
 constexpr int kSmallestFont = 6;
 
-// Advance of one character of the console's fixed-width font at `size`, in
-// pixels, as the view draws it. The view's text is drawn with the display's
-// bitmap fonts, whose glyphs grow with the screen's resolution while the
-// toolkit's measure of the text does not: the advance is read from the
-// raster position after drawing ten characters with every colour masked
-// (nothing reaches the frame). Measured once per size.
-float glyphAdvance(int size) {
-  static float advance[kLargestFont + 1] = {};
-  if (advance[size] > 0) return advance[size];
-  gl_font(FL_COURIER, size);
-  GLboolean mask[4];
-  glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  float start[4], end[4];
-  glRasterPos2f(0, 0);
-  glGetFloatv(GL_CURRENT_RASTER_POSITION, start);
-  gl_draw("MMMMMMMMMM");
-  glGetFloatv(GL_CURRENT_RASTER_POSITION, end);
-  glColorMask(mask[0], mask[1], mask[2], mask[3]);
-  const float a = (end[0] - start[0]) / 10.0f;
-  // A raster position that could not be read keeps the toolkit's measure.
-  advance[size] = a > 0 ? a : (float)gl_width("M");
-  return advance[size];
-}
-
 // The largest size at which a whole row (kConsoleRowSize - 1 characters and
 // a margin of one) fits in a view `w` pixels wide.
 int consoleFontSize(int w) {
   for (int size = kLargestFont; size > kSmallestFont; size--)
-    if (glyphAdvance(size) * kConsoleRowSize <= w) return size;
+    if (glCharAdvance(FL_COURIER, size) * kConsoleRowSize <= w) return size;
   return kSmallestFont;
 }
 

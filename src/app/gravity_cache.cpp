@@ -53,19 +53,28 @@ float gravityTimeEstimate(int nbFacets) {
 
 std::string gravityPromptMessage(const char* gravityName, int nbFacets) {
   float t = gravityTimeEstimate(nbFacets);
+  // Lines of at most about 70 characters, so that the box fits the screen;
+  // a long file name is shown by its end, the part that tells it apart.
+  std::string name = gravityName ? gravityName : "";
+  const size_t kNameShown = 64;
+  if (name.size() > kNameShown) name = "..." + name.substr(name.size() - (kNameShown - 3));
   const char* format =
-      "morlaTessix could not find the relevant gravity file (%s) and will generate a new one using "
-      "the model by A. Cheng et al (2013).\n You will be prompted for a density value, and the "
-      "rotation period of your object.\n\n This can be quite a lengthy process, as computation "
-      "time increases with the square of the number of facets.\n As a rough estimate, here are "
-      "some values for various shape resolutions:\n \t-  10k facets : ~1.5 s\n \t-  50k facets : "
-      "~30 s\n \t- 200k facets : ~480 s = 8 min\n \t- 500k facets : ~3000 s = 50 min\n\n "
-      "Estimated time for the current shape ~ %.2f s = %.2f min\n\n It is recommended that you "
-      "set the <debug> tag to 'true' in morlaTessixConfig.xml to track the computation "
-      "progress\n";
-  int size = snprintf(nullptr, 0, format, gravityName, t, t / 60);
+      "morlaTessix could not find the relevant gravity file\n"
+      "    %s\n"
+      "and will generate a new one using the model by A. Cheng et al (2013).\n"
+      "You will be prompted for a density value and the rotation period\n"
+      "of your object.\n\n"
+      "This can be quite a lengthy process, as computation time increases\n"
+      "with the square of the number of facets. As a rough estimate, here\n"
+      "are some values for various shape resolutions:\n"
+      " \t-  10k facets : ~1.5 s\n \t-  50k facets : ~30 s\n"
+      " \t- 200k facets : ~480 s = 8 min\n \t- 500k facets : ~3000 s = 50 min\n\n"
+      "Estimated time for the current shape ~ %.2f s = %.2f min\n\n"
+      "To follow the computation's progress, start morlaTessix from a\n"
+      "terminal with the argument \"debug\".\n";
+  int size = snprintf(nullptr, 0, format, name.c_str(), t, t / 60);
   std::string text((size_t)size + 1, '\0');
-  snprintf(&text[0], text.size(), format, gravityName, t, t / 60);
+  snprintf(&text[0], text.size(), format, name.c_str(), t, t / 60);
   text.resize((size_t)size);
   return text;
 }

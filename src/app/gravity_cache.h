@@ -37,7 +37,10 @@ bool gravityFileNames(bool missionLoaded, const char* missionPath, const char* s
 
 // The estimate shown before a computation: 30 * (nbFacets / 50000)^2 s.
 float gravityTimeEstimate(int nbFacets);
-// The question shown before a computation, naming the file and the estimate.
+// The question shown before a computation, naming the file (by its last 64
+// characters when it is longer) and the estimate, and telling how to follow
+// the progress (the "debug" argument), in lines of at most about 70
+// characters so that the box fits the screen.
 std::string gravityPromptMessage(const char* gravityName, int nbFacets);
 
 enum gravityFileStatus { gravityFileMissing, gravityFileRead, gravityFileRejected };

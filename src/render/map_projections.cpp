@@ -88,6 +88,23 @@ void mapExtent(int mapType, int w, int h, float zoom, float shiftX, float shiftY
   }
 }
 
+double mapTitleRoom(int mapType, int w, int h) {
+  if ((mapType != 1 && mapType != 4) || h <= 2 * kTitleBand) return 1.0;
+  double e[4];
+  mapExtent(mapType, w, h, 1, 0, 0, e);
+  const double b = e[3];  // half the height of the unzoomed map, map units
+  // The top labels' baseline (y = 95) at kTitleBand pixels below the top
+  // edge: (95 + b f) / (2 b f) x h = h - kTitleBand.
+  const double f = 95.0 * h / ((h - 2.0 * kTitleBand) * b);
+  return f > 1.0 ? f : 1.0;
+}
+
+int labelStride(double pixelsPerStep, double labelPixels) {
+  if (!(pixelsPerStep > 0) || !std::isfinite(pixelsPerStep)) return 1;
+  const double k = std::ceil(labelPixels / pixelsPerStep);
+  return k < 1 || !std::isfinite(k) ? 1 : (k > 360 ? 360 : (int)k);
+}
+
 bool polarMapSkips(int mapType, float firstLatitude) {
   if (mapType == 2) return firstLatitude < -10;
   if (mapType == 3) return firstLatitude > 10;
@@ -162,6 +179,10 @@ GLubyte colourByte(float c) {
 }
 
 // Clear, viewport and projection; depth test off.
+// Font of the grid labels and of the map's title.
+constexpr int kLabelFont = 14;
+constexpr int kTitleFont = 18;
+
 void beginMap(int mapType, int* W, int* H) {
   viewSize(W, H);
   // The background colour of this very frame (not one frame late).
@@ -175,6 +196,12 @@ void beginMap(int mapType, int* W, int* H) {
   glLoadIdentity();
   double e[4];
   mapExtent(mapType, *W, *H, _zoom, _mapShift.x, _mapShift.y, e);
+  if (_showLabels) {
+    const double f = mapTitleRoom(mapType, *W, *H);
+    const double cx = (e[0] + e[1]) / 2, cy = (e[2] + e[3]) / 2;
+    for (int k = 0; k < 2; k++) e[k] = cx + (e[k] - cx) * f;
+    for (int k = 2; k < 4; k++) e[k] = cy + (e[k] - cy) * f;
+  }
   glOrtho(e[0], e[1], e[2], e[3], -1, 1);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
@@ -355,10 +382,10 @@ void labelInt(const char* format, int v, float x, float y) {
 // Title, then the colour bar unless images are shown.
 void titleAndColourBar(const char* title, int H) {
   if (_bgcol == 1) {
-    gl_font(FL_COURIER_BOLD, 18);
+    gl_font(FL_COURIER_BOLD, kTitleFont);
     glColor3f(0, 0, 0);
   } else {
-    gl_font(FL_COURIER, 18);
+    gl_font(FL_COURIER, kTitleFont);
     glColor3f(1, 1, 1);
   }
   drawCenteredString(title, H - 20);
@@ -371,6 +398,18 @@ void endMap() {
 }
 
 int meridianLabelValue(int m) { return m < 0 ? m + 360 : m; }
+
+// The stride of the longitude labels along the top and bottom edges, whose
+// map x moves by `scale` per degree, in a view W pixels wide (the current
+// projection's width in map units); sets the labels' font.
+int meridianLabelStride(const std::vector<int>& meridians, double scale, int W) {
+  GLdouble projection[16];
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  const double pixelsPerUnit = projection[0] * W / 2.0;  // 2 / (right - left) x W / 2
+  double step = meridians.size() > 1 ? meridians[1] - meridians[0] : 360.0;
+  const float advance = glCharAdvance(FL_COURIER, kLabelFont);
+  return labelStride(step * scale * pixelsPerUnit, 4.0 * advance);  // 3 digits and a gap
+}
 
 }  // namespace
 
@@ -385,12 +424,15 @@ void drawEqMap(shapeModel shape) {
   glRectf(180, -90, 210, 90);
   if (_showLabels) {
     textColour();
-    gl_font(FL_COURIER, 14);
-    for (int m : gridValuesUp(-180, 180, shape.graticuleRes)) {
+    const std::vector<int> meridians = gridValuesUp(-180, 180, shape.graticuleRes);
+    const int stride = meridianLabelStride(meridians, 1.0, W);
+    for (size_t i = 0; i < meridians.size(); i++) {
+      const int m = meridians[i];
       glBegin(GL_LINES);
       glVertex2f(m, -90);
       glVertex2f(m, 90);
       glEnd();
+      if (i % stride) continue;
       const float x = (m >= -9 && m <= 9) ? m - 2 : ((m >= -99 && m <= 99) ? m - 4 : m - 6);
       labelInt("%i", meridianLabelValue(m), x, -100);
       labelInt("%i", meridianLabelValue(m), x, 95);
@@ -414,11 +456,16 @@ void drawKavMap(shapeModel shape) {
   drawFacets(shape, 4);
   if (_showLabels) {
     textColour();
-    gl_font(FL_COURIER, 14);
-    for (int m : gridValuesUp(-180, 180, shape.graticuleRes)) {
+    // At the top and bottom edges the meridians converge to 0.433 of their
+    // spacing at the equator.
+    const std::vector<int> meridians = gridValuesUp(-180, 180, shape.graticuleRes);
+    const int stride = meridianLabelStride(meridians, 1.5 * 0.28867513459481287, W);
+    for (size_t i = 0; i < meridians.size(); i++) {
+      const int m = meridians[i];
       glBegin(GL_LINE_STRIP);
       for (int lat = -90; lat <= 90; lat += 10) glVertex2f(lonk(lat, m), lat);
       glEnd();
+      if (i % stride) continue;
       const int x0 = (int)(1.5 * m * 0.28867513459481287);
       const float x = (m >= -99 && m <= 99) ? x0 - 5 : x0 - 10;
       labelInt("%i", meridianLabelValue(m), x, -100);
@@ -446,7 +493,7 @@ namespace {
 void polarGrid(const shapeModel& shape, int mapType, const char* title, int H) {
   const float flip = mapType == 2 ? -1.0f : 1.0f;
   textColour();
-  gl_font(FL_COURIER, 14);
+  gl_font(FL_COURIER, kLabelFont);
   for (int t : polarCircleValues(shape.graticuleRes)) {
     const float r = std::fabs((float)t - 90.0f);
     glBegin(GL_LINE_LOOP);

@@ -52,6 +52,25 @@ void mapPosition(int mapType, float lat, float lon, float* x, float* y);
 // bottom, top.
 void mapExtent(int mapType, int w, int h, float zoom, float shiftX, float shiftY, double out[4]);
 
+// Pixels from the view's top edge down to the baseline of the top longitude
+// labels, at least: the title's line (baseline 20 pixels below the top, in
+// an 18-pixel font) and a gap above the labels' 14-pixel digits.
+constexpr int kTitleBand = 42;
+
+// Factor (at least 1) by which the extent of a map of type 1 or 4 grows
+// about its centre when the title is drawn, so that at zoom 1 the top
+// longitude labels (y = 95) lie kTitleBand pixels or more below the top
+// edge: in views wider than about twice their height they would otherwise
+// share the title's line. 1 for the polar maps and for views up to
+// 2 x kTitleBand pixels high.
+double mapTitleRoom(int mapType, int w, int h);
+
+// Every how many grid values a label is drawn along an edge where the
+// labels lie pixelsPerStep apart and each takes labelPixels (text and
+// gap): the least stride at which neighbours do not run into each other
+// (1 when they fit, or when the spacing is not a positive number).
+int labelStride(double pixelsPerStep, double labelPixels);
+
 // True when a polar map (2 north, 3 south) leaves out a facet whose first
 // vertex has this latitude: below -10 for the north map, above 10 for the
 // south map. Always false for the other maps.

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "render/colors.h"
 #include "render/opengl_box.h"
@@ -31,6 +33,37 @@ void glDisable2D() {
   glMatrixMode(GL_MODELVIEW);
   glPopMatrix();
   glEnable(GL_DEPTH_TEST);
+}
+
+float glCharAdvance(int font, int size) {
+  static std::map<std::pair<int, int>, float> measured;
+  auto known = measured.find({font, size});
+  gl_font(font, size);
+  if (known != measured.end()) return known->second;
+  GLboolean mask[4];
+  glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  float start[4], end[4];
+  glRasterPos2f(-0.9f, 0.0f);  // inside the view, whatever its matrices
+  glGetFloatv(GL_CURRENT_RASTER_POSITION, start);
+  gl_draw("MMMMMMMMMM");
+  glGetFloatv(GL_CURRENT_RASTER_POSITION, end);
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glColorMask(mask[0], mask[1], mask[2], mask[3]);
+  const float a = (end[0] - start[0]) / 10.0f;
+  // A raster position that could not be read keeps the toolkit's measure.
+  const float advance = a > 0 ? a : (float)gl_width("M");
+  measured[{font, size}] = advance;
+  return advance;
 }
 
 void viewSize(int* W, int* H) {

@@ -15,6 +15,16 @@ void glDisable2D();
 // The view's size in pixels (see above).
 void viewSize(int* W, int* H);
 
+// Advance of one character of the fixed-width GL font (font, size), in
+// pixels, as GL text is drawn. GL text uses the display's bitmap fonts,
+// whose glyphs grow with the screen's resolution while the toolkit's own
+// measure of the text does not: the advance is read from the raster
+// position after ten characters drawn with every colour masked (nothing
+// reaches the frame; both matrices and the colour mask are left as they
+// were), once per font and size. Needs a current GL context; the current GL
+// font is changed to (font, size).
+float glCharAdvance(int font, int size);
+
 // Shows the progress bar from zero (grey back, yellow front, both fractions
 // 0) and lets the window show it at once; hides it again.
 void enableProgressBar();

@@ -127,8 +127,44 @@ TEST(GravityCache, PromptQuotesTheEstimate) {
   for (const row& r : rows) {
     std::string m = gravityPromptMessage("data/gravity_x.obj.dat", r.facets);
     EXPECT_NE(m.find(r.text), std::string::npos) << m;
-    EXPECT_EQ(m.find("morlaTessix could not find the relevant gravity file (data/gravity_x.obj.dat)"), 0u);
+    EXPECT_EQ(m.find("morlaTessix could not find the relevant gravity file\n"
+                     "    data/gravity_x.obj.dat\n"),
+              0u);
   }
+}
+
+// The question as the user sees it, in the toolkit's box: it fits the
+// screen even for the longest file name, and names no file that does not
+// exist (the configuration file is JSON, and debugging is an argument).
+TEST(GravityPromptGui, FitsTheScreenAndTellsHowToFollowTheProgress) {
+  MT_REQUIRE_DISPLAY();
+  std::string dir = freshDir() + "/" + std::string(150, 'd');
+  std::string g = dir + "/gravity_" + std::string(40, 's') + ".obj.dat";
+  ASSERT_LT(g.size(), 256u);
+  static int boxWidth;
+  static std::string text;
+  boxWidth = 0;
+  text.clear();
+  // The box is measured and closed (the answer is Cancel) before it takes
+  // any event.
+  auto measure = [](void*) {
+    Fl_Window* w = Fl::first_window();
+    if (!w || !w->shown()) return;
+    boxWidth = w->w();
+    for (int i = 0; i < w->children(); i++)
+      if (w->child(i)->label()) text += std::string(w->child(i)->label()) + "|";
+    w->hide();
+  };
+  Fl::add_check(measure);
+  testShape s = bareShape();
+  EXPECT_FALSE(loadShapeGravity(&s.shape, g.c_str(), (dir + "/s.dat").c_str()));
+  Fl::remove_check(measure);
+  EXPECT_GT(boxWidth, 0) << "no question shown";
+  EXPECT_LE(boxWidth, Fl::w()) << text;
+  EXPECT_NE(text.find("Estimated time for the current shape"), std::string::npos) << text;
+  EXPECT_NE(text.find("with the argument \"debug\""), std::string::npos) << text;
+  EXPECT_EQ(text.find(".xml"), std::string::npos) << text;
+  EXPECT_NE(text.find("ss.obj.dat\n"), std::string::npos) << "the file's end is shown: " << text;
 }
 
 TEST(GravityCache, WrittenFileReadsBackExactly) {

@@ -8,8 +8,11 @@
 #include <FL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "geometry/map_coordinates.h"
 #include "render/draw_shape.h"
@@ -77,6 +80,33 @@ TEST(MapExtent, AspectBranchesZoomAndPan) {
     EXPECT_NEAR(e[2], c.b, 1e-3) << c.type << " " << c.w << "x" << c.h;
     EXPECT_NEAR(e[3], c.t, 1e-3) << c.type << " " << c.w << "x" << c.h;
   }
+}
+
+TEST(MapTitleRoom, GrowsTheMapOnlyWhereTheTitleWouldMeetTheLabels) {
+  struct Case {
+    int type, w, h;
+    double factor;
+  } cases[] = {
+      {1, 800, 800, 1.0},                         // labels far below the title
+      {1, 800, 400, 95.0 * 400 / (316.0 * 105)},  // both on one line without it
+      {4, 1600, 400, 95.0 * 400 / (316.0 * 105)},
+      {1, 800, 420, 95.0 * 420 / (336.0 * 110.25)},
+      {2, 1600, 400, 1.0},  // polar maps keep their extent
+      {3, 1600, 400, 1.0},
+      {1, 800, 80, 1.0},  // no room for a title band at all
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(mapTitleRoom(c.type, c.w, c.h), c.factor, 1e-6)
+        << c.type << " " << c.w << "x" << c.h;
+}
+
+TEST(LabelStride, EveryLabelWhereTheyFitFewerWhereTheyWouldTouch) {
+  EXPECT_EQ(labelStride(57, 34), 1);
+  EXPECT_EQ(labelStride(24.7, 34), 2);
+  EXPECT_EQ(labelStride(8, 34), 5);
+  EXPECT_EQ(labelStride(0, 34), 1);
+  EXPECT_EQ(labelStride(NAN, 34), 1);
+  EXPECT_EQ(labelStride(1e-9, 34), 360);
 }
 
 TEST(MapGrid, ValuesOfTheGridAndGuardsOnTheStep) {
@@ -346,3 +376,77 @@ TEST_F(MapView, GlobalMapAndDrapedImageTakeTheirOwnTextures) {
 }
 
 }  // namespace
+
+namespace {
+
+// Window row (from the bottom) of map height y in a view of the map type
+// with labels shown, at zoom 1.
+double rowOf(int type, int w, int h, double y) {
+  double e[4];
+  mapExtent(type, w, h, 1, 0, 0, e);
+  const double f = mapTitleRoom(type, w, h);
+  return (y - e[2] * f) / ((e[3] - e[2]) * f) * h;
+}
+
+bool white(const mt_test::GlImage& img, int x, int y) {
+  return img.r(x, y) > 200 && img.g(x, y) > 200 && img.b(x, y) > 200;
+}
+
+}  // namespace
+
+TEST_F(MapView, TitleStaysAboveTheTopLongitudeLabelsInAWideView) {
+  const int W = 800, H = 400;
+  box_->resize(0, 0, W, H);
+  _showLabels = true;
+  for (int type : {1, 4}) {
+    // The title alone, in the middle columns of its line: one grid value
+    // only, whose label lies left of them.
+    _missionObjects[0].shape.graticuleRes = 400;
+    const mt_test::GlImage titleOnly = frame(type);
+    _missionObjects[0].shape.graticuleRes = 30;
+    const mt_test::GlImage full = frame(type);
+    ASSERT_EQ(full.h, H);
+    // Above the top parallel (latitude 90): the title's rows and the rows of
+    // what the labels add, counted from the top edge.
+    const int lineRow = (int)rowOf(type, W, H, 90) + 2;
+    int titleBottom = -1, labelTop = H;
+    for (int y = H - 1; y > lineRow; y--)
+      for (int x = 0; x < W; x++) {
+        const int fromTop = H - 1 - y;
+        if (x >= 300 && x < 500 && white(titleOnly, x, y))
+          titleBottom = std::max(titleBottom, fromTop);
+        if (white(full, x, y) && !white(titleOnly, x, y)) labelTop = std::min(labelTop, fromTop);
+      }
+    EXPECT_GT(titleBottom, 0) << "no title on map " << type;
+    EXPECT_LT(labelTop, H) << "no top labels on map " << type;
+    EXPECT_GT(labelTop, titleBottom) << "the title runs into the labels of map " << type;
+    if (HasFailure()) full.writePng("wide_map_" + std::to_string(type) + ".png");
+  }
+}
+
+TEST_F(MapView, KavrayskiyLabelsAlongTheBottomEdgeStayApart) {
+  _showLabels = true;
+  _missionObjects[0].shape.graticuleRes = 30;
+  const mt_test::GlImage img = frame(4);
+  // The digits of the labels under the map (baseline y = -100), above the
+  // label of latitude -90 (baseline y = -92, near the middle).
+  const int base = (int)rowOf(4, 800, 800, -100);
+  std::vector<bool> lit(800, false);
+  for (int y = base - 1; y < base + 12; y++)
+    for (int x = 0; x < 800; x++) lit[x] = lit[x] || white(img, x, y);
+  // Runs of columns with digits, split where 4 columns or more are empty:
+  // each is one label of at most three digits.
+  std::vector<int> widths;
+  for (int x = 0, start = -1, empty = 0; x <= 800; x++) {
+    if (x < 800 && lit[x]) {
+      if (start < 0) start = x;
+      empty = 0;
+    } else if (start >= 0 && (++empty >= 4 || x == 800)) {
+      widths.push_back(x - empty + 1 - start);
+      start = -1;
+    }
+  }
+  EXPECT_GE(widths.size(), 5u);
+  for (int w : widths) EXPECT_LE(w, 36) << "labels run into each other";
+  if (HasFailure()) img.writePng("kavrayskiy_labels.png");
+}
