@@ -31,6 +31,7 @@
 #include "scene/scene_globals.h"
 #include "scene/mission_load.h"
 #include "scene/set_time.h"
+#include "scene/spice_errors.h"
 #include "spice/spice.h"
 
 // ---- Window and menu bar ----------------------------------------------------
@@ -181,6 +182,10 @@ bool isReadableFile(const char* path) {
 }  // namespace
 
 int startMorlaTessix(int argc, char** argv) {
+  // The toolkit's default reaction to an error ends the process: it reports
+  // and goes on from the very first call, whatever the first call is (a
+  // sequence's times on a mission without kernels, a console command).
+  spiceErrorSettings();
   if (isDebugArgument(argc, argv)) openDebugConsole();
   setGlobalDefaults();
   std::printf("Compiled with SPICE version %s\n", tkvrsn_c("TOOLKIT"));
