@@ -15,6 +15,7 @@
 #include "geometry/map_coordinates.h"
 #include "geometry/shapes.h"
 #include "scene/camera.h"
+#include "scene/image_draping.h"
 #include "scene/menu_labels.h"
 #include "scene/mission_package.h"
 #include "scene/scene_globals.h"
@@ -27,13 +28,6 @@
 // ---- Loading into the scene ---------------------------------------------------------
 
 namespace {
-
-// Meta-kernels that mission packages have loaded successfully: a failed
-// reload of one of them must not unload what the earlier mission relies on.
-std::vector<std::string>& loadedMissionKernels() {
-  static std::vector<std::string> kernels;
-  return kernels;
-}
 
 void rebuildObjectMenu(const missionPackage& p) {
   Fl_Menu_* menu = _sceneHooks.menuBar;
@@ -62,6 +56,23 @@ void rebuildCameraMenus() {
   }
 }
 
+// Releases what the mission on screen owns, once a new one is read in full:
+// the shapes of its objects (the working and default shapes are copies that
+// share their arrays) and its cameras. When the current camera was one of
+// them, the first camera of `next` takes its place.
+void releaseMission(TrackBallCamera* const* next) {
+  for (int n = 0; n < _nbMissionObjects && n < MAX_MISSION_OBJECTS; n++)
+    freeShape(&_missionObjects[n].shape);
+  _shape = shapeModel();
+  _shapeDefault = shapeModel();
+  for (TrackBallCamera*& cam : _cameras) {
+    if (!cam) continue;
+    if (_camera == cam) _camera = next[0];
+    delete cam;
+    cam = nullptr;
+  }
+}
+
 }  // namespace
 
 void loadMissionPackage(const char* path) {
@@ -71,9 +82,14 @@ void loadMissionPackage(const char* path) {
     showAlertf("The path of the mission package is longer than 255 characters:\n%s", path);
     return;
   }
-  // The surface gravity reads the current shapes while it is computed.
+  // The surface gravity and the draping of an image read the current shapes
+  // while they run; a new mission releases them.
   if (gravityIsRunning()) {
     showAlertf("%s", gravityBusyMessage);
+    return;
+  }
+  if (drapingIsRunning()) {
+    showAlertf("%s", drapingBusyMessage);
     return;
   }
   char directory[256];
@@ -142,6 +158,10 @@ void loadMissionPackage(const char* path) {
   printf("  - SPICE meta kernel: %s\n", p.metaKernel);
   bool kernelLoaded = false;
   if (file_exists(p.metaKernel)) {
+    // A meta-kernel that fails keeps what it loaded before the failure, and
+    // files it shares with the current mission are now recorded as its own:
+    // everything goes back to the kernels loaded before it.
+    const spice::KernelSnapshot before = spice::saveKernels();
     spiceErrorSettings();
     furnsh_c(p.metaKernel);
     if (failed_c()) {
@@ -149,25 +169,37 @@ void loadMissionPackage(const char* path) {
       spiceLongMessage(message, sizeof message);
       printf("%s\n", message);
       reset_c();
-      bool loadedBefore = false;
-      for (const std::string& k : loadedMissionKernels()) loadedBefore |= k == p.metaKernel;
-      if (!loadedBefore) {
-        unload_c(p.metaKernel);
-        reset_c();
-      }
+      spice::restoreKernels(before);
       _sceneDialogs.alert(message);
       for (shapeModel& s : shapes) freeShape(&s);
       return;
     }
     kernelLoaded = true;
-    bool known = false;
-    for (const std::string& k : loadedMissionKernels()) known |= k == p.metaKernel;
-    if (!known) loadedMissionKernels().push_back(p.metaKernel);
   } else {
     printf(">> ERROR: SPICE kernel cannot be loaded, check if file exist.\n");
   }
 
-  // Everything is read: the scene takes the new mission.
+  // Everything is read. The new mission's cameras: one per instrument, or
+  // without instruments a plain free one, as the view still needs a camera.
+  TrackBallCamera* cameras[MAX_CAMERAS] = {};
+  for (int i = 0; i < p.nbInstruments; i++) {
+    const missionInstrument& m = p.instruments[i];
+    TrackBallCamera* cam = new TrackBallCamera();
+    snprintf(cam->spiceName, sizeof cam->spiceName, "%s", m.spiceName);
+    snprintf(cam->displayName, sizeof cam->displayName, "%s", m.displayName);
+    cam->imWidth = m.imWidth;
+    cam->imHeight = m.imHeight;
+    cam->IFOV = m.IFOV;
+    cam->showFootprint = 0;
+    cam->camBoresight = m.camBoresight;
+    cam->camUp = m.camUp;
+    cam->camRight = m.camRight;
+    cameras[i] = cam;
+  }
+  if (p.nbInstruments == 0) cameras[0] = new TrackBallCamera();
+
+  // The scene takes the new mission in place of the one it releases.
+  releaseMission(cameras);
   snprintf(_currentMissionPath, sizeof _currentMissionPath, "%s", directory);
   rebuildObjectMenu(p);
   for (int n = 0; n < p.nbObjects; n++) {
@@ -189,25 +221,8 @@ void loadMissionPackage(const char* path) {
 
   printf("\n");
   printf("  - Cameras:\n");
-  _nbCamerasLoaded = 0;
-  _currentCamera = 0;
-  for (int i = 0; i < p.nbInstruments; i++) {
-    const missionInstrument& m = p.instruments[i];
-    TrackBallCamera* cam = new TrackBallCamera();
-    snprintf(cam->spiceName, sizeof cam->spiceName, "%s", m.spiceName);
-    snprintf(cam->displayName, sizeof cam->displayName, "%s", m.displayName);
-    cam->imWidth = m.imWidth;
-    cam->imHeight = m.imHeight;
-    cam->IFOV = m.IFOV;
-    cam->showFootprint = 0;
-    cam->camBoresight = m.camBoresight;
-    cam->camUp = m.camUp;
-    cam->camRight = m.camRight;
-    _cameras[i] = cam;
-    _currentCamera = _nbCamerasLoaded = i + 1;
-  }
-  // Without instruments the view still needs a camera: a plain free one.
-  if (_nbCamerasLoaded == 0) _cameras[0] = new TrackBallCamera();
+  for (int i = 0; i < MAX_CAMERAS; i++) _cameras[i] = cameras[i];
+  _nbCamerasLoaded = p.nbInstruments;
   rebuildCameraMenus();
   for (int i = 1; i < _nbCamerasLoaded; i++) {
     const TrackBallCamera* cam = _cameras[i];

@@ -13,16 +13,21 @@ class Fl_Widget;
 // scene: objects and their layout before any time is set, the working shape,
 // the spacecraft names, the meta-kernel, one camera per instrument, the
 // "View/Active Object... ", "View/Field of View... " and "View/Footprint... "
-// submenus and the default times. Does not change `_camera`.
+// submenus and the default times. What the mission loaded before owned is
+// released: its shapes and its cameras; `_camera`, when it was one of them,
+// becomes the new mission's first camera (the free-view camera stays current
+// otherwise). Kernels of earlier missions stay loaded.
 //
 // What the user sees on bad input (and the scene is left as it was):
 //  - file missing or unreadable: "Cannot open the mission package <path>"
 //  - empty file, invalid JSON, bad key: "Mission package <path>: <what>"
 //  - a shape that cannot be loaded: the same, naming objects[n]/shape
 //  - a meta-kernel the toolkit cannot load: the toolkit's long message; the
-//    kernels it loaded are unloaded again.
-// While the surface gravity is computed (gravityIsRunning) the load is
-// refused with gravityBusyMessage.
+//    kernels go back to exactly those loaded before (files it shares with
+//    the current mission included).
+// While the surface gravity is computed (gravityIsRunning) or an image is
+// draped (drapingIsRunning) the load is refused with gravityBusyMessage or
+// drapingBusyMessage.
 // A meta-kernel file that does not exist is only reported on standard output
 // and the mission loads without kernel. A package without instruments loads
 // with empty camera submenus and a plain free camera in `_cameras`[0].

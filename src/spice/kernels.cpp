@@ -11,6 +11,7 @@
 #include "spice/file_bytes.h"
 #include "spice/pck.h"
 #include "spice/pool.h"
+#include "spice/spice.h"
 #include "spice/spk.h"
 
 namespace spice {
@@ -20,6 +21,7 @@ namespace {
 struct Entry {
   LoadedKernel info;
   std::vector<pool::Assignment> assignments;  // text kernels: what they assign
+  std::shared_ptr<DafFile> daf;               // SPK, PCK and CK files
 };
 
 std::vector<Entry>& table() {
@@ -48,6 +50,13 @@ std::string ordinal(size_t i) {
                                  "sixth",  "seventh", "eighth", "ninth",  "tenth"};
   if (i < 10) return kWords[i];
   return std::to_string(i + 1) + "th";
+}
+
+// Takes a binary file out of the subsystem that searches it.
+void removeBinary(const std::string& kind, const std::string& path) {
+  if (kind == "SPK") spkRemoveFile(osPath(path));
+  else if (kind == "PCK") pckRemoveFile(osPath(path));
+  else if (kind == "CK") ckUnload(osPath(path));
 }
 
 // Re-applies every loaded text kernel to an empty pool (after an unload).
@@ -195,6 +204,7 @@ bool loadOne(const std::string& path, const std::string& source) {
     dropEarlierCopy(path);
     Entry e;
     e.info = {path, daf->kind().empty() ? "DAF" : daf->kind(), source};
+    e.daf = daf;
     if (e.info.kind == "SPK") spkAddFile(daf);
     else if (e.info.kind == "PCK") pckAddFile(daf);
     else if (e.info.kind == "CK") ckLoad(daf);
@@ -234,10 +244,8 @@ void removeEntry(const std::string& path) {
   for (size_t i = t.size(); i-- > 0;) {
     if (t[i].info.path != path) continue;
     const std::string kind = t[i].info.kind;
-    if (kind == "SPK") spkRemoveFile(osPath(path));
-    else if (kind == "PCK") pckRemoveFile(osPath(path));
-    else if (kind == "CK") ckUnload(osPath(path));
-    else if (kind == "TEXT" || kind == "META") text = true;
+    removeBinary(kind, path);
+    if (kind == "TEXT" || kind == "META") text = true;
     t.erase(t.begin() + long(i));
   }
   if (text) rebuildPool();
@@ -264,10 +272,7 @@ void unloadKernel(const std::string& path) {
       // Only the copy this meta-kernel loaded.
       for (size_t i = t.size(); i-- > 0;)
         if (t[i].info.path == c && t[i].info.source == path) {
-          const std::string kind = t[i].info.kind;
-          if (kind == "SPK") spkRemoveFile(osPath(c));
-          else if (kind == "PCK") pckRemoveFile(osPath(c));
-          else if (kind == "CK") ckUnload(osPath(c));
+          removeBinary(t[i].info.kind, c);
           t.erase(t.begin() + long(i));
         }
     }
@@ -280,6 +285,35 @@ std::vector<LoadedKernel> loadedKernels() {
   std::vector<LoadedKernel> v;
   for (const Entry& e : table()) v.push_back(e.info);
   return v;
+}
+
+struct KernelSnapshot::Data {
+  std::vector<Entry> entries;
+};
+
+KernelSnapshot saveKernels() {
+  auto d = std::make_shared<KernelSnapshot::Data>();
+  d->entries = table();
+  return KernelSnapshot{d};
+}
+
+void restoreKernels(const KernelSnapshot& s) {
+  static const std::vector<Entry> kNone;
+  const std::vector<Entry>& saved = s.data ? s.data->entries : kNone;
+  auto removeAll = [](const std::vector<Entry>& t) {
+    for (const Entry& e : t)
+      if (e.daf) removeBinary(e.info.kind, e.info.path);
+  };
+  removeAll(table());
+  removeAll(saved);
+  table() = saved;
+  for (const Entry& e : table()) {
+    if (!e.daf) continue;
+    if (e.info.kind == "SPK") spkAddFile(e.daf);
+    else if (e.info.kind == "PCK") pckAddFile(e.daf);
+    else if (e.info.kind == "CK") ckLoad(e.daf);
+  }
+  rebuildPool();
 }
 
 }  // namespace spice

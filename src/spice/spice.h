@@ -50,3 +50,30 @@ void ckgp_c(int inst, double sclkdp, double tol, const char* ref,
 #ifdef __cplusplus
 }
 #endif
+
+#ifdef __cplusplus
+#include <memory>
+
+// ---- Undoing a load: this program's own addition, not a toolkit call ------
+namespace spice {
+
+// Everything loaded at one moment: the table of kernels with their open
+// binary files and text assignments. Cheap to take (the files are shared,
+// not read again).
+class KernelSnapshot {
+ public:
+  struct Data;
+  std::shared_ptr<const Data> data;
+};
+
+// The kernels loaded now.
+KernelSnapshot saveKernels();
+// Puts back exactly what `s` holds: the same files in the same order of
+// precedence and the kernel pool they make, whatever was loaded or unloaded
+// since. The error state is left as it is. Used to undo a failed load that
+// must leave nothing of itself behind (the toolkit's own furnsh_c keeps what
+// a failing meta-kernel loaded before the failure).
+void restoreKernels(const KernelSnapshot& s);
+
+}  // namespace spice
+#endif

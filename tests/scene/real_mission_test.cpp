@@ -5,6 +5,8 @@
 // bad meta-kernels, and the menu's meta-kernel.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -20,6 +22,7 @@
 #include "scene/scene_hooks.h"
 #include "scene/set_time.h"
 #include "scene_fixtures.h"
+#include "spice/kernels.h"
 #include "spice/spice.h"
 #include "support/paths.h"
 
@@ -522,6 +525,75 @@ TEST_F(RealMission, AMetaKernelThatIsAFolderOrAListsItselfIsAnAlert) {
     EXPECT_EQ(_cameras[0], cam0);
     EXPECT_STREQ(_missionObjects[0].spiceName, "ITOKAWA");
   }
+}
+
+// A package whose meta-kernel loads the current mission's kernels again and
+// then fails: the kernels loaded before stay loaded, each as it was, and the
+// current mission's times still work. Also when the failing meta-kernel is
+// the current mission's own one, changed on disk since.
+TEST_F(RealMission, AFailedPackageSharingKernelsLeavesExactlyTheKernelsLoadedBefore) {
+  load(kHayabusa);
+  auto table = [] {
+    std::vector<std::string> rows;
+    for (const spice::LoadedKernel& k : spice::loadedKernels())
+      rows.push_back(k.path + " " + k.kind + " " + k.source);
+    return rows;
+  };
+  const std::vector<std::string> before = table();
+  ASSERT_FALSE(before.empty());
+  const std::string failing =
+      scene_test::metaKernelText(kHayabusa.set, {dir.path() + "/absent.bsp"});
+  for (const char* metaKernel : {"shared.tm", "hayabusa_itokawa_nirs_fixture.tm"}) {
+    SCOPED_TRACE(metaKernel);
+    dialogs.alerts.clear();
+    dir.write(metaKernel, failing);
+    dir.write("other.json", missionJson(kNear, metaKernel));
+    loadMissionPackage("other.json");
+    ASSERT_EQ(dialogs.alerts.size(), 1u);
+    EXPECT_NE(dialogs.alerts[0].find("absent.bsp"), std::string::npos) << dialogs.alerts[0];
+    EXPECT_FALSE(failed_c());
+    EXPECT_EQ(table(), before);
+    EXPECT_STREQ(_spiceK.scName, "HAYABUSA");
+    dialogs.alerts.clear();
+    ASSERT_EQ(setTime(kHayabusa.time), 1);
+    EXPECT_TRUE(dialogs.alerts.empty()) << dialogs.alerts[0];
+    checkScene(kHayabusa, 0);
+  }
+}
+
+// Bytes the heap holds for the program: small blocks and large mapped ones.
+size_t heapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+// Every switch releases the mission it replaces: after many switches back
+// and forth the heap holds what it held after the first ones.
+TEST_F(RealMission, SwitchingMissionsKeepsTheMemoryFlat) {
+  for (const missionSpec* m : {&kNear, &kHayabusa}) {
+    std::string mk = scene_test::writeMetaKernel(dir, m->set);
+    dir.write(std::string("missions/") + m->set + "/pkg.json", missionJson(*m, mk));
+  }
+  auto switchTwice = [&] {
+    for (const missionSpec* m : {&kNear, &kHayabusa}) {
+      loadMissionPackage((std::string("missions/") + m->set + "/pkg.json").c_str());
+      ASSERT_TRUE(dialogs.alerts.empty()) << dialogs.alerts[0];
+      ASSERT_STREQ(_spiceK.scName, m->spacecraft);
+    }
+  };
+  const size_t start = heapInUse();
+  switchTwice();
+  const size_t afterOne = heapInUse();
+  for (int k = 0; k < 6; k++) switchTwice();
+  const size_t afterSeven = heapInUse();
+  // The two missions take megabytes: a leak of either would show.
+  EXPECT_GT(afterOne, start + (size_t(2) << 20));
+  EXPECT_LT(afterSeven, afterOne + (size_t(1) << 20))
+      << "grew by " << (afterSeven - afterOne) / 6 << " bytes a round trip";
+  // The current camera is one of the mission on screen.
+  _camera = _cameras[0];
+  ASSERT_EQ(setTime(kHayabusa.time), 1);
+  checkScene(kHayabusa, 0);
 }
 
 TEST_F(RealMission, TheMenuUnloadsTheKernelItLoadedBefore) {
