@@ -210,8 +210,9 @@ bool inertialFromJ2000(int id, double r[3][3]) {
   if (!ready) {
     const double as = M_PI / (180.0 * 3600.0), dg = M_PI / 180.0;
     for (int i = 0; i < 22; ++i) identity(table[i]);
-    // B1950: J2000 precessed back with the 1976 IAU model.
-    eulerToMatrix(-1153.04066200330 * as, -1002.26108439117 * as, -1152.84248596724 * as, 3, 2, 3,
+    // B1950: J2000 precessed back with the 1976 IAU model,
+    // [zeta]3 [-theta]2 [z]3 for the interval from J2000 to B1950.
+    eulerToMatrix(1152.84248596724 * as, -1002.26108439117 * as, 1153.04066200330 * as, 3, 2, 3,
                   table[2]);
     auto offsetFromB1950 = [&](int frame, double arcsec) {
       double z[3][3];
@@ -390,6 +391,13 @@ bool tkLink(const FrameInfo& f, LinkResult& out) {
   return true;
 }
 
+// An epoch as the frame system's messages show it.
+std::string tdbText(double et) {
+  std::string cal = "?";
+  if (std::fabs(et) < 1e14) etToPicture(et, "YYYY MON DD HR:MN:SC.### ::TDB", cal);
+  return cal;
+}
+
 LinkResult linkOf(int id, double et) {
   LinkResult out;
   out.status = Link::Error;
@@ -417,8 +425,22 @@ LinkResult linkOf(int id, double et) {
     case 2: {
       int ref = 1;
       PckStatus s = pckRotation(f.classId, et, out.rot, &ref, out.errShort, out.errLong);
+      if (s == PckStatus::NoData) {
+        // Signalled when no other path connects the two frames.
+        out.status = Link::Broken;
+        out.errShort = "SPICE(FRAMEDATANOTFOUND)";
+        out.errLong = "PCK data required to compute the orientation of the body-fixed frame " +
+                      f.name + " for epoch " + tdbText(et) +
+                      " TDB were not found. If these data were to be provided by a binary PCK "
+                      "file, then it is possible that the PCK file does not have coverage for "
+                      "the specified body-fixed frame at the time of interest. If the data were "
+                      "to be provided by a text PCK file, then possibly the file does not "
+                      "contain data for the specified body-fixed frame. In either case it is "
+                      "possible that a required PCK file was not loaded at all.";
+        return out;
+      }
       if (s != PckStatus::Ok) {
-        out.status = s == PckStatus::NoData ? Link::Broken : Link::Error;
+        out.status = Link::Error;
         return out;
       }
       out.parent = ref;
@@ -541,18 +563,18 @@ bool rotationById(int from, int to, double et, double r[3][3]) {
     if (!ga && !gb) break;
   }
   if (ia < 0 || ib < 0) {
-    // A frame the toolkit knows nothing about gets UNKNOWNFRAME.
-    for (const Chain* c : {&a, &b})
-      if (c->broken && c->brokenLink.errShort == "SPICE(UNKNOWNFRAME)") {
-        setError(c->brokenLink.errShort, c->brokenLink.errLong);
-        return false;
-      }
+    // A frame the toolkit knows nothing about gets UNKNOWNFRAME, a body
+    // frame without orientation data at et FRAMEDATANOTFOUND.
+    for (const char* name : {"SPICE(UNKNOWNFRAME)", "SPICE(FRAMEDATANOTFOUND)"})
+      for (const Chain* c : {&a, &b})
+        if (c->broken && c->brokenLink.errShort == name) {
+          setError(c->brokenLink.errShort, c->brokenLink.errLong);
+          return false;
+        }
     std::string when;
     char num[64];
     std::snprintf(num, sizeof num, "%.13E", et);
-    std::string cal = "?";
-    if (std::fabs(et) < 1e14) etToPicture(et, "YYYY MON DD HR:MN:SC.### ::TDB", cal);
-    std::string msg = std::string("At epoch ") + num + " TDB (" + cal +
+    std::string msg = std::string("At epoch ") + num + " TDB (" + tdbText(et) +
                       " TDB), there is insufficient information available to transform from "
                       "reference frame " + frameLabel(from) + " to reference frame " +
                       frameLabel(to) + ".";

@@ -150,7 +150,9 @@ PckStatus pckRotation(int body, double et, double r[3][3], int* refFrame, std::s
                   " is of an unsupported type or malformed (type " + std::to_string(s.type) + ").";
         return PckStatus::Error;
       }
-      eulerToMatrix(ang[2], M_PI / 2 - ang[1], M_PI / 2 + ang[0], 3, 1, 3, r);
+      // A binary PCK stores the Euler angles themselves (phi, delta, w):
+      // no right-angle offsets as for a text PCK's pole RA and declination.
+      eulerToMatrix(ang[2], ang[1], ang[0], 3, 1, 3, r);
       *refFrame = s.frame;
       return PckStatus::Ok;
     }

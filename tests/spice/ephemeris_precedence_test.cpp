@@ -1,7 +1,8 @@
 // Segment precedence and chaining on files written for the test: the file
 // loaded last wins, within a file the later segment wins, unloading restores
 // the earlier data, positions chain through centres and segment frames, and
-// a binary PCK takes precedence over text PCK constants.
+// a binary PCK takes precedence over text PCK constants.  Segments stored in
+// the older inertial frames come back in J2000 with the toolkit's rotations.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,9 @@
 #include "spice/kernels.h"
 #include "spice/rotation.h"
 #include "spice/spice.h"
+#include "spice/writers.h"
+#include "support/paths.h"
+#include "support/reference_cases.h"
 #include "support/temp_dir.h"
 #include "toolkit_state.h"
 
@@ -107,11 +111,69 @@ TEST(EphemerisPrecedence, BinaryPckOverridesTextConstants) {
   pxform_c("J2000", "IAU_EARTH", 21600.0, r);
   ASSERT_FALSE(failed_c());
   double want[3][3];
-  spice::eulerToMatrix(w, M_PI / 2 - dec, M_PI / 2 + ra, 3, 1, 3, want);
+  spice::eulerToMatrix(w, dec, ra, 3, 1, 3, want);  // the stored angles as they stand
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) EXPECT_NEAR(r[i][j], want[i][j], 1e-15);
   // Outside the binary coverage the text constants serve again.
   pxform_c("J2000", "IAU_EARTH", 3 * 86400.0, r);  // three whole turns
   EXPECT_NEAR(r[0][1], 1.0, 1e-12);
+  fresh();
+}
+
+// Older ephemerides store their segments in B1950, DE-118, ...: written with
+// our own SPK writer in such a frame, a state reads back in J2000 rotated by
+// the toolkit's own matrix (tests/data/reference/inertial_frames.json), and
+// in its own frame unchanged.
+TEST(EphemerisPrecedence, SegmentsInOlderInertialFramesReadBackInJ2000) {
+  fresh();
+  mt_test::RefSet ref;
+  std::string why;
+  ASSERT_TRUE(mt_test::loadReferenceSet(mt_test::dataPath("reference/inertial_frames.json"), ref, why))
+      << why;
+  mt_test::tempDir tmp("spice-inertial");
+  struct Frame {
+    const char* name;
+    int id;
+    int body;
+  };
+  const Frame frames[] = {{"B1950", 2, -5002}, {"FK4", 3, -5003}, {"DE-118", 4, -5004},
+                          {"DE-125", 11, -5011}, {"GALACTIC", 13, -5013}, {"ECLIPB1950", 18, -5018}};
+  // Linear motion, which the Hermite segment reproduces: p(t) = p0 + v t.
+  const double p0[3] = {1.2e8, -3.4e7, 5.6e6}, v[3] = {12.5, -7.25, 3.0};
+  const std::vector<double> epochs = {-1000.0, 0.0, 1000.0, 2000.0};
+  spice::DafWriter spk("SPK", 2, 6, "OLD FRAMES");
+  spice::DafError err;
+  for (const Frame& f : frames) {
+    std::vector<spice::State> states;
+    for (double t : epochs)
+      states.push_back({p0[0] + v[0] * t, p0[1] + v[1] * t, p0[2] + v[2] * t, v[0], v[1], v[2]});
+    ASSERT_TRUE(spice::spkAddType13(spk, {f.body, 10, f.id, -1000.0, 2000.0, f.name}, 3, states,
+                                    epochs, &err))
+        << err.longMsg;
+  }
+  ASSERT_TRUE(spk.write(tmp / "old_frames.bsp", &err)) << err.longMsg;
+  furnsh_c((tmp / "old_frames.bsp").c_str());
+  ASSERT_FALSE(failed_c());
+  const double et = 500.0, want[3] = {p0[0] + v[0] * et, p0[1] + v[1] * et, p0[2] + v[2] * et};
+  for (const Frame& f : frames) {
+    SCOPED_TRACE(f.name);
+    const mt_test::RefCase* rot = nullptr;
+    for (const mt_test::RefCase& c : ref.cases)
+      if (c.call == "pxform" && c.args.size() == 3 && c.args[0].text == f.name &&
+          c.args[1].text == "J2000" && c.result.size() == 9)
+        rot = &c;
+    ASSERT_NE(rot, nullptr);
+    const std::string body = std::to_string(f.body);
+    double p[3];
+    position(body.c_str(), "SUN", f.name, et, p);
+    ASSERT_FALSE(failed_c()) << spice_test::shortMessage();
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], want[k], 1e-6);
+    position(body.c_str(), "SUN", "J2000", et, p);
+    ASSERT_FALSE(failed_c()) << spice_test::shortMessage();
+    for (int k = 0; k < 3; ++k) {
+      const double* r = &rot->result[size_t(3 * k)];
+      EXPECT_NEAR(p[k], r[0] * want[0] + r[1] * want[1] + r[2] * want[2], 1e-6) << k;
+    }
+  }
   fresh();
 }

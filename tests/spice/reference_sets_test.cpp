@@ -177,7 +177,8 @@ TEST_P(ReferenceSet, MatchesTheToolkit) {
 
 INSTANTIATE_TEST_SUITE_P(Sets, ReferenceSet,
                          ::testing::Values("time", "generic", "cassini", "near_eros",
-                                           "hayabusa_itokawa_nirs", "orex_bennu"),
+                                           "hayabusa_itokawa_nirs", "orex_bennu",
+                                           "inertial_frames", "binary_pck"),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 }  // namespace
