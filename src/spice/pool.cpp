@@ -322,31 +322,65 @@ class Parser {
 
 }  // namespace
 
+namespace {
+const double kPowersOfTen[11] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+}  // namespace
+
 bool parseKernelNumber(const std::string& tok, double& v) {
-  std::string t = tok;
+  // [sign] digits [. digits] [E|D [sign] digits], at least one mantissa digit.
+  size_t i = 0;
+  const size_t n = tok.size();
+  bool negative = false;
+  if (i < n && (tok[i] == '+' || tok[i] == '-')) negative = tok[i++] == '-';
+  auto isDigit = [&](size_t k) { return k < n && tok[k] >= '0' && tok[k] <= '9'; };
+  // The toolkit's reading, to the bit: the integer digits accumulate in a
+  // double (once it reaches 1e15 further digits only scale the value), the
+  // fraction digits as a whole number divided by ten to their count, and the
+  // exponent is applied in multiplications (divisions) by at most 1e10.
+  const double kFull = 1e15;
+  double whole = 0.0, frac = 0.0, fracScale = 1.0;
+  long scale = 0;
   bool digit = false;
-  for (char& c : t) {
-    if (c == 'D' || c == 'd') c = 'E';
-    if (std::isdigit(static_cast<unsigned char>(c))) digit = true;
+  for (; isDigit(i); ++i) {
+    digit = true;
+    if (whole < kFull) whole = whole * 10.0 + double(tok[i] - '0');
+    else ++scale;
   }
-  if (!digit) return false;
-  char* end = nullptr;
-  v = std::strtod(t.c_str(), &end);
-  if (!end || *end != '\0' || !std::isfinite(v)) return false;
-  // With an exponent, the toolkit scales the mantissa by the power of ten
-  // (multiplying, or dividing for a negative exponent), which can differ from
-  // the nearest double by one unit in the last place; clock coefficients
-  // show it. Do the same so that values agree to the bit.
-  const size_t e = t.find_first_of("Ee");
-  if (e != std::string::npos && e > 0) {
-    const double m = std::strtod(t.substr(0, e).c_str(), nullptr);
-    const long ex = std::strtol(t.c_str() + e + 1, nullptr, 10);
-    if (ex >= -300 && ex <= 300) {
-      const double p = std::pow(10.0, static_cast<double>(ex >= 0 ? ex : -ex));
-      const double scaled = ex >= 0 ? m * p : m / p;
-      if (std::isfinite(scaled) && (scaled != 0.0 || v == 0.0)) v = scaled;
+  if (i < n && tok[i] == '.') {
+    for (++i; isDigit(i); ++i) {
+      digit = true;
+      if (scale == 0 && frac < kFull) {
+        frac = frac * 10.0 + double(tok[i] - '0');
+        fracScale *= 10.0;
+      }
     }
   }
+  if (!digit) return false;
+  long exponent = 0;
+  if (i < n && (tok[i] == 'E' || tok[i] == 'e' || tok[i] == 'D' || tok[i] == 'd')) {
+    ++i;
+    bool expNegative = false;
+    if (i < n && (tok[i] == '+' || tok[i] == '-')) expNegative = tok[i++] == '-';
+    if (!isDigit(i)) return false;
+    for (; isDigit(i); ++i)
+      if (exponent < 100000) exponent = exponent * 10 + (tok[i] - '0');
+    if (expNegative) exponent = -exponent;
+  }
+  if (i != n) return false;
+  double x = whole + frac / fracScale;
+  exponent += scale;
+  while (exponent > 0 && x != 0.0 && std::isfinite(x)) {
+    const long k = exponent < 10 ? exponent : 10;
+    x *= kPowersOfTen[k];
+    exponent -= k;
+  }
+  while (exponent < 0 && x != 0.0) {
+    const long k = -exponent < 10 ? -exponent : 10;
+    x /= kPowersOfTen[k];
+    exponent += k;
+  }
+  if (!std::isfinite(x)) return false;
+  v = negative ? -x : x;
   return true;
 }
 

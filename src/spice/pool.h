@@ -58,7 +58,8 @@ struct Assignment {
 bool parseTextKernel(const std::string& text, std::vector<Assignment>& assignments,
                      std::string& err);
 
-// Reads a number as text kernels write it: optional sign, D or E exponent.
+// Reads a number as text kernels write it (optional sign, D or E exponent)
+// to the same bits as the toolkit, which does not always round to nearest.
 bool parseKernelNumber(const std::string& token, double& value);
 
 // Applies assignments to the pool in order. A "+=" of a type other than the

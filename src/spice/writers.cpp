@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "spice/pool.h"
 
 namespace spice {
 
@@ -70,18 +74,52 @@ bool spkDiscrete(DafWriter& spk, const SpkSegmentHeader& h, int type, int degree
   return spk.addArray({h.first, h.last}, {h.body, h.center, h.frame, type}, h.segid, data, err);
 }
 
-// Number in a text kernel: shortest exact form.
+// True when the toolkit reads text back as exactly v.
+bool readsBackAs(const std::string& text, double v) {
+  double r;
+  return pool::parseKernelNumber(text, r) && r == v;
+}
+
+// Number in a text kernel: the shortest text the toolkit reads back as
+// exactly v. Its reading is not always the nearest double, so when the plain
+// 15 to 17 digit forms miss, the neighbouring 16 and 17 digit mantissas are
+// tried, as a fraction and as a whole number; the 17 digit form is the
+// fallback (then within a unit or two in the last place).
 std::string kernelNumber(double v) {
-  char buf[40];
+  char buf[48];
   if (v == std::floor(v) && std::fabs(v) < 1e15) {
     std::snprintf(buf, sizeof buf, "%.1f", v);
     return buf;
   }
   for (int p = 15; p <= 17; ++p) {
     std::snprintf(buf, sizeof buf, "%.*E", p - 1, v);
-    if (std::strtod(buf, nullptr) == v) break;
+    if (readsBackAs(buf, v)) return buf;
   }
-  return buf;
+  const std::string fallback = buf;
+  if (!std::isfinite(v)) return fallback;
+  for (int digits = 16; digits <= 17; ++digits) {
+    // |v| ~ mantissa * 10^(exp10 - digits + 1) with a whole mantissa.
+    std::snprintf(buf, sizeof buf, "%.*E", digits - 1, std::fabs(v));
+    const char* e = std::strchr(buf, 'E');
+    if (!e) continue;
+    const int exp10 = std::atoi(e + 1);
+    std::string whole(buf, size_t(e - buf));
+    whole.erase(std::remove(whole.begin(), whole.end(), '.'), whole.end());
+    const long long mantissa = std::atoll(whole.c_str());
+    const char* sign = v < 0 ? "-" : "";
+    for (int step = 0; step <= 10; ++step) {
+      const long long m = mantissa + (step % 2 ? -1 : 1) * ((step + 1) / 2);
+      if (m <= 0) continue;
+      const std::string text = std::to_string(m);
+      const int unit = exp10 - digits + 1;  // the power of ten of m's last digit
+      std::snprintf(buf, sizeof buf, "%s%c.%sE%d", sign, text[0], text.c_str() + 1,
+                    unit + int(text.size()) - 1);
+      if (readsBackAs(buf, v)) return buf;
+      std::snprintf(buf, sizeof buf, "%s%sE%d", sign, text.c_str(), unit);
+      if (readsBackAs(buf, v)) return buf;
+    }
+  }
+  return fallback;
 }
 
 std::string quoted(const std::string& s) {

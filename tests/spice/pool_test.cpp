@@ -93,3 +93,49 @@ TEST(Pool, AppendOfTheOtherTypeIsRefused) {
   EXPECT_EQ(v.size(), 1u);
   pool::clear();
 }
+
+// Numbers are read as the toolkit reads them, to the bit: integer digits
+// accumulated in a double (past 1e15 further digits only scale), fraction
+// digits as a whole number over a power of ten, the exponent applied in
+// multiplications or divisions by at most 1e10. Several differ from the
+// nearest double (marked *); the first is a clock coefficient of the
+// Hayabusa clock kernel, 1778399653.0000002 in the toolkit.
+TEST(Pool, NumbersReadToTheToolkitsBits) {
+  struct Case {
+    const char* text;
+    double value;
+  };
+  const Case cases[] = {
+      {"1.77839965300000e+09", 0x1.a800e69400001p+30},   // * 1778399653.0000002
+      {"1.77839965300000D+09", 0x1.a800e69400001p+30},   // *
+      {"-1.77839965300000E+09", -0x1.a800e69400001p+30},  // *
+      {"6.3781366D3", 0x1.8ea22f837b4a3p+12},            // * 6378.136600000001
+      {"1.7772134886400E+11", 0x1.4b082497fffffp+37},    // * 177721348863.99997
+      {"123456789012345678901", 0x1.ac53a7e04bcd5p+66},  // * digits past 1e15 only scale
+      {"0.1234567890123456789", 0x1.f9add3746f659p-4},   // * fraction digits past 1e15 dropped
+      {"1D-300", 0x1.56e1fc2f8f35ap-997},                // * thirty divisions by 1e10
+      {"+42", 42.0},
+      {"42.", 42.0},
+      {".5", 0.5},
+      {"-3.878", -0x1.f0624dd2f1aa0p+1},
+      {"1.657D-3", 0x1.b25f633ce63a6p-10},
+      {"0.000123", 0x1.01f31f46ed246p-13},
+      {"1E-12", 0x1.19799812dea11p-40},
+      {"2.8147497671065E+14", 281474976710650.0},
+      {"9.99999999999999999999", 10.0},
+      {"1.99096871d-7", 0x1.ab8ea9905eaecp-23},
+      {"1D25", 0x1.08b2a2c280291p+83},
+  };
+  std::string text = "\\begindata\n";
+  for (const Case& c : cases) text += std::string("N += ") + c.text + "\n";
+  auto a = parseOk(text);
+  ASSERT_EQ(a.size(), sizeof cases / sizeof cases[0]);
+  for (size_t i = 0; i < a.size(); ++i) {
+    ASSERT_EQ(a[i].numbers.size(), 1u) << cases[i].text;
+    EXPECT_EQ(a[i].numbers[0], cases[i].value) << cases[i].text;
+  }
+  for (const char* bad : {"1.2.3", "1E", "E5", "--1", "0x10", "1e5x", ".", "+", "1D+"}) {
+    double v;
+    EXPECT_FALSE(pool::parseKernelNumber(bad, v)) << bad;
+  }
+}

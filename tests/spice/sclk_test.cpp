@@ -91,8 +91,8 @@ TEST(Sclk, EncodingClockStrings) {
   spice::resetError();
   loadTextKernel(mt_test::dataPath("kernels/cassini/cas00167.tsc"));
   // Cassini: fields of 2^32 and 256, one partition starting at reading
-  // 1.77721348864e11.
-  const double start = 1.77721348864e11;
+  // 1.7772134886400E+11, which the toolkit reads as 177721348863.99997.
+  const double start = 177721348863.99997;
   const double reading = 1234567890.0 * 256 + 123;
   struct Case {
     const char* text;
