@@ -335,6 +335,8 @@ bool tkLink(const FrameInfo& f, LinkResult& out) {
         else {
           for (int j = 0; j < 3; ++j)
             for (int i = 0; i < 3; ++i) m[i][j] = (*v)[size_t(j * 3 + i)];
+          // Matrices typed with a few digits are made exactly orthonormal.
+          orthonormalizeColumns(m);
           ok = true;
         }
       } else if (spec == "ANGLES") {

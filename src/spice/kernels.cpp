@@ -72,6 +72,47 @@ void dropEarlierCopy(const std::string& path);
 
 bool loadOne(const std::string& path, const std::string& source);
 
+// Strings of a meta-kernel list, those ending in '+' (trailing blanks
+// ignored) continued by the next one.
+std::vector<std::string> joinContinued(const std::vector<std::string>& parts) {
+  std::vector<std::string> out;
+  std::string cur;
+  bool cont = false;
+  for (std::string k : parts) {
+    while (!k.empty() && k.back() == ' ') k.pop_back();
+    const bool more = !k.empty() && k.back() == '+';
+    if (more) k.pop_back();
+    cur = cont ? cur + k : k;
+    cont = more;
+    if (!cont) out.push_back(cur);
+  }
+  if (cont) out.push_back(cur);
+  return out;
+}
+
+// A kernel name with each "$SYMBOL" replaced by its path, in one pass (the
+// paths are not searched again). The longest symbol that follows the '$'
+// is the one meant: with symbols K and KK, "$KK" names KK.
+std::string withPathSymbols(const std::string& name, const std::vector<std::string>& symbols,
+                            const std::vector<std::string>& paths) {
+  std::string out;
+  for (size_t i = 0; i < name.size();) {
+    size_t best = symbols.size();
+    if (name[i] == '$')
+      for (size_t s = 0; s < symbols.size() && s < paths.size(); ++s)
+        if (!symbols[s].empty() && name.compare(i + 1, symbols[s].size(), symbols[s]) == 0 &&
+            (best == symbols.size() || symbols[s].size() > symbols[best].size()))
+          best = s;
+    if (best == symbols.size()) {
+      out += name[i++];
+      continue;
+    }
+    out += paths[best];
+    i += 1 + symbols[best].size();
+  }
+  return out;
+}
+
 bool loadMeta(const std::string& path, const std::vector<pool::Assignment>& meta) {
   std::vector<std::string> kernels, symbols, values;
   for (const pool::Assignment& a : meta) {
@@ -81,27 +122,10 @@ bool loadMeta(const std::string& path, const std::vector<pool::Assignment>& meta
     if (!a.append) dst->clear();
     dst->insert(dst->end(), a.texts.begin(), a.texts.end());
   }
-  // Names continued with a trailing '+'.
-  std::vector<std::string> names;
-  std::string cur;
-  bool cont = false;
-  for (std::string k : kernels) {
-    while (!k.empty() && k.back() == ' ') k.pop_back();
-    const bool more = !k.empty() && k.back() == '+';
-    if (more) k.pop_back();
-    cur = cont ? cur + k : k;
-    cont = more;
-    if (!cont) names.push_back(cur);
-  }
-  if (cont) names.push_back(cur);
+  const std::vector<std::string> names = joinContinued(kernels);
+  const std::vector<std::string> paths = joinContinued(values);
   for (size_t i = 0; i < names.size(); ++i) {
-    std::string n = names[i];
-    // $SYMBOL substitution.
-    for (size_t s = 0; s < symbols.size() && s < values.size(); ++s) {
-      const std::string key = "$" + symbols[s];
-      size_t at;
-      while ((at = n.find(key)) != std::string::npos) n.replace(at, key.size(), values[s]);
-    }
+    const std::string n = withPathSymbols(names[i], symbols, paths);
     std::ifstream probe(osPath(n), std::ios::binary);
     if (!probe) {
       setError("SPICE(NOSUCHFILE)", "The " + ordinal(i) + " file '" + n +

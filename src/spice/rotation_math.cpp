@@ -1,6 +1,7 @@
 // Rotation and quaternion helpers. See rotation_math.h.
 #include "spice/rotation_math.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace spice {
@@ -108,6 +109,48 @@ void axisAngleRotation(const double axis[3], double angle, double m[3][3]) {
     const double v2[3] = {x[1] * v1[2] - x[2] * v1[1], x[2] * v1[0] - x[0] * v1[2],
                           x[0] * v1[1] - x[1] * v1[0]};
     for (int i = 0; i < 3; ++i) m[i][j] = (c * v1[i] + s * v2[i]) + p[i];
+  }
+}
+
+namespace {
+
+// Unit vector along v, the length scaled by the largest component first (no
+// overflow or underflow); v unchanged when zero.
+void unitInPlace(double v[3]) {
+  const double big = std::max(std::fabs(v[0]), std::max(std::fabs(v[1]), std::fabs(v[2])));
+  if (big == 0.0) return;
+  const double a = v[0] / big, b = v[1] / big, c = v[2] / big;
+  const double len = big * std::sqrt(a * a + b * b + c * c);
+  for (int i = 0; i < 3; ++i) v[i] /= len;
+}
+
+// Unit vector along a x b; each factor is first scaled by its largest
+// component (the toolkit's order of operations, to the bit).
+void unitCross(const double a[3], const double b[3], double out[3]) {
+  const double ma = std::max(std::fabs(a[0]), std::max(std::fabs(a[1]), std::fabs(a[2])));
+  const double mb = std::max(std::fabs(b[0]), std::max(std::fabs(b[1]), std::fabs(b[2])));
+  double x[3] = {a[0], a[1], a[2]}, y[3] = {b[0], b[1], b[2]};
+  for (int i = 0; i < 3; ++i) {
+    if (ma != 0.0) x[i] /= ma;
+    if (mb != 0.0) y[i] /= mb;
+  }
+  out[0] = x[1] * y[2] - x[2] * y[1];
+  out[1] = x[2] * y[0] - x[0] * y[2];
+  out[2] = x[0] * y[1] - x[1] * y[0];
+  unitInPlace(out);
+}
+
+}  // namespace
+
+void orthonormalizeColumns(double m[3][3]) {
+  double c1[3] = {m[0][0], m[1][0], m[2][0]}, c2[3] = {m[0][1], m[1][1], m[2][1]}, c3[3];
+  unitInPlace(c1);
+  unitCross(c1, c2, c3);
+  unitCross(c3, c1, c2);
+  for (int i = 0; i < 3; ++i) {
+    m[i][0] = c1[i];
+    m[i][1] = c2[i];
+    m[i][2] = c3[i];
   }
 }
 

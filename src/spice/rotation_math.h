@@ -26,6 +26,11 @@ void rotationAxisAngle(const double m[3][3], double axis[3], double* angle);
 void axisAngleRotation(const double axis[3], double angle, double m[3][3]);
 
 // out = a * b, out = a * b^T, out = a^T * b. out may alias neither input.
+// Makes a nearly orthonormal matrix a rotation the toolkit's way: column 1
+// normalised, column 3 = unit(column 1 x column 2), column 2 = unit(column 3
+// x column 1). Columns of zero length stay as they are.
+void orthonormalizeColumns(double m[3][3]);
+
 void matMul(const double a[3][3], const double b[3][3], double out[3][3]);
 void matMulT(const double a[3][3], const double b[3][3], double out[3][3]);
 void matTMul(const double a[3][3], const double b[3][3], double out[3][3]);

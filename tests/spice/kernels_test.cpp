@@ -1,5 +1,5 @@
-// Loading and unloading kernels: meta-kernels (symbols, continued names,
-// CR LF, '\' separators), what unload_c undoes, body names from kernels,
+// Loading and unloading kernels: meta-kernels (symbols, continued names and
+// paths, CR LF, '\' separators), what unload_c undoes, body names from kernels,
 // fixed-offset frames, and bad files (missing, truncated, wrong ID word,
 // garbage, syntax errors, transfer files), which give an error and leave
 // what was loaded before intact.
@@ -15,6 +15,7 @@
 #include "spice/pool.h"
 #include "spice/spice.h"
 #include "support/paths.h"
+#include "support/reference_cases.h"
 #include "support/temp_dir.h"
 #include "toolkit_state.h"
 
@@ -70,6 +71,35 @@ TEST(Kernels, MetaKernelSymbolsContinuationsAndUnload) {
   EXPECT_TRUE(spice::loadedKernels().empty());
   EXPECT_FALSE(spice::pool::exists("INS-999_FOV"));
   EXPECT_FALSE(sunFromEarth(p));
+  fresh();
+}
+
+// A path value continued with '+' is joined as the file names are, and a
+// symbol is the longest one that follows the '$': with symbols K and KK,
+// "$KK" names KK (not K followed by "K"), as with the toolkit.
+TEST(Kernels, MetaKernelPathValuesContinuedAndTheLongestSymbol) {
+  fresh();
+  mt_test::tempDir tmp("spice-meta");
+  const std::string gen = mt_test::dataPath("kernels/generic");
+  const size_t half = gen.size() / 2;
+  const std::string meta =
+      "\\begindata\n"
+      "PATH_VALUES = ( '" + tmp.path() + "', '" + gen.substr(0, half) + "+',\n"
+      "                '" + gen.substr(half) + "' )\n"
+      "PATH_SYMBOLS = ( 'K', 'KK' )\n"
+      "KERNELS_TO_LOAD = ( '$KK/naif0012.tls', '$KK/pck0+', '0010.tpc' )\n";
+  ASSERT_TRUE(tmp.write("paths.tm", meta));
+  furnsh_c((tmp / "paths.tm").c_str());
+  ASSERT_FALSE(failed_c()) << shortMsg() << " " << longMsg();
+  EXPECT_TRUE(spice::pool::exists("DELTET/DELTA_AT"));
+  EXPECT_TRUE(spice::pool::exists("BODY399_PM"));
+  // "$K" names K, whose path holds a symbol that is not expanded again.
+  ASSERT_TRUE(tmp.write("k.tm", "\\begindata\nPATH_VALUES = ( '" + tmp.path() +
+                                    "/$K' )\nPATH_SYMBOLS = ( 'K' )\n"
+                                    "KERNELS_TO_LOAD = ( '$K/none.tls' )\n"));
+  furnsh_c((tmp / "k.tm").c_str());
+  EXPECT_EQ(shortMsg(), "SPICE(NOSUCHFILE)");
+  EXPECT_NE(longMsg().find(tmp.path() + "/$K/none.tls"), std::string::npos) << longMsg();
   fresh();
 }
 
@@ -230,6 +260,34 @@ TEST(Kernels, FixedOffsetFramesInEveryForm) {
   pxform_c("J2000", "TK_BAD", 0.0, r);
   EXPECT_EQ(shortMsg(), "SPICE(BADFRAMESPEC)");
   EXPECT_NE(longMsg().find("FURLONGS"), std::string::npos);
+  fresh();
+}
+
+// A frame given as a matrix is made orthonormal first, as the toolkit makes
+// it: the navigation camera of the OSIRIS-REx frames kernel (16-digit
+// entries, a few units in the last place from orthonormal) against the
+// toolkit's rotations in tests/data/reference, to the bit.
+TEST(Kernels, MatrixFramesAreMadeOrthonormalAsTheToolkitDoes) {
+  fresh();
+  mt_test::RefSet ref;
+  std::string why;
+  ASSERT_TRUE(mt_test::loadReferenceSet(mt_test::dataPath("reference/orex_bennu.json"), ref, why))
+      << why;
+  furnsh_c(mt_test::dataPath("kernels/orex_bennu/orx_v14.tf").c_str());
+  ASSERT_FALSE(failed_c()) << shortMsg();
+  int compared = 0;
+  for (const mt_test::RefCase& c : ref.cases) {
+    if (c.call != "pxform" || c.args.size() != 3 || c.result.size() != 9 ||
+        c.args[0].text != "ORX_NAVCAM1" || c.args[1].text != "ORX_SPACECRAFT")
+      continue;
+    double r[3][3];
+    pxform_c("ORX_NAVCAM1", "ORX_SPACECRAFT", c.args[2].number, r);
+    ASSERT_FALSE(failed_c()) << shortMsg();
+    for (int i = 0; i < 9; ++i)
+      EXPECT_EQ(r[i / 3][i % 3], c.result[size_t(i)]) << "case " << c.index << " element " << i;
+    ++compared;
+  }
+  EXPECT_GT(compared, 5);
   fresh();
 }
 
