@@ -107,8 +107,31 @@ int spkFileCount() { return int(registry().files.size()); }
 // ---- Chaining ------------------------------------------------------------------
 namespace {
 
-// Adds the position of seg's body relative to its centre, in J2000, to acc.
-bool addSegment(const SpkSeg& seg, double et, double acc[3]) {
+// A position and the frame it is expressed in (0 while it is still zero
+// and has no frame).
+struct FramedPosition {
+  double p[3] = {0.0, 0.0, 0.0};
+  int frame = 0;
+};
+
+// Expresses v in frame `to`; a rotation is looked up only when the frame
+// changes.
+bool reframe(FramedPosition& v, int to, double et) {
+  if (v.frame == to || v.frame == 0) {
+    v.frame = to;
+    return true;
+  }
+  double r[3][3];
+  if (!rotationById(v.frame, to, et, r)) return false;
+  const double x = v.p[0], y = v.p[1], z = v.p[2];
+  for (int k = 0; k < 3; ++k) v.p[k] = r[k][0] * x + r[k][1] * y + r[k][2] * z;
+  v.frame = to;
+  return true;
+}
+
+// Adds the position of seg's body relative to its centre to acc, which ends
+// up in the segment's frame.
+bool addSegment(const SpkSeg& seg, double et, FramedPosition& acc) {
   double p[3];
   std::string err;
   if (!spkEvaluate(seg.type, seg.data, seg.n, et, p, err)) {
@@ -117,15 +140,10 @@ bool addSegment(const SpkSeg& seg, double et, double acc[3]) {
                                          err + ".");
     return false;
   }
-  if (seg.frame != 1) {
-    double r[3][3];
-    if (!rotationById(seg.frame, 1, et, r)) return false;
-    for (int k = 0; k < 3; ++k) acc[k] += r[k][0] * p[0] + r[k][1] * p[1] + r[k][2] * p[2];
-  } else {
-    acc[0] += p[0];
-    acc[1] += p[1];
-    acc[2] += p[2];
-  }
+  if (!reframe(acc, seg.frame, et)) return false;
+  acc.p[0] += p[0];
+  acc.p[1] += p[1];
+  acc.p[2] += p[2];
   return true;
 }
 
@@ -141,7 +159,7 @@ std::string epochText(double et) {
 
 }  // namespace
 
-bool spkGeometricJ2000(int target, double et, int observer, double pos[3]) {
+bool spkGeometric(int target, double et, int frame, int observer, double pos[3]) {
   if (target == observer) {
     pos[0] = pos[1] = pos[2] = 0.0;
     return true;
@@ -152,37 +170,42 @@ bool spkGeometricJ2000(int target, double et, int observer, double pos[3]) {
              "SPKEZP --> SPKGPS --> SPKSFS");
     return false;
   }
+  // Positions stay in the frames of their segments; they are rotated only
+  // where the chain changes frame, and at the end into the frame asked for.
+  auto finish = [&](FramedPosition v) {
+    if (!reframe(v, frame, et)) return false;
+    for (int k = 0; k < 3; ++k) pos[k] = v.p[k];
+    return true;
+  };
   const int kMaxChain = 100;
   // Chain of the target: bodies and positions relative to the target's start.
   int ctarg[kMaxChain + 1];
-  double starg[kMaxChain + 1][3];
-  int nt = 0;
+  FramedPosition starg[kMaxChain + 1];
+  int nt = 1;
   ctarg[0] = target;
-  starg[0][0] = starg[0][1] = starg[0][2] = 0.0;
-  nt = 1;
   while (nt <= kMaxChain) {
     const int body = ctarg[nt - 1];
-    if (body == observer) {
-      for (int k = 0; k < 3; ++k) pos[k] = starg[nt - 1][k];
-      return true;
-    }
+    if (body == observer) return finish(starg[nt - 1]);
     const SpkSeg* s = findSegment(body, et);
     if (!s) break;
-    double acc[3] = {starg[nt - 1][0], starg[nt - 1][1], starg[nt - 1][2]};
+    FramedPosition acc = starg[nt - 1];
     if (!addSegment(*s, et, acc)) return false;
     if (nt == kMaxChain) break;
     ctarg[nt] = s->center;
-    for (int k = 0; k < 3; ++k) starg[nt][k] = acc[k];
+    starg[nt] = acc;
     ++nt;
   }
   // Walk the observer until it meets the target's chain.
   int cobs = observer;
-  double sobs[3] = {0.0, 0.0, 0.0};
+  FramedPosition sobs;
   for (int step = 0; step <= kMaxChain; ++step) {
     for (int i = 0; i < nt; ++i) {
       if (ctarg[i] == cobs) {
-        for (int k = 0; k < 3; ++k) pos[k] = starg[i][k] - sobs[k];
-        return true;
+        FramedPosition v = starg[i];
+        if (v.frame == 0) v.frame = sobs.frame;
+        if (!reframe(sobs, v.frame, et)) return false;
+        for (int k = 0; k < 3; ++k) v.p[k] -= sobs.p[k];
+        return finish(v);
       }
     }
     const SpkSeg* s = findSegment(cobs, et);
@@ -247,17 +270,7 @@ bool positionByName(const std::string& target, double et, const std::string& ref
              "SPKEZP");
     return false;
   }
-  double p[3];
-  if (!spkGeometricJ2000(t, et, o, p)) return false;
-  if (frame != 1) {
-    double r[3][3];
-    if (!rotationById(1, frame, et, r)) return false;
-    for (int k = 0; k < 3; ++k) pos[k] = r[k][0] * p[0] + r[k][1] * p[1] + r[k][2] * p[2];
-  } else {
-    pos[0] = p[0];
-    pos[1] = p[1];
-    pos[2] = p[2];
-  }
+  if (!spkGeometric(t, et, frame, o, pos)) return false;
   lt = std::sqrt(pos[0] * pos[0] + pos[1] * pos[1] + pos[2] * pos[2]) / 299792.458;
   return true;
 }

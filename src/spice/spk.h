@@ -24,11 +24,14 @@ int spkFileCount();
 // sizes or degrees that do not fit the segment). The segment must cover et.
 bool spkEvaluate(int type, const double* data, long n, double et, double pos[3], std::string& err);
 
-// Geometric position of target relative to observer in J2000 at et, chained
-// through the centres of the segments as the toolkit chains them. Signals
-// SPICE(NOLOADEDFILES) when no SPK is loaded and SPICE(SPKINSUFFDATA) when
-// the chain does not connect at et.
-bool spkGeometricJ2000(int target, double et, int observer, double pos[3]);
+// Geometric position of target relative to observer in frame `frame` (ID)
+// at et, chained through the centres of the segments as the toolkit chains
+// them: sums stay in the segments' frames and are rotated only where the
+// frame changes (a position asked for in its segments' own frame needs no
+// orientation data). Signals SPICE(NOLOADEDFILES) when no SPK is loaded,
+// SPICE(SPKINSUFFDATA) when the chain does not connect at et, and the
+// frame system's errors for a rotation it cannot make.
+bool spkGeometric(int target, double et, int frame, int observer, double pos[3]);
 
 // spkpos_c without the argument checks of the C layer: names or integer
 // strings for the bodies, a frame name, the correction "NONE" (any case,

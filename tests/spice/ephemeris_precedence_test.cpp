@@ -177,3 +177,46 @@ TEST(EphemerisPrecedence, SegmentsInOlderInertialFramesReadBackInJ2000) {
   }
   fresh();
 }
+
+// A state is rotated only where the chain changes frame: a station stored in
+// ITRF93 relative to the Earth, asked for in ITRF93, needs no orientation
+// data, also outside the windows of the binary PCK (where the toolkit
+// answers too); asked for in J2000 there, the toolkit's FRAMEDATANOTFOUND.
+TEST(EphemerisPrecedence, NoRotationWithinTheSegmentsOwnFrame) {
+  fresh();
+  mt_test::tempDir tmp("spice-station");
+  const double a[3] = {4000.0, 3000.0, 2000.0}, b[3] = {-1000.0, 5000.0, 3500.0};
+  spice::DafWriter w("SPK", 2, 6, "STATIONS");
+  addSegment(w, 399101, 399, 13000, 0.0, 4e8, a);
+  addSegment(w, 399102, 399, 13000, 0.0, 4e8, b);
+  spice::DafError err;
+  ASSERT_TRUE(w.write(tmp / "stations.bsp", &err)) << err.longMsg;
+  furnsh_c((tmp / "stations.bsp").c_str());
+  furnsh_c(mt_test::dataPath("kernels/generic/naif0012.tls").c_str());
+  furnsh_c(mt_test::dataPath("kernels/generic/earth_itrf93.bpc").c_str());
+  ASSERT_FALSE(failed_c()) << spice_test::shortMessage();
+  const double outside = 2e8, inside = 119272009.54355405;  // a window of the PCK
+  double p[3];
+  for (double et : {outside, inside}) {
+    position("399101", "EARTH", "ITRF93", et, p);
+    ASSERT_FALSE(failed_c()) << spice_test::shortMessage() << " at " << et;
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(p[k], a[k]);
+    position("399101", "399102", "ITRF93", et, p);
+    ASSERT_FALSE(failed_c()) << spice_test::shortMessage() << " at " << et;
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(p[k], a[k] - b[k]);
+  }
+  position("399101", "EARTH", "J2000", inside, p);
+  ASSERT_FALSE(failed_c()) << spice_test::shortMessage();
+  double r[3][3];
+  pxform_c("ITRF93", "J2000", inside, r);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(p[k], r[k][0] * a[0] + r[k][1] * a[1] + r[k][2] * a[2], 1e-9);
+  position("399101", "EARTH", "J2000", outside, p);
+  EXPECT_TRUE(failed_c());
+  EXPECT_EQ(spice_test::shortMessage(), "SPICE(FRAMEDATANOTFOUND)");
+  reset_c();
+  position("399101", "MOON", "ITRF93", outside, p);  // no Moon ephemeris
+  EXPECT_TRUE(failed_c());
+  EXPECT_EQ(spice_test::shortMessage(), "SPICE(SPKINSUFFDATA)");
+  fresh();
+}
