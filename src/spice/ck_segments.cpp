@@ -37,14 +37,15 @@ bool bad(std::string* corrupt, const CkSegmentInfo& s, const std::string& what) 
 }
 
 // Picks, among candidate clock times (NaN = absent), the one closest to sclk
-// within tol; the earlier one on a tie. Returns its index or -1.
+// within tol; the later one (candidates are in time order) exactly midway.
+// Returns its index or -1.
 int closestWithin(double sclk, double tol, const double* cand, int n) {
   int best = -1;
   double bestD = 0;
   for (int k = 0; k < n; ++k) {
     if (std::isnan(cand[k])) continue;
     const double d = std::fabs(cand[k] - sclk);
-    if (d <= tol && (best < 0 || d < bestD)) {
+    if (d <= tol && (best < 0 || d <= bestD)) {
       best = k;
       bestD = d;
     }

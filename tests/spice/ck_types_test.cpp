@@ -73,8 +73,9 @@ TEST(CkTypes, Type1DiscreteInstances) {
   d.insert(d.end(), times, times + 3);
   d.push_back(3);
   const Segment s = makeSegment(1, false, 10, 30, d);
+  // Exactly midway (15) the later instance wins, as with the toolkit.
   const Probe probes[] = {{20, 0, true, 20}, {15, 0, false, 0}, {14, 5, true, 10},
-                          {15, 5, true, 10}, {16, 5, true, 20}, {36, 5, false, 0}};
+                          {15, 5, true, 20}, {16, 5, true, 20}, {36, 5, false, 0}};
   for (const Probe& p : probes) expectPointing(s, p, linearQuat);
 }
 
