@@ -385,6 +385,13 @@ bool etToPicture(double et, const std::string& pic, std::string& out) {
             ++j;
             while (j < pic.size() && std::isdigit(static_cast<unsigned char>(pic[j]))) mm = mm * 10 + (pic[j++] - '0');
           }
+          if (hh > 12 || mm > 59) {
+            setError("SPICE(TIMEZONEERROR)",
+                     "The time zone offset in the picture \"" + pic +
+                         "\" is out of range: the hours must be from 0 to 12 and the minutes "
+                         "from 0 to 59.");
+            return false;
+          }
           zm = sign * (hh * 60 + mm);
         }
         if (sys == Sys::Unset) { sys = Sys::UTC; zoneMinutes = zm; }
@@ -501,10 +508,17 @@ bool etToPicture(double et, const std::string& pic, std::string& out) {
   for (const PicItem& it : items) {
     switch (it.mark) {
       case Mark::Literal: s += it.text; break;
-      case Mark::Year:
-        std::snprintf(buf, sizeof buf, "%04lld", c.year >= 1 ? c.year : 1 - c.year);
-        s += buf;
+      case Mark::Year: {
+        // A year that does not fit its four places is written as stars.
+        const long long y = c.year >= 1 ? c.year : 1 - c.year;
+        if (y > 9999) {
+          s += "****";
+        } else {
+          std::snprintf(buf, sizeof buf, "%04lld", y);
+          s += buf;
+        }
         break;
+      }
       case Mark::Yr:
         std::snprintf(buf, sizeof buf, "%02lld", ((c.year % 100) + 100) % 100);
         s += buf;

@@ -294,8 +294,13 @@ bool parseGeneral(const std::string& s, ParsedTime& out, Failure& f) {
           minutes = int(toks[i + 4].value);
           toks[i + 3].used = toks[i + 4].used = true;
         }
-        if (hours > 12 || minutes > 59)
-          return unparsed(f, "The time zone offset in '" + s + "' is out of range.");
+        if (hours > 12 || minutes > 59) {
+          f.shortMsg = "SPICE(TIMEZONEERROR)";
+          f.longMsg = "The time zone offset in \"" + s +
+                      "\" is out of range: the hours must be from 0 to 12 and the minutes from "
+                      "0 to 59.";
+          return false;
+        }
         out.zoneMinutes = sign * (hours * 60 + minutes);
         haveZone = true;
       }
@@ -393,6 +398,12 @@ bool parseGeneral(const std::string& s, ParsedTime& out, Failure& f) {
     return unparsed(f, "The meaning of the integer <" + t.text + "> could not be determined: ' " +
                            marked(s, t.pos, t.text.size()) + "'");
   };
+  // A leading '-' is a minus sign only before a Julian date: there are no
+  // negative years (B.C. says it), months or days.
+  if (!out.julianDate && !toks.empty() && toks[0].text == "-")
+    return unparsed(f, "The input string begins with a minus sign, which only a Julian date may "
+                       "have; a year before 1 A.D. is written with B.C.: \"" +
+                           marked(s, toks[0].pos, 1) + "\"");
   if (out.julianDate) {
     if (nums.size() != 1 || haveClock || monthTok >= 0)
       return unparsed(f, "A Julian date must be a single number: \"" + s + "\"");

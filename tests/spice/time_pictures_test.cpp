@@ -1,10 +1,12 @@
 // Picture output on the calendars timout_c offers: Gregorian by default,
-// Julian (::JCAL) and mixed (::MCAL, Julian before 1582-10-15).
+// Julian (::JCAL) and mixed (::MCAL, Julian before 1582-10-15); years too
+// wide for their field; time texts the toolkit refuses.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "spice/spice.h"
+#include "support/paths.h"
 #include "toolkit_state.h"
 
 namespace {
@@ -33,5 +35,51 @@ TEST(TimePictures, CalendarsAroundTheGregorianReform) {
       {0.0, "Wkd YYYY-MM-DD ::TDB ::GCAL", "Sat 2000-01-01"},
   };
   for (const Case& c : cases) EXPECT_EQ(picture(c.et, c.pic), c.want) << c.pic;
+  EXPECT_FALSE(failed_c());
+}
+
+// Texts the toolkit refuses: a negative year (only a Julian date takes a
+// minus sign; earlier years are written with B.C.) and a time zone offset
+// beyond 12 hours or 59 minutes, in str2et_c and in a timout_c picture.
+TEST(TimePictures, NegativeYearsAndZonesOutOfRangeAreRefused) {
+  spice_test::freshToolkit();
+  furnsh_c(mt_test::dataPath("kernels/generic/naif0012.tls").c_str());
+  ASSERT_FALSE(failed_c());
+  struct Case {
+    const char* text;
+    const char* error;  // "" = read
+  };
+  const Case cases[] = {
+      {"-2000 JAN 01", "SPICE(UNPARSEDTIME)"},
+      {"-2000-01-01", "SPICE(UNPARSEDTIME)"},
+      {"2000 JAN 01 12:00:00 UTC+13", "SPICE(TIMEZONEERROR)"},
+      {"2000 JAN 01 12:00:00 UTC-5:60", "SPICE(TIMEZONEERROR)"},
+      {"2000 JAN 01 12:00:00 UTC+12:59", ""},
+      {"2001 B.C. JAN 01", ""},
+      {"-2451545.0 JD", ""},
+  };
+  for (const Case& c : cases) {
+    reset_c();
+    double et = 0;
+    str2et_c(c.text, &et);
+    if (*c.error)
+      EXPECT_EQ(spice_test::shortMessage(), c.error) << c.text;
+    else
+      EXPECT_FALSE(failed_c()) << c.text << ": " << spice_test::shortMessage();
+  }
+  reset_c();
+  char out[80] = "";
+  timout_c(0.0, "YYYY HR:MN ::UTC+13", sizeof out, out);
+  EXPECT_EQ(spice_test::shortMessage(), "SPICE(TIMEZONEERROR)");
+  reset_c();
+  spice_test::freshToolkit();
+}
+
+// A year that does not fit the four places of YYYY is written as stars.
+TEST(TimePictures, YearsBeyondFourDigitsAreStars) {
+  spice_test::freshToolkit();
+  EXPECT_EQ(picture(3.2e11, "YYYY ::TDB"), "****");       // about 12140 A.D.
+  EXPECT_EQ(picture(-4e11, "YYYY ERA ::TDB"), "**** B.C.");  // about 10675 B.C.
+  EXPECT_EQ(picture(2.5e11, "YYYY ::TDB"), "9922");
   EXPECT_FALSE(failed_c());
 }
