@@ -139,6 +139,7 @@ TEST(CkReference, CkgpInRequestedFrames) {
       {mid, 0, "IAU_SATURN", true, mid},
       {gap, 0, "J2000", false, 0},
       {gap, 4000, "J2000", false, 0},
+      {gap, 5000, "J2000", true, cover[2]},  // exactly midway: the later pointing
       {gap - 500, 5000, "J2000", true, cover[1]},
       {cover[2] - 100, 5000, "IAU_SATURN", true, cover[2]},
       {cover[5] + 10, 0, "J2000", false, 0},

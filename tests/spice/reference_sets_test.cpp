@@ -4,7 +4,9 @@
 //
 // Tolerances: positions within 1e-6 km or 1e-12 relative (whichever is
 // larger), rotation elements and Euler angles within 1e-12, ET within 1e-6 s,
-// time texts identical, errors by their short message.
+// time texts identical, errors by their short message. Aberration-corrected
+// spkpos cases (the program asks only for geometric positions) must answer
+// SPICE(NOTSUPPORTED); they are counted as such.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,6 +29,7 @@ std::string shortMsg() { return spice_test::shortMessage(); }
 
 struct Outcome {
   int compared = 0, skipped = 0;
+  int notSupported = 0;  // aberration-corrected spkpos cases, answered SPICE(NOTSUPPORTED)
   std::vector<std::string> failures;
   std::vector<std::string> skipNotes;
 };
@@ -45,16 +48,16 @@ void runCase(const std::string& set, const mt_test::RefCase& c, Outcome& out) {
   if (c.call == "spkpos") {
     std::string corr = arg(c, 3);
     for (char& ch : corr) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-    if (corr != "NONE" && c.errorShort.empty()) {
-      // Aberration-corrected positions are outside this toolkit's scope (the
-      // program only asks for geometric ones): counted, not compared.
-      ++out.skipped;
-      out.skipNotes.push_back("case " + std::to_string(c.index) + ": spkpos with correction " + corr);
-      return;
-    }
     double p[3] = {0, 0, 0}, lt = 0;
     spkpos_c(arg(c, 0), num(c, 1), arg(c, 2), arg(c, 3), arg(c, 4), p, &lt);
-    if (!c.errorShort.empty()) {
+    if (corr != "NONE" && c.errorShort.empty()) {
+      // Aberration-corrected positions are outside this toolkit's scope (the
+      // program only asks for geometric ones): a clear NOTSUPPORTED, counted.
+      ++out.notSupported;
+      ok = failed_c() && shortMsg() == "SPICE(NOTSUPPORTED)";
+      why << "correction " << corr << ": expected SPICE(NOTSUPPORTED), got "
+          << (failed_c() ? shortMsg() : "success");
+    } else if (!c.errorShort.empty()) {
       ok = failed_c() && shortMsg() == c.errorShort;
       why << "expected " << c.errorShort << ", got " << (failed_c() ? shortMsg() : "success");
     } else if (failed_c()) {
@@ -159,6 +162,10 @@ void runSet(const std::string& name) {
   Outcome out;
   for (const mt_test::RefCase& c : rs.cases) runCase(name, c, out);
   unloadEverything();
+  if (out.notSupported)
+    std::printf("[ reference %s ] %d cases compared, %d of them aberration-corrected positions "
+                "answered SPICE(NOTSUPPORTED)\n",
+                name.c_str(), out.compared, out.notSupported);
   if (out.skipped)
     std::printf("[ reference %s ] %d cases compared, %d skipped (outside this toolkit's scope):\n",
                 name.c_str(), out.compared, out.skipped);
