@@ -1,9 +1,10 @@
 // pxform_c through a C-kernel chain: CASSINI_ISS_NAC (fixed offset from the
 // spacecraft) -> CASSINI_SC_COORD (big-endian type 3 C-kernel, spacecraft
 // clock) -> J2000 -> IAU_SATURN (text PCK), at epochs spread over the
-// C-kernel's coverage: at random, and 60 s apart. The original toolkit does
-// 92 000 calls/s at random epochs and 135 000 at epochs 60 s apart on a
-// machine of this kind; the counters give our rate and the ratio.
+// C-kernel's coverage: at random, and 60 s apart. The original toolkit's rates
+// (92 000 calls/s at random epochs, 135 000 at epochs 60 s apart, measured
+// once on a machine of this kind) are the anchors of the table printed after
+// the report.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "anchors.h"
 #include "spice/ck.h"
 #include "spice/errors.h"
 #include "spice/sclk.h"
@@ -66,7 +68,7 @@ const Epochs& epochs() {
   return e;
 }
 
-void run(benchmark::State& state, const std::vector<double>& ets, double toolkitRate) {
+void run(benchmark::State& state, const std::vector<double>& ets) {
   double r[3][3];
   size_t i = 0;
   for (auto _ : state) {
@@ -75,23 +77,26 @@ void run(benchmark::State& state, const std::vector<double>& ets, double toolkit
     if (++i == ets.size()) i = 0;
   }
   if (failed_c()) state.SkipWithError("pxform_c failed");
-  state.counters["calls_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["vs_toolkit"] =
-      benchmark::Counter(double(state.iterations()) / toolkitRate, benchmark::Counter::kIsRate);
+  state.SetItemsProcessed(state.iterations());
 }
 
-// One benchmark per kind of epochs: the list of epochs and the toolkit's rate.
-void BM_pxformNacToSaturn(benchmark::State& state, std::vector<double> Epochs::*which, double toolkitRate) {
+// One benchmark per kind of epochs.
+void BM_pxformNacToSaturn(benchmark::State& state, std::vector<double> Epochs::*which) {
   const Epochs& e = epochs();
   if (!e.ok) {
     state.SkipWithError("the cassini kernel set could not be loaded");
     return;
   }
-  run(state, e.*which, toolkitRate);
+  run(state, e.*which);
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_pxformNacToSaturn, random, &Epochs::random, 92000.0);
-BENCHMARK_CAPTURE(BM_pxformNacToSaturn, every60s, &Epochs::stepped, 135000.0);
-BENCHMARK_MAIN();
+BENCHMARK_CAPTURE(BM_pxformNacToSaturn, random, &Epochs::random);
+BENCHMARK_CAPTURE(BM_pxformNacToSaturn, every60s, &Epochs::stepped);
+
+int main(int argc, char** argv) {
+  return bench::runAgainstAnchors(argc, argv,
+                                  {{"BM_pxformNacToSaturn/random", 92000},
+                                   {"BM_pxformNacToSaturn/every60s", 135000}});
+}

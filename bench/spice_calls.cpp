@@ -2,9 +2,8 @@
 // of tests/data/kernels: spkpos_c (Cassini relative to Saturn; the Sun
 // relative to the Earth), pxform_c (J2000 to IAU_EARTH) and str2et_c of an
 // ISO calendar text. Epochs are drawn at random over the coverage, or 60 s
-// apart. The original toolkit does, on a machine of this kind (calls/s):
-// spkpos Cassini 175 000 random / 421 000 stepped; spkpos Sun-Earth 99 000 /
-// 882 000; pxform 844 000; str2et 153 000.
+// apart. The original toolkit's rates (calls/s), measured once on a machine of
+// this kind, are the anchors of the table printed after the report.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "anchors.h"
 #include "spice/spice.h"
 
 namespace {
@@ -124,4 +124,13 @@ BENCHMARK(BM_SpkposSunEarthRandom);
 BENCHMARK(BM_SpkposSunEarthStep60);
 BENCHMARK(BM_PxformJ2000IauEarth);
 BENCHMARK(BM_Str2etIso);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+  return bench::runAgainstAnchors(argc, argv,
+                                  {{"BM_SpkposCassiniSaturnRandom", 175000},
+                                   {"BM_SpkposCassiniSaturnStep60", 421000},
+                                   {"BM_SpkposSunEarthRandom", 99000},
+                                   {"BM_SpkposSunEarthStep60", 882000},
+                                   {"BM_PxformJ2000IauEarth", 844000},
+                                   {"BM_Str2etIso", 153000}});
+}

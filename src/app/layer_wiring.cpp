@@ -29,7 +29,7 @@ void connectLayers() {
   sceneHooks& s = _sceneHooks;
   s.updateColors = updateColors;
   s.updateBoundaries = updateBoundaries;
-  s.getLocalInformation = getLocalInformation;
+  s.getLocalInformation = refreshLocalInformation;
   s.menuBar = _mb;
   s.view = _GL_Box;
   s.mainWindow = _morlaTessixWindow;

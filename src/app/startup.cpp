@@ -215,8 +215,9 @@ int startMorlaTessix(int argc, char** argv) {
   Fl::add_timeout(0.25, cb_resetFrameCount, nullptr);
   allocateTextureFiles();
 
+  // The first frame colours the shapes (with their shadows): nothing is
+  // drawn before it.
   Fl::check();
-  updateColors();
 
   _morlaTessixWindow->show();
   requestTextureNames();

@@ -27,4 +27,5 @@ void rotateShape(shapeModel* shape, vect axis, float angle) {
         for (vect& v : f->meridianSegment) v = rotateVec(v, M);
     }
   });
+  ++_shapeGeneration;
 }

@@ -1,7 +1,5 @@
 #include "geometry/shapes.h"
 
-#include <sys/mman.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -26,17 +24,11 @@ char* shapeNameOf(const char* path) {
   return strdup(name);
 }
 
-// Large arrays are aligned to 2 MB and offered huge pages: a 3 M-facet shape
-// then costs a few hundred page faults instead of a few hundred thousand.
-// The memory is released with free() like any other.
-void* allocateBlock(size_t bytes) {
-  const size_t huge = (size_t)2 << 20;
-  if (bytes < 4 * huge) return std::malloc(bytes ? bytes : 1);
-  size_t rounded = (bytes + huge - 1) / huge * huge;
-  void* p = std::aligned_alloc(huge, rounded);
-  if (p) madvise(p, rounded, MADV_HUGEPAGE);
-  return p;
-}
+// Plain heap blocks, released with free(). Large arrays are not offered
+// huge pages: where the system defragments on request, the first touch of
+// each 2 MB page stalls the loading thread in compaction and zeroing, and a
+// 3 M-facet load took half as long again as with ordinary pages.
+void* allocateBlock(size_t bytes) { return std::malloc(bytes ? bytes : 1); }
 
 template <class T>
 T* allocate(size_t count) {
@@ -65,6 +57,8 @@ struct facetSums {
 };
 
 }  // namespace
+
+unsigned long _shapeGeneration = 0;
 
 // ---- Loading ---------------------------------------------------------------
 
@@ -313,6 +307,7 @@ shapeModel loadShape(const char* path, std::string* error) {
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   std::printf("        Shape loaded in %.2f s.\n", seconds);
   std::fflush(stdout);
+  ++_shapeGeneration;
   return s;
 }
 
@@ -340,4 +335,5 @@ void freeShape(shapeModel* shape) {
   std::free(shape->latLonArray);
   emptyList(shape->graticulePoints);
   std::memset(shape, 0, sizeof *shape);
+  ++_shapeGeneration;
 }

@@ -101,6 +101,13 @@ shapeModel loadShape(const char* path);
 // caller's alert.
 shapeModel loadShape(const char* path, std::string* error);
 
+// The shapes' generation: incremented by every change of a shape's vertices,
+// facets or normals (a load, freeShape, rotateShape). What is derived from a
+// shape's geometry and kept between uses (the camera render's ray-casting
+// hierarchy, the view's drawing arrays) is kept only while it is unchanged;
+// code that changes a shape's geometry in place increments it too.
+extern unsigned long _shapeGeneration;
+
 // True when the record holds a loaded mesh (loadShape succeeded).
 bool isShapeLoaded(const shapeModel& shape);
 

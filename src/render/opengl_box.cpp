@@ -7,14 +7,18 @@
 #include <FL/x.H>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "geometry/shape_rotation.h"
 #include "render/coverage.h"
 #include "render/draw_shape.h"
 #include "render/map_projections.h"
 #include "render/overlays.h"
+#include "render/photometry.h"
 #include "render/render_globals.h"
 #include "render/screenshot.h"
 #include "render/update_colors.h"
@@ -56,6 +60,7 @@ struct readBackRequest {
 };
 readBackRequest request;
 bool inFrame = false;
+int framesDrawn = 0;  // every frame since start, regular or not
 
 // What screen2OGL needs from the finished frame.
 struct pickRead {
@@ -220,15 +225,125 @@ void serveReadBack() {
   request.served = true;
 }
 
-// The view is redrawn without pause, but paced by a timer rather than on
-// every idle cycle of the event loop: an idle callback never lets the loop
-// sleep, so the program would take a whole core drawing frames nobody sees
-// and, on a busy machine, keep its own menus and keys waiting.
+// ---- When a frame is drawn ---------------------------------------------------
+// The view is drawn when something it shows has changed, never without
+// pause (at 3 M facets a frame takes a third of a second; a frame loop would
+// keep a core busy and make a key wait for the frame in progress):
+// - the toolkit draws it when it is exposed or resized;
+// - input handled by the main window (keys, buttons, wheel, drags, pastes)
+//   asks for a frame when its handling is done;
+// - the scene asks after a new time (sceneRedrawView), callers after their
+//   own changes (redraw());
+// - a clock of 60 ticks a second asks while an animation runs (spin, a
+//   playing movie) and whenever the state the frame shows differs from what
+//   the last frame showed: recomputed colours, a moved progress bar, a
+//   setting changed from a window of its own (photometry slider, movie
+//   controls, dialogs).
 const double kFramePeriod = 1.0 / 60.0;
 
+std::vector<OpenGL_Box*> views;  // every view alive
+
+// FNV-1a over the bytes of what the frame shows.
+struct digest {
+  uint64_t h = 1469598103934665603ull;
+  template <class T>
+  void add(const T& v) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(&v);
+    for (size_t k = 0; k < sizeof v; ++k) h = (h ^ p[k]) * 1099511628211ull;
+  }
+  void add(const vect& v) {
+    add(v.x);
+    add(v.y);
+    add(v.z);
+  }
+  void addText(const char* t) {
+    for (; t && *t; ++t) add(*t);
+  }
+};
+
+// What the frame shows, beyond the geometry and the colours (whose changes
+// bump _colorGeneration): switches, pan, zoom, time, cameras, picked point,
+// progress, the photometric parameter of the slider, the window's size.
+uint64_t shownState(const OpenGL_Box* box) {
+  digest d;
+  d.add(_colorGeneration);
+  d.add(box->w());
+  d.add(box->h());
+  d.add(_bgcol);
+  d.add(_photModel);
+  d.add(currentPhotParameter(_photModel));
+  for (bool b : {_showImage, _showWireframe, _showEdges, _showLabels, _showAxis, _showSunDir,
+                 _showSCDir, _showGraticule, _showGravityArrows, _showMarkers, _showScalebar,
+                 _showFPS, _showMap, _useVertexColor, _showProgressBar, _timeSet, _isRClicked,
+                 _dispCoordinates, _spinOn})
+    d.add(b);
+  if (_showFPS) d.add(_fps);
+  d.add(_mapType);
+  d.add(_mapShift);
+  d.add(_scalebarDist);
+  d.add(_zoom);
+  d.add(_shiftShape);
+  d.add(_rotation);
+  d.add(_X);
+  d.add(_Y);
+  d.add(_Z);
+  d.add(_unProj);
+  d.add(_nbMarkers);
+  d.add(_currentActiveObject);
+  d.add(_nbMissionObjects);
+  d.add(_currentCamera);
+  d.add(_camera);
+  if (_camera) {
+    d.add(_camera->position);
+    d.add(_camera->getAngleY());
+    d.add(_camera->getAngleZ());
+    d.add(_camera->getDistance());
+  }
+  for (int k = 0; k < _nbCamerasLoaded && k < MAX_CAMERAS; ++k)
+    if (_cameras[k]) d.add(_cameras[k]->showFootprint);
+  d.add(_progressBar.progress);
+  d.add(_progressBar.progress2);
+  d.add(_movie.controlsOpen);
+  d.add(_movie.showProgress);
+  d.add(_movie.currentEt);
+  d.addText(_displayTime);
+  return d.h;
+}
+
+uint64_t lastShown = 0;  // shownState at the end of the last regular frame
+
+bool animating() { return _spinOn || (_movie.controlsOpen && _movie.playing); }
+
 void frameTick(void* widget) {
-  IdleCallback(widget);
+  OpenGL_Box* box = static_cast<OpenGL_Box*>(widget);
+  if (animating() || shownState(box) != lastShown) IdleCallback(widget);
   Fl::repeat_timeout(kFramePeriod, frameTick, widget);
+}
+
+bool isInput(int event) {
+  switch (event) {
+    case FL_PUSH:
+    case FL_RELEASE:
+    case FL_DRAG:
+    case FL_KEYDOWN:
+    case FL_SHORTCUT:
+    case FL_MOUSEWHEEL:
+    case FL_PASTE:
+    case FL_DND_RELEASE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Every event of the program passes here: input to a view's own window is
+// followed by a frame of that view.
+int dispatchEvent(int event, Fl_Window* window) {
+  const int handled = Fl::handle_(event, window);
+  if (isInput(event))
+    for (OpenGL_Box* v : views)
+      if (window && (window == v || window == v->top_window())) v->redraw();
+  return handled;
 }
 
 }  // namespace
@@ -240,16 +355,24 @@ double cameraFieldShare(int W, int H) {
   return share < 1.0 ? share : 1.0;
 }
 
+int viewFramesDrawn() { return framesDrawn; }
+
 // ---- Widget ------------------------------------------------------------------
 
 OpenGL_Box::OpenGL_Box(int x, int y, int w, int h, const char* label)
     : Fl_Gl_Window(x, y, w, h, label) {
   mode(FL_RGB | FL_DOUBLE | FL_ALPHA | FL_DEPTH);
   if (fl_display) fl_font(FL_COURIER, 8);
+  views.push_back(this);
+  if (Fl::event_dispatch() != dispatchEvent) Fl::event_dispatch(dispatchEvent);
   Fl::add_timeout(kFramePeriod, frameTick, this);
 }
 
-OpenGL_Box::~OpenGL_Box() { Fl::remove_timeout(frameTick, this); }
+OpenGL_Box::~OpenGL_Box() {
+  Fl::remove_timeout(frameTick, this);
+  views.erase(std::remove(views.begin(), views.end(), this), views.end());
+  if (views.empty() && Fl::event_dispatch() == dispatchEvent) Fl::event_dispatch(nullptr);
+}
 
 int OpenGL_Box::handle(int event) {
   if (_viewHooks.handle) return _viewHooks.handle(this, event);
@@ -276,8 +399,9 @@ void OpenGL_Box::draw() {
   const int W = w(), H = h();
   if (W <= 0 || H <= 0) return;
   if (!_isGL) initGL();
+  // The first frame colours once, with the shadow pass (it needs this
+  // context, which exists only now).
   if (_isFirstRender) {
-    updateColors();
     _isFirstRender = false;
     updateColors();
   }
@@ -334,6 +458,8 @@ void OpenGL_Box::draw() {
 
   serveReadBack();
   if (_viewHooks.frameEnd) _viewHooks.frameEnd(this);
+  if (regular) lastShown = shownState(this);
+  ++framesDrawn;
   inFrame = false;
 }
 

@@ -1,6 +1,7 @@
-// The 3-D view: one OpenGL widget redrawn without pause, whose every redraw
-// runs the frame (a flat map of the active object, or the scene in the free
-// view or through the current spacecraft camera, then the overlays).
+// The 3-D view: one OpenGL widget whose every redraw runs the frame (a flat
+// map of the active object, or the scene in the free view or through the
+// current spacecraft camera, then the overlays). It is drawn when something
+// it shows has changed, not otherwise (see OpenGL_Box).
 #pragma once
 
 #include <FL/Fl_Gl_Window.H>
@@ -12,8 +13,11 @@
 
 class OpenGL_Box : public Fl_Gl_Window {
  public:
-  // RGB, double buffer, alpha and depth; Courier 8; IdleCallback runs 60
-  // times a second (a repeating timer, so that the event loop can sleep).
+  // RGB, double buffer, alpha and depth; Courier 8. A clock of 60 ticks a
+  // second runs IdleCallback while the spin or a movie plays, or when what the
+  // frame shows (settings, colours, progress, time, cameras, size) differs
+  // from what the last frame showed; input handled by the view's window asks
+  // for a frame too. At rest nothing is drawn and the event loop sleeps.
   OpenGL_Box(int x, int y, int w, int h, const char* label = nullptr);
   ~OpenGL_Box() override;
   // One-time GL set-up (first frame).
@@ -23,6 +27,10 @@ class OpenGL_Box : public Fl_Gl_Window {
   // Mouse and keyboard (the application's input handling, see viewInputHook).
   int handle(int event) override;
 };
+
+// Frames drawn by every view since the program started (regular frames and
+// those drawn for a read-back).
+int viewFramesDrawn();
 
 // One step of the view's clock: advances the spin when it is on, then asks
 // for a redraw. A null argument does nothing.

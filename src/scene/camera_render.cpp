@@ -2,7 +2,6 @@
 #include "scene/camera_render.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -68,36 +67,43 @@ void renderCameraImage(const CameraRenderInput& in, const FacetBvh& bvh, const v
   });
 }
 
-// The hierarchy of the last render, kept while the shape stays the same: a
-// fingerprint of its vertices, facets and normals decides (a turned shape
-// has other vertices and gets a new hierarchy).
-static uint64_t shapeFingerprint(const shapeModel& s) {
-  uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](const void* data, size_t bytes) {
-    const unsigned char* p = (const unsigned char*)data;
-    for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  };
-  mix(&s.nbVertices, sizeof s.nbVertices);
-  mix(&s.nbFacets, sizeof s.nbFacets);
-  if (!isShapeLoaded(s)) return h;
-  mix(s.vertexArray, sizeof(vect) * (size_t)s.nbVertices);
-  mix(s.normArray, sizeof(vect) * (size_t)s.nbFacets);
-  for (int f = 0; f < s.nbFacets; ++f) mix(s.facetArray[f]->vertexIndices, sizeof(int) * 3);
-  return h;
-}
+// The hierarchy of the last render, kept while the same shape's geometry
+// stays unchanged: the same arrays and counts, and no change of any shape
+// since (_shapeGeneration; a turned shape has other vertices and gets a new
+// hierarchy).
+namespace {
+struct keptHierarchy {
+  FacetBvh bvh;
+  bool built = false;
+  unsigned long generation = 0;
+  const vect* vertices = nullptr;
+  const vect* normals = nullptr;
+  facet** facets = nullptr;
+  int nbVertices = 0, nbFacets = 0;
+  unsigned long builds = 0;
+};
+keptHierarchy kept;
+}  // namespace
 
 static const FacetBvh& hierarchyOf(const shapeModel& s) {
-  static FacetBvh bvh;
-  static uint64_t fingerprint = 0;
-  static bool built = false;
-  uint64_t now = shapeFingerprint(s);
-  if (!built || now != fingerprint) {
-    bvh.build(s);
-    fingerprint = now;
-    built = true;
+  keptHierarchy& k = kept;
+  if (!k.built || k.generation != _shapeGeneration || k.vertices != s.vertexArray ||
+      k.normals != s.normArray || k.facets != s.facetArray || k.nbVertices != s.nbVertices ||
+      k.nbFacets != s.nbFacets) {
+    k.bvh.build(s);
+    k.built = true;
+    k.generation = _shapeGeneration;
+    k.vertices = s.vertexArray;
+    k.normals = s.normArray;
+    k.facets = s.facetArray;
+    k.nbVertices = s.nbVertices;
+    k.nbFacets = s.nbFacets;
+    ++k.builds;
   }
-  return bvh;
+  return k.bvh;
 }
+
+unsigned long renderHierarchyBuilds() { return kept.builds; }
 
 int renderToFITS(const char* name) {
   if (!name || !*name) {

@@ -53,5 +53,8 @@ void renderCameraImage(const CameraRenderInput& in, const FacetBvh& bvh, const v
 // the file cannot be written (then "Error: ..." is printed and nothing is
 // reported as rendered). The facet hierarchy of the working shape is kept
 // from one render to the next while the shape's vertices, facets and normals
-// stay the same.
+// stay the same: the same arrays, and _shapeGeneration unchanged.
 int renderToFITS(const char* name);
+
+// Hierarchies renderToFITS has built since the program started.
+unsigned long renderHierarchyBuilds();

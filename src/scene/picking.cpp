@@ -140,9 +140,11 @@ void selectObject(vect* point) {
   std::fflush(stdout);
 }
 
-void getLocalInformation() {
-  if (_currentActiveObject < 0 || _currentActiveObject >= _nbMissionObjects) return;
-  selectObject(&_unProj);
+namespace {
+
+// The local geometry of the active object's selected facet and of _unProj
+// (see getLocalInformation).
+void localGeometry() {
   const missionObject& k = _missionObjects[_currentActiveObject];
   const shapeModel& S = k.shape;
   const int f = S.selectedFacet;
@@ -165,6 +167,23 @@ void getLocalInformation() {
   _lon = angleV(_X, q);
   if (dot(q, _Y) < 0) _lon = 360 - _lon;
   _spiceK.surfDist = norm(vectSubtract(vectMult(_spiceK.scDir, _spiceK.scDist), _unProj));
+}
+
+}  // namespace
+
+void getLocalInformation() {
+  if (_currentActiveObject < 0 || _currentActiveObject >= _nbMissionObjects) return;
+  selectObject(&_unProj);
+  localGeometry();
+}
+
+void refreshLocalInformation() {
+  if (_currentActiveObject < 0 || _currentActiveObject >= _nbMissionObjects) return;
+  if (_isRClicked)
+    selectObject(&_unProj);
+  else
+    _missionObjects[_currentActiveObject].shape.selectedFacet = -1;
+  localGeometry();
 }
 
 // ---- Ray query -------------------------------------------------------------------------

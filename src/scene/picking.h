@@ -34,6 +34,12 @@ void tickActiveObjectItem(int i);
 // computed as usual. A point on the _Z axis gives a NaN longitude.
 void getLocalInformation();
 
+// The same after a new scene: the point is picked again (selectObject, with
+// its trace) only when the user has picked one (_isRClicked); otherwise no
+// facet is selected (-1), nothing is searched or traced, and the rest of the
+// local geometry is computed as above.
+void refreshLocalInformation();
+
 // The facet of shape under point (shape frame, km): among the facets that
 // the ray from the centre (0, 0, 0) through point crosses strictly inside
 // (either winding, in front of the centre), the one whose crossing is nearest

@@ -20,8 +20,9 @@ struct sceneHooks {
   void (*updateColors)() = nullptr;      // recolour every facet for the current scene
   void (*updateBoundaries)() = nullptr;  // colour range of the active object's colour mode
   // The picked point's local angles after a new scene (the scene's own
-  // getLocalInformation in the program; tests of the scene leave it null so
-  // that a new scene keeps the surface distance it computed).
+  // refreshLocalInformation in the program, which picks again only a point
+  // the user clicked; tests of the scene leave it null so that a new scene
+  // keeps the surface distance it computed).
   void (*getLocalInformation)() = nullptr;
   // ---- The application's widgets
   Fl_Menu_* menuBar = nullptr;      // where the mission's submenus live

@@ -67,6 +67,7 @@ void cb_setTime(Fl_Widget*, void*) {
   char offered[256];
   defaultTimeText(::time(nullptr), offered, sizeof offered);
   const char* answer = _sceneDialogs.input("Time of observation:", offered);
+  bool recoloured = false;  // a new scene is coloured by spiceInit
   if (answer) {
     printf("Requested time: %s\n", answer);
     char text[256];
@@ -78,6 +79,7 @@ void cb_setTime(Fl_Widget*, void*) {
         _timeSet = true;
         _dispCoordinates = true;
         _sunElev = 1.0f;
+        recoloured = true;
         sceneRedrawView();
       } else if (_timeSet) {
         // The camera view goes on showing the scene of the earlier time.
@@ -87,9 +89,11 @@ void cb_setTime(Fl_Widget*, void*) {
     }
   }
 
-  // 7. The picked point and the colours follow the (possibly unchanged) scene.
+  // 7. The picked point and the colours follow the (possibly unchanged) scene;
+  // a new scene has been coloured already, and nothing it depends on changed
+  // since.
   if (_isRClicked) sceneGetLocalInformation();
-  sceneUpdateColors();
+  if (!recoloured) sceneUpdateColors();
 }
 
 // ---- View/Field of View... ------------------------------------------------------------

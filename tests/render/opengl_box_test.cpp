@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "render/colors.h"
@@ -22,6 +23,7 @@
 #include "scene/scene_hooks.h"
 #include "spice/spice.h"
 #include "support/gl_window.h"
+#include "support/process.h"
 #include "support/paths.h"
 #include "support/test_shapes.h"
 
@@ -402,6 +404,70 @@ TEST_F(ViewFrame, NoObjectsStillDrawsOverlays) {
   int before = _frameCount;
   frame();
   EXPECT_EQ(_frameCount, before + 1);
+}
+
+// The first frame colours once, shadows included; later frames do not colour
+// again while nothing the colours depend on changes.
+TEST_F(ViewFrame, TheFirstFrameColoursOnce) {
+  mt_test::testShape s = mt_test::icosphere(3, 1.0f);
+  oneObject(s.shape, vect{1, 0, 0}, vect{1000, 0, 0});
+  int shadowPasses = 0;
+  static int* passes = nullptr;
+  passes = &shadowPasses;
+  _viewHooks.updateShadows = [] { ++*passes; };
+  _isFirstRender = true;
+  const unsigned long before = _colorGeneration;
+  frame();
+  EXPECT_EQ(_colorGeneration, before + 1);
+  EXPECT_EQ(shadowPasses, 1);
+  frame();
+  EXPECT_EQ(_colorGeneration, before + 1);
+  EXPECT_FALSE(_isFirstRender);
+}
+
+// The view's own event loop draws a frame only when something it shows has
+// changed: none at rest, one after input to its window, after a setting or
+// the colours changed behind its back, and frames without pause while the
+// spin runs.
+int framesOver(double seconds) {
+  const int before = viewFramesDrawn();
+  const double end = mt_test::monotonicSeconds() + seconds;
+  while (mt_test::monotonicSeconds() < end) Fl::wait(0.01);
+  return viewFramesDrawn() - before;
+}
+
+TEST_F(ViewFrame, DrawnOnlyWhenWhatItShowsChanges) {
+  mt_test::testShape s = mt_test::icosphere(2, 1.0f);
+  oneObject(s.shape, vect{1, 0, 0}, vect{1000, 0, 0});
+  framesOver(0.3);  // whatever showing the window asked for
+  EXPECT_EQ(framesOver(0.5), 0) << "at rest";
+
+  Fl::e_keysym = 'x';
+  Fl::handle(FL_KEYDOWN, box_);  // a key the view does not use
+  EXPECT_GE(framesOver(0.3), 1) << "after a key";
+  EXPECT_EQ(framesOver(0.3), 0);
+
+  struct {
+    const char* what;
+    std::function<void()> change;
+  } changes[] = {
+      {"axes shown", [] { _showAxis = true; }},
+      {"zoom", [] { _zoom = 2; }},
+      {"colours", [] { updateColors(); }},
+      {"progress", [] { _progressBar.progress2 = 0.5f; }},
+  };
+  for (const auto& c : changes) {
+    c.change();
+    EXPECT_GE(framesOver(0.3), 1) << c.what;
+    EXPECT_EQ(framesOver(0.3), 0) << "at rest after " << c.what;
+  }
+
+  _rotationRate = 1;
+  _spinOn = true;
+  EXPECT_GE(framesOver(0.3), 3) << "spinning";
+  _spinOn = false;
+  framesOver(0.1);
+  EXPECT_EQ(framesOver(0.3), 0) << "at rest after the spin";
 }
 
 TEST_F(ViewFrame, IdleSpinWrapsAndResetReturnsToTheFreeView) {

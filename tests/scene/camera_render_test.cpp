@@ -9,6 +9,7 @@
 
 #include "geometry/facet_bvh.h"
 #include "geometry/parallel.h"
+#include "geometry/shape_rotation.h"
 #include "geometry/shapes.h"
 #include "fits_check.h"
 #include "geometry/shape_test_support.h"
@@ -264,20 +265,16 @@ TEST(RenderToFits, FailuresAreReported) {
 }
 
 TEST(RenderToFits, ATurnedShapeIsRenderedInItsNewPlace) {
-  // Two renders of the same shape, the second after the shape turned in
-  // place (as the spin turns it): each matches the scan of the shape as it
-  // then stands.
+  // Renders of the same shape: again unchanged (the hierarchy is kept), then
+  // after the shape turned in place as the spin turns it (a new hierarchy):
+  // each matches the scan of the shape as it then stands.
   LoadedShape shape(mt_test::dataPath("shapes/itokawa_8.obj"));
   mt_test::tempDir dir("render");
   CameraRenderInput in = cameraAt(vectDefine(0.2f, -0.7f, 0.3f), 12, 10, 0.03f);
   SceneForRender scene(shape.s, in);
-  for (int turn = 0; turn < 2; ++turn) {
-    if (turn == 1) {
-      for (int v = 0; v < shape.s.nbVertices; ++v)
-        shape.s.vertexArray[v] = rotateVecAxis(shape.s.vertexArray[v], vectDefine(0, 0, 1), 70);
-      for (int f = 0; f < shape.s.nbFacets; ++f)
-        shape.s.normArray[f] = rotateVecAxis(shape.s.normArray[f], vectDefine(0, 0, 1), 70);
-    }
+  const unsigned long builds = renderHierarchyBuilds();
+  for (int turn = 0; turn < 3; ++turn) {
+    if (turn == 2) rotateShape(&shape.s, vectDefine(0, 0, 1), 70);
     std::string base = dir / ("turn" + std::to_string(turn));
     testing::internal::CaptureStdout();
     ASSERT_EQ(renderToFITS(base.c_str()), 1);
@@ -294,5 +291,6 @@ TEST(RenderToFits, ATurnedShapeIsRenderedInItsNewPlace) {
                              (unsigned char)u};
       ASSERT_EQ(std::memcmp(bytes.data() + 2880 + 4 * i, be, 4), 0) << "turn " << turn << " pixel " << i;
     }
+    EXPECT_EQ(renderHierarchyBuilds(), builds + (turn == 2 ? 2 : 1)) << "turn " << turn;
   }
 }

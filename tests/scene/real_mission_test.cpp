@@ -17,6 +17,7 @@
 #include "scene/camera.h"
 #include "scene/mission_load.h"
 #include "scene/mission_package.h"
+#include "scene/picking.h"
 #include "scene/scene_at_time.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
@@ -460,6 +461,34 @@ TEST_F(RealMission, SetTimeDialogEndToEnd) {
   EXPECT_TRUE(_timeSet);
   EXPECT_TRUE(vectEqual(_Sun, sun));
   EXPECT_STREQ(_spiceK.timeString, "2005-09-20T11:07:00");
+}
+
+// "View/Set time ": the new scene is coloured once, and the picked point is
+// searched for (with its trace) only when the user has clicked one.
+int g_colourings = 0;
+void countColouring() { g_colourings++; }
+
+TEST_F(RealMission, SetTimeColoursOnceAndPicksOnlyAClickedPoint) {
+  load(kHayabusa);
+  _sceneHooks.updateColors = countColouring;
+  _sceneHooks.getLocalInformation = refreshLocalInformation;  // as the view input installs it
+  struct {
+    bool clicked;
+    const char* time;
+  } cases[] = {{false, "2005-09-20T11:07:00"}, {true, "2005-09-20T11:08:00"}};
+  for (const auto& c : cases) {
+    _isRClicked = c.clicked;
+    _unProj = c.clicked ? _spiceK.aimPoint : vect{0, 0, 0};  // a surface point, or none
+    g_colourings = 0;
+    dialogs.answers = {c.time};
+    testing::internal::CaptureStdout();
+    cb_setTime(nullptr, nullptr);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(_timeSet) << c.time;
+    EXPECT_EQ(g_colourings, 1) << c.time;
+    EXPECT_EQ(out.find("Clicked on") != std::string::npos, c.clicked) << out;
+    EXPECT_EQ(_missionObjects[0].shape.selectedFacet >= 0, c.clicked) << c.time;
+  }
 }
 
 TEST_F(RealMission, ACameraThatCannotBeUsedAtTheTimeKeepsThePreviousOne) {
