@@ -13,6 +13,7 @@
 #include "app/console_buffer.h"
 #include "render/opengl_box.h"
 #include "render/render_globals.h"
+#include "render/update_colors.h"
 #include "render/view_labels.h"
 #include "scene/camera.h"
 #include "scene/picking.h"
@@ -46,6 +47,7 @@ void toggleAreaSelection(int entryObject) {
   facet* fc = s.facetArray[f];
   fc->isSelected = fc->isSelected ? 0 : 1;
   if (fc->isSelected) fc->displayColor = vect{0, 0, 1};
+  ++_colorGeneration;  // the view draws the facet's new colour
 }
 
 int handleRelease(OpenGL_Box* box, int entryObject) {

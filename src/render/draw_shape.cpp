@@ -62,7 +62,7 @@ void drawOutline(const facet* f) {
   glLineWidth(1);
 }
 
-// Per-frame client arrays, reused between calls.
+// Client arrays: drawShape's, reused between calls, and those kept per shape.
 struct shapeArrays {
   std::vector<float> pos;    // 9 per facet
   std::vector<float> col;    // 9 per facet (vertex colours)
@@ -225,127 +225,220 @@ void drawShapeImmediate(shapeModel shape) {
   endFacetState();
 }
 
-void drawShape(shapeModel shape) {
-  if (!drawable(shape)) return;
-  imagePass(shape);
-  beginFacetState();
+namespace {
 
+// Which arrays a frame draws from.
+enum drawMode {
+  kWire,         // edges of every facet
+  kFullMap,      // texture coordinates of the global map
+  kVertexColor,  // colours of the corners' vertices
+  kFacetColor,   // one colour per facet
+};
+
+drawMode modeOf(const shapeModel& shape) {
+  if (_showWireframe) return kWire;
+  if (_showFullMap) return kFullMap;
+  if (_useVertexColor && shape.vcolArray) return kVertexColor;
+  return kFacetColor;
+}
+
+// Fills the corners (when `corners`) and the colours or texture coordinates
+// of the mode (when `shading`) of every valid facet in array order; each
+// piece writes its own slots, and invalid facets become zero-area triangles
+// at the origin, which draw nothing.
+void fillArrays(const shapeModel& shape, drawMode mode, float rotation, bool corners, bool shading,
+                shapeArrays* a) {
   const size_t n = (size_t)shape.nbFacets;
-  const bool wire = _showWireframe;
-  const bool fullMap = !wire && _showFullMap;
-  const bool vertexColors = !wire && !fullMap && _useVertexColor && shape.vcolArray;
-  const bool perFacetColor = !wire && !fullMap && !vertexColors;
-  const float rotation = _rotation;
-  arrays.pos.resize(9 * n);
-  if (vertexColors) arrays.col.resize(9 * n);
-  if (perFacetColor) arrays.col8.resize(12 * n);
-  if (fullMap) arrays.tex.resize(6 * n);
-
-  // Gather the corners (and their colours / texture coordinates) of every
-  // valid facet in array order; each piece writes its own slots, and invalid
-  // facets become zero-area triangles at the origin, which draw nothing.
-  std::atomic<bool> anyOutline{false};
+  a->pos.resize(9 * n);
+  if (mode == kVertexColor) a->col.resize(9 * n);
+  if (mode == kFacetColor) a->col8.resize(12 * n);
+  if (mode == kFullMap) a->tex.resize(6 * n);
   parallelPieces(n, kPiece, [&](size_t, size_t begin, size_t end) {
-    bool outline = false;
     for (size_t i = begin; i < end; ++i) {
       const facet* f = shape.facetArray[i];
-      outline = outline || f->hasOutline;
-      float* p = &arrays.pos[9 * i];
       if (!validFacet(shape, f)) {
-        for (int k = 0; k < 9; ++k) p[k] = 0;
+        if (corners)
+          for (int k = 0; k < 9; ++k) a->pos[9 * i + k] = 0;
         continue;
       }
-      for (int k = 0; k < 3; ++k) vertexOf(shape, f->vertexIndices[k], p + 3 * k);
-      if (perFacetColor) {
+      if (corners)
+        for (int k = 0; k < 3; ++k) vertexOf(shape, f->vertexIndices[k], &a->pos[9 * i + 3 * k]);
+      if (!shading) continue;
+      if (mode == kFacetColor) {
         // A flat colour reaches the framebuffer rounded to 8 bits either way;
         // bytes carry a third of the data of floats.
         const GLubyte r = colorByte(f->displayColor.x), g = colorByte(f->displayColor.y),
                       b = colorByte(f->displayColor.z);
-        GLubyte* c = &arrays.col8[12 * i];
+        GLubyte* c = &a->col8[12 * i];
         for (int k = 0; k < 3; ++k) {
           c[4 * k] = r;
           c[4 * k + 1] = g;
           c[4 * k + 2] = b;
           c[4 * k + 3] = 255;
         }
-      } else if (vertexColors) {
-        float* c = &arrays.col[9 * i];
+      } else if (mode == kVertexColor) {
+        float* c = &a->col[9 * i];
         for (int k = 0; k < 3; ++k) {
           const vect v = shape.vcolArray[f->vertexIndices[k]];
           c[3 * k] = v.x;
           c[3 * k + 1] = v.y;
           c[3 * k + 2] = v.z;
         }
-      } else if (fullMap) {
-        vect corners[3] = {shape.vertexArray[f->vertexIndices[0]], shape.vertexArray[f->vertexIndices[1]],
-                           shape.vertexArray[f->vertexIndices[2]]};
+      } else if (mode == kFullMap) {
+        vect corner[3] = {shape.vertexArray[f->vertexIndices[0]], shape.vertexArray[f->vertexIndices[1]],
+                          shape.vertexArray[f->vertexIndices[2]]};
         float uv[3][2];
-        fullMapTexCoords(corners, rotation, uv);
-        float* t = &arrays.tex[6 * i];
+        fullMapTexCoords(corner, rotation, uv);
+        float* t = &a->tex[6 * i];
         for (int k = 0; k < 3; ++k) {
           t[2 * k] = uv[k][0];
           t[2 * k + 1] = uv[k][1];
         }
       }
     }
-    if (outline) anyOutline = true;
   });
+}
 
+// True when a facet of the shape has a field-of-view outline (facets gain
+// and lose outlines without a change of colours, so this is asked every frame).
+bool anyOutline(const shapeModel& shape) {
+  const size_t n = (size_t)shape.nbFacets;
+  std::atomic<bool> any{false};
+  parallelPieces(n, kPiece, [&](size_t, size_t begin, size_t end) {
+    for (size_t i = begin; i < end && !any.load(std::memory_order_relaxed); ++i)
+      if (shape.facetArray[i]->hasOutline) {
+        any = true;
+        break;
+      }
+  });
+  return any;
+}
+
+// Draws the shape from filled arrays, then the edges and the outlines.
+void drawFromArrays(const shapeModel& shape, drawMode mode, shapeArrays* a) {
+  const size_t n = (size_t)shape.nbFacets;
   glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, arrays.pos.data());
+  glVertexPointer(3, GL_FLOAT, 0, a->pos.data());
   const GLsizei corners = (GLsizei)(3 * n);
-  if (wire || _showEdges) {
-    if (arrays.edge.size() < 6 * n) {
-      size_t old = arrays.edge.size() / 6;
-      arrays.edge.resize(6 * n);
+  if (mode == kWire || _showEdges) {
+    if (a->edge.size() < 6 * n) {
+      size_t old = a->edge.size() / 6;
+      a->edge.resize(6 * n);
       for (size_t i = old; i < n; ++i) {
         GLuint b = (GLuint)(3 * i);
-        GLuint* e = &arrays.edge[6 * i];
+        GLuint* e = &a->edge[6 * i];
         e[0] = b, e[1] = b + 1, e[2] = b + 1, e[3] = b + 2, e[4] = b + 2, e[5] = b;
       }
     }
   }
-  if (wire) {
+  if (mode == kWire) {
     wireColor();
-    glDrawElements(GL_LINES, (GLsizei)(6 * n), GL_UNSIGNED_INT, arrays.edge.data());
+    glDrawElements(GL_LINES, (GLsizei)(6 * n), GL_UNSIGNED_INT, a->edge.data());
   } else {
-    if (fullMap) {
+    if (mode == kFullMap) {
       glColor3f(1, 1, 1);
       glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-      glTexCoordPointer(2, GL_FLOAT, 0, arrays.tex.data());
-    } else if (vertexColors) {
+      glTexCoordPointer(2, GL_FLOAT, 0, a->tex.data());
+    } else if (mode == kVertexColor) {
       glEnableClientState(GL_COLOR_ARRAY);
-      glColorPointer(3, GL_FLOAT, 0, arrays.col.data());
+      glColorPointer(3, GL_FLOAT, 0, a->col.data());
     } else {
       glEnableClientState(GL_COLOR_ARRAY);
-      glColorPointer(4, GL_UNSIGNED_BYTE, 0, arrays.col8.data());
+      glColorPointer(4, GL_UNSIGNED_BYTE, 0, a->col8.data());
     }
     glDrawArrays(GL_TRIANGLES, 0, corners);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     // Leave the current colour as the last facet's, as the plain loop does.
     const facet* last = shape.facetArray[n - 1];
-    if (vertexColors && validFacet(shape, last)) {
+    if (mode == kVertexColor && validFacet(shape, last)) {
       const vect c = shape.vcolArray[last->vertexIndices[2]];
       glColor3f(c.x, c.y, c.z);
-    } else if (perFacetColor) {
+    } else if (mode == kFacetColor) {
       glColor3f(last->displayColor.x, last->displayColor.y, last->displayColor.z);
     }
   }
   if (_showEdges) {
     glColor3f(0, 0, 0);
-    glDrawElements(GL_LINES, (GLsizei)(6 * n), GL_UNSIGNED_INT, arrays.edge.data());
+    glDrawElements(GL_LINES, (GLsizei)(6 * n), GL_UNSIGNED_INT, a->edge.data());
   }
   glDisableClientState(GL_VERTEX_ARRAY);
 
-  if (anyOutline) {
+  if (anyOutline(shape)) {
     for (size_t i = 0; i < n; ++i) {
       const facet* f = shape.facetArray[i];
       if (f->hasOutline) drawOutline(f);
     }
   }
+}
+
+// The arrays of one shape kept between frames, with what they were filled from.
+struct keptShape {
+  facet** facets = nullptr;
+  const vect* vertices = nullptr;
+  const vect* vertexColors = nullptr;
+  int nbFacets = -1, nbVertices = -1;
+  unsigned long shapeGeneration = 0, colorGeneration = 0;
+  drawMode mode = kFacetColor;
+  float rotation = 0;
+  bool filled = false;
+  shapeArrays arrays;
+};
+const int kKeptShapes = 8;  // more than the mission objects
+keptShape keptShapes[kKeptShapes];
+int nextKept = 0;
+unsigned long fills = 0;
+
+}  // namespace
+
+void drawShape(shapeModel shape) {
+  if (!drawable(shape)) return;
+  imagePass(shape);
+  beginFacetState();
+  const drawMode mode = modeOf(shape);
+  fillArrays(shape, mode, _rotation, true, mode != kWire, &arrays);
+  drawFromArrays(shape, mode, &arrays);
   endFacetState();
 }
+
+void drawKeptShape(const shapeModel& shape, unsigned long colorGeneration) {
+  if (!drawable(shape)) return;
+  imagePass(shape);
+  beginFacetState();
+  const drawMode mode = modeOf(shape);
+  keptShape* k = nullptr;
+  for (keptShape& c : keptShapes)
+    if (c.filled && c.facets == shape.facetArray) k = &c;
+  if (!k) {
+    k = &keptShapes[nextKept];
+    nextKept = (nextKept + 1) % kKeptShapes;
+    k->filled = false;
+  }
+  const bool sameGeometry = k->filled && k->vertices == shape.vertexArray &&
+                            k->nbFacets == shape.nbFacets && k->nbVertices == shape.nbVertices &&
+                            k->shapeGeneration == _shapeGeneration;
+  const bool sameShading =
+      sameGeometry && k->mode == mode && k->colorGeneration == colorGeneration &&
+      k->vertexColors == shape.vcolArray && (mode != kFullMap || k->rotation == _rotation);
+  if (!sameGeometry || !sameShading) {
+    fillArrays(shape, mode, _rotation, !sameGeometry, mode != kWire, &k->arrays);
+    ++fills;
+    k->facets = shape.facetArray;
+    k->vertices = shape.vertexArray;
+    k->vertexColors = shape.vcolArray;
+    k->nbFacets = shape.nbFacets;
+    k->nbVertices = shape.nbVertices;
+    k->shapeGeneration = _shapeGeneration;
+    k->colorGeneration = colorGeneration;
+    k->mode = mode;
+    k->rotation = _rotation;
+    k->filled = true;
+  }
+  drawFromArrays(shape, mode, &k->arrays);
+  endFacetState();
+}
+
+unsigned long keptShapeFills() { return fills; }
 
 // ---- Graticule -------------------------------------------------------------
 

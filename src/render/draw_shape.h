@@ -18,6 +18,17 @@
 typedef unsigned int GLuint;
 
 void drawShape(shapeModel shape);
+
+// drawShape with the shape's arrays kept from one frame to the next: its
+// corners are filled again only when its geometry changed (other arrays or
+// counts, or _shapeGeneration moved), its colours or texture coordinates when
+// colorGeneration (the caller's count of recolourings), the drawing mode,
+// the vertex colour array or, for the full map, the spin changed. The same
+// pixels as drawShape. Up to eight shapes are kept.
+void drawKeptShape(const shapeModel& shape, unsigned long colorGeneration);
+
+// How often drawKeptShape has filled its arrays since the program started.
+unsigned long keptShapeFills();
 // The same picture, one triangle per glBegin/glEnd (reference and benchmark).
 void drawShapeImmediate(shapeModel shape);
 

@@ -60,7 +60,6 @@ struct readBackRequest {
 };
 readBackRequest request;
 bool inFrame = false;
-int framesDrawn = 0;  // every frame since start, regular or not
 
 // What screen2OGL needs from the finished frame.
 struct pickRead {
@@ -95,7 +94,7 @@ void line(vect a, vect b) {
 void drawObject(int i) {
   const missionObject& o = _missionObjects[i];
   const float R = o.shape.boundingRadius;
-  drawShape(o.shape);
+  drawKeptShape(o.shape, _colorGeneration);
   if (_showAxis) drawAxis(_X, _Y, _Z, 1.2f * R);
   if (_showSunDir) {
     glColor3f(1, 1, 0);
@@ -355,8 +354,6 @@ double cameraFieldShare(int W, int H) {
   return share < 1.0 ? share : 1.0;
 }
 
-int viewFramesDrawn() { return framesDrawn; }
-
 // ---- Widget ------------------------------------------------------------------
 
 OpenGL_Box::OpenGL_Box(int x, int y, int w, int h, const char* label)
@@ -459,7 +456,6 @@ void OpenGL_Box::draw() {
   serveReadBack();
   if (_viewHooks.frameEnd) _viewHooks.frameEnd(this);
   if (regular) lastShown = shownState(this);
-  ++framesDrawn;
   inFrame = false;
 }
 

@@ -28,10 +28,6 @@ class OpenGL_Box : public Fl_Gl_Window {
   int handle(int event) override;
 };
 
-// Frames drawn by every view since the program started (regular frames and
-// those drawn for a read-back).
-int viewFramesDrawn();
-
 // One step of the view's clock: advances the spin when it is on, then asks
 // for a redraw. A null argument does nothing.
 void IdleCallback(void* widget);

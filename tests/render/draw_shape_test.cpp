@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 
+#include "geometry/shape_rotation.h"
 #include "render/colors.h"
 #include "render/render_globals.h"
 #include "scene/image_draping.h"
@@ -139,6 +141,47 @@ TEST_F(DrawShapeGl, FacetColoursSamePixels) { compareBothWays("facets"); }
 TEST_F(DrawShapeGl, VertexColoursSamePixels) {
   _useVertexColor = true;
   compareBothWays("vertex");
+}
+
+// The kept arrays give drawShape's pixels in every mode, and are filled again
+// only when the colours (their generation), the geometry (the shapes'
+// generation), the mode or, for the full map, the spin changed.
+TEST_F(DrawShapeGl, KeptArraysFilledOnlyWhenColoursGeometryOrModeChange) {
+  const shapeModel s = sphere_.shape;
+  unsigned long colours = 1;
+  auto same = [&](const char* what) {
+    mt_test::GlImage a = win_->drawFrame([&] {
+      orthoView(1.2f);
+      drawShape(s);
+    });
+    mt_test::GlImage b = win_->drawFrame([&] {
+      orthoView(1.2f);
+      drawKeptShape(s, colours);
+    });
+    EXPECT_EQ(a.countDifferences(b), 0) << what;
+  };
+  same("first");
+  const unsigned long fills = keptShapeFills();
+  struct {
+    const char* what;
+    std::function<void()> change;
+    unsigned long fillsAfter;  // beyond `fills`
+  } steps[] = {
+      {"nothing changed", [] {}, 0},
+      {"new colours", [&] {
+         for (facet& f : sphere_.facets) f.displayColor = vect{f.displayColor.z, 0.5f, 0.2f};
+         ++colours;
+       }, 1},
+      {"turned", [&] { rotateShape(&sphere_.shape, vect{0, 0, 1}, 40); }, 2},
+      {"vertex colours", [] { _useVertexColor = true; }, 3},
+      {"wire frame", [] { _showWireframe = true; }, 4},
+      {"nothing changed again", [] {}, 4},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    same(step.what);
+    EXPECT_EQ(keptShapeFills(), fills + step.fillsAfter) << step.what;
+  }
 }
 
 TEST_F(DrawShapeGl, WireFrameSamePixels) {

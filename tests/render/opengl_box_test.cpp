@@ -428,15 +428,22 @@ TEST_F(ViewFrame, TheFirstFrameColoursOnce) {
 // The view's own event loop draws a frame only when something it shows has
 // changed: none at rest, one after input to its window, after a setting or
 // the colours changed behind its back, and frames without pause while the
-// spin runs.
+// spin runs. Frames drawn because other windows of the shared test display
+// uncovered the view (exposure alone) are not counted.
+int g_askedFrames = 0;
+void countAskedFrame(OpenGL_Box* box) {
+  if (box->damage() & ~FL_DAMAGE_EXPOSE) ++g_askedFrames;
+}
+
 int framesOver(double seconds) {
-  const int before = viewFramesDrawn();
+  const int before = g_askedFrames;
   const double end = mt_test::monotonicSeconds() + seconds;
   while (mt_test::monotonicSeconds() < end) Fl::wait(0.01);
-  return viewFramesDrawn() - before;
+  return g_askedFrames - before;
 }
 
 TEST_F(ViewFrame, DrawnOnlyWhenWhatItShowsChanges) {
+  _viewHooks.frameEnd = countAskedFrame;
   mt_test::testShape s = mt_test::icosphere(2, 1.0f);
   oneObject(s.shape, vect{1, 0, 0}, vect{1000, 0, 0});
   framesOver(0.3);  // whatever showing the window asked for
