@@ -471,7 +471,7 @@ void countColouring() { g_colourings++; }
 TEST_F(RealMission, SetTimeColoursOnceAndPicksOnlyAClickedPoint) {
   load(kHayabusa);
   _sceneHooks.updateColors = countColouring;
-  _sceneHooks.getLocalInformation = refreshLocalInformation;  // as the view input installs it
+  _sceneHooks.getLocalInformation = refreshLocalInformation;  // as the program wires it
   struct {
     bool clicked;
     const char* time;
