@@ -406,20 +406,16 @@ TEST_F(ViewFrame, NoObjectsStillDrawsOverlays) {
   EXPECT_EQ(_frameCount, before + 1);
 }
 
-// The first frame colours once, shadows included; later frames do not colour
-// again while nothing the colours depend on changes.
+// The first frame colours once (with the shadow pass, see FrameCoverage);
+// later frames do not colour again while nothing the colours depend on
+// changes.
 TEST_F(ViewFrame, TheFirstFrameColoursOnce) {
   mt_test::testShape s = mt_test::icosphere(3, 1.0f);
   oneObject(s.shape, vect{1, 0, 0}, vect{1000, 0, 0});
-  int shadowPasses = 0;
-  static int* passes = nullptr;
-  passes = &shadowPasses;
-  _viewHooks.updateShadows = [] { ++*passes; };
   _isFirstRender = true;
   const unsigned long before = _colorGeneration;
   frame();
   EXPECT_EQ(_colorGeneration, before + 1);
-  EXPECT_EQ(shadowPasses, 1);
   frame();
   EXPECT_EQ(_colorGeneration, before + 1);
   EXPECT_FALSE(_isFirstRender);
