@@ -1,14 +1,21 @@
 // What the benchmarks share: shapes held in contiguous arrays with a shape
-// record viewing them, a UV sphere, and one 800 x 800 GL window whose frame
-// is a function given by the benchmark.
+// record viewing them, a UV sphere, one 800 x 800 GL window whose frame is a
+// function given by the benchmark, the folder of generated shape files, the
+// process's processor time and the machine's load average.
 #pragma once
 
 #include <FL/Fl.H>
 #include <FL/Fl_Gl_Window.H>
 #include <FL/gl.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "geometry/shapes.h"
@@ -94,6 +101,40 @@ inline BenchWindow* window() {
     while (!w->shown() || !w->visible()) Fl::wait(0.02);
   }
   return w;
+}
+
+// Where generated shape files are kept between runs: $MT_BENCH_DIR, default
+// /tmp/mt_bench_shapes.
+inline std::string shapesDir() {
+  const char* d = std::getenv("MT_BENCH_DIR");
+  return d ? d : "/tmp/mt_bench_shapes";
+}
+
+// True when path is a file of at least one byte.
+inline bool fileExists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && st.st_size > 0;
+}
+
+// Processor time of this process so far (user + system, every thread), s.
+inline double processCpuSeconds() {
+  struct rusage ru;
+  getrusage(RUSAGE_SELF, &ru);
+  return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + 1e-6 * (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
+}
+
+// The first line of /proc/loadavg (the 1, 5 and 15 minute load averages and
+// the tasks), "" when it cannot be read.
+inline std::string loadAverage() {
+  FILE* f = std::fopen("/proc/loadavg", "r");
+  char text[128] = "";
+  if (f) {
+    if (!std::fgets(text, sizeof text, f)) text[0] = 0;
+    std::fclose(f);
+  }
+  std::string s = text;
+  if (!s.empty() && s.back() == '\n') s.pop_back();
+  return s;
 }
 
 }  // namespace bench

@@ -1,16 +1,21 @@
 // Camera-view render: 1024 x 1024 rays into a shape of about one million
 // facets (the 67P model, each facet cut into 16), through the facet BVH, and
-// the same rays through Embree when it is installed. A few rays of the plain
-// scan of every facet give its cost per ray for comparison.
+// the same rays through Embree when it is installed; the hierarchy's build
+// beside Embree's scene build over the same triangles. A few rays of the
+// plain scan of every facet give its cost per ray for comparison. After the
+// report a table gives ours / Embree's wall time for the build (goal: at most
+// 1.5) and the render (goal: at most 3).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "geometry/facet_bvh.h"
 #include "geometry/parallel.h"
 #include "geometry/shapes.h"
@@ -119,7 +124,7 @@ void BM_BuildFacetBvh(benchmark::State& state) {
   }
   state.counters["facets"] = s.mesh.facets();
 }
-BENCHMARK(BM_BuildFacetBvh)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BuildFacetBvh)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The whole render as renderToFITS runs it (threads over rows).
 void BM_RenderBvh(benchmark::State& state) {
@@ -176,14 +181,8 @@ void BM_ScanPerRay(benchmark::State& state) {
 BENCHMARK(BM_ScanPerRay)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 #ifdef MT_HAVE_EMBREE
-// The same rays through Embree (closest hit, no back-face rule), over the
-// same number of threads.
-void BM_RenderEmbree(benchmark::State& state) {
-  const bool oneThread = state.range(0) == 1;
-  Scene& s = scene();
-  if (!s.ok) return state.SkipWithError("shape not found");
-  const Mesh& m = s.mesh;
-  RTCDevice device = rtcNewDevice(nullptr);
+// An Embree scene of the mesh's triangles, committed (built).
+RTCScene embreeScene(RTCDevice device, const Mesh& m) {
   RTCScene es = rtcNewScene(device);
   RTCGeometry g = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
   float* vb = (float*)rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
@@ -200,6 +199,28 @@ void BM_RenderEmbree(benchmark::State& state) {
   rtcAttachGeometry(es, g);
   rtcReleaseGeometry(g);
   rtcCommitScene(es);
+  return es;
+}
+
+// Embree's build of the same triangles (its default quality, all threads).
+void BM_BuildEmbree(benchmark::State& state) {
+  Scene& s = scene();
+  if (!s.ok) return state.SkipWithError("shape not found");
+  RTCDevice device = rtcNewDevice(nullptr);
+  for (auto _ : state) rtcReleaseScene(embreeScene(device, s.mesh));
+  rtcReleaseDevice(device);
+}
+BENCHMARK(BM_BuildEmbree)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The same rays through Embree (closest hit, no back-face rule), over the
+// same number of threads.
+void BM_RenderEmbree(benchmark::State& state) {
+  const bool oneThread = state.range(0) == 1;
+  Scene& s = scene();
+  if (!s.ok) return state.SkipWithError("shape not found");
+  const Mesh& m = s.mesh;
+  RTCDevice device = rtcNewDevice(nullptr);
+  RTCScene es = embreeScene(device, m);
 
   const CameraRenderInput& c = s.cam;
   std::vector<float> image((size_t)c.imWidth * (size_t)c.imHeight);
@@ -246,6 +267,45 @@ BENCHMARK(BM_RenderEmbree)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3)
 BENCHMARK(BM_RenderEmbree)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 #endif
 
+// The console report, keeping each run's wall time per iteration (ms).
+class timesReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> ms;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    benchmark::ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs)
+      if (!r.error_occurred) ms[r.benchmark_name()] = r.GetAdjustedRealTime();
+  }
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  timesReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::printf("\nOurs against Embree in this run (wall time; load average %s)\n",
+              bench::loadAverage().c_str());
+  std::printf("%-28s %10s %10s %8s %6s\n", "", "ours ms", "Embree ms", "ratio", "goal");
+  const struct {
+    const char* what;
+    const char* ours;
+    const char* embree;
+    double goal;
+  } rows[] = {{"build", "BM_BuildFacetBvh/iterations:3/real_time", "BM_BuildEmbree/iterations:3/real_time", 1.5},
+              {"render, all threads", "BM_RenderBvh/iterations:3/real_time",
+               "BM_RenderEmbree/8/iterations:3/real_time", 3},
+              {"render, one thread", "BM_RenderBvhOneThread/iterations:2",
+               "BM_RenderEmbree/1/iterations:2", 3}};
+  for (const auto& r : rows) {
+    auto o = reporter.ms.find(r.ours), e = reporter.ms.find(r.embree);
+    if (o == reporter.ms.end() || e == reporter.ms.end()) {
+      std::printf("%-28s %s\n", r.what, "not run here (filtered out, or no Embree: libembree-dev is optional)");
+      continue;
+    }
+    std::printf("%-28s %10.1f %10.1f %7.2fx %5.1fx\n", r.what, o->second, e->second,
+                o->second / e->second, r.goal);
+  }
+  return 0;
+}

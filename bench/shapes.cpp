@@ -22,20 +22,11 @@
 #include <tiny_obj_loader.h>
 
 #include "../tests/geometry/shape_files.h"
+#include "bench_support.h"
 #include "geometry/shape_neighbours.h"
 #include "geometry/shapes.h"
 
 namespace {
-
-std::string benchDir() {
-  const char* d = std::getenv("MT_BENCH_DIR");
-  return d ? d : "/tmp/mt_bench_shapes";
-}
-
-bool exists(const std::string& p) {
-  struct stat st;
-  return stat(p.c_str(), &st) == 0 && st.st_size > 0;
-}
 
 // Sphere frequencies: 20 n^2 facets.
 const struct {
@@ -43,16 +34,16 @@ const struct {
   int n;
 } kSizes[] = {{"1M", 224}, {"3M", 388}};
 
-std::string fileOf(const char* label, const char* ext) { return benchDir() + "/sphere_" + label + ext; }
+std::string fileOf(const char* label, const char* ext) { return bench::shapesDir() + "/sphere_" + label + ext; }
 
 void generate() {
-  mkdir(benchDir().c_str(), 0755);
+  mkdir(bench::shapesDir().c_str(), 0755);
   for (const auto& size : kSizes) {
     const char* exts[] = {".shape", ".ver", ".shb", ".ply", ".obj"};
     bool all = true;
-    for (const char* e : exts) all = all && exists(fileOf(size.label, e));
+    for (const char* e : exts) all = all && bench::fileExists(fileOf(size.label, e));
     if (all) continue;
-    std::fprintf(stderr, "generating the %s-facet sphere in %s\n", size.label, benchDir().c_str());
+    std::fprintf(stderr, "generating the %s-facet sphere in %s\n", size.label, bench::shapesDir().c_str());
     shape_files::mesh m = shape_files::geodesicSphere(size.n, 2.0f, 0.05f);
     shape_files::writeShape(fileOf(size.label, ".shape"), m);
     shape_files::writeShape(fileOf(size.label, ".ver"), m, true);

@@ -6,13 +6,21 @@
 #include <cmath>
 #include <limits>
 #include <thread>
+#include <vector>
+
+#include "geometry/parallel.h"
 
 namespace {
 
 const int kLeafSize = 4;
-// The top levels of large builds split their two sides over threads.
-const int kParallelDepth = 3;
+// The top levels of large builds split their two sides over threads (up to
+// 32 subtrees built at once), and ranges of more than kSharedPassItems items
+// share their bounding and binning passes among threads, in pieces of
+// kItemPiece items.
+const int kParallelDepth = 5;
 const int kParallelItems = 65536;
+const int kSharedPassItems = 1 << 18;
+const size_t kItemPiece = 1 << 15;
 const int kBins = 16;
 // Relative size of the rounding margin of the boxes (about 170 float ulps).
 const float kRelativeMargin = 1e-5f;
@@ -65,37 +73,66 @@ void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, c
   always_.clear();
   extent_ = 0;
   nbFacets_ = nbFacets > 0 ? nbFacets : 0;
-  std::vector<Item> items;
-  items.reserve((size_t)nbFacets_);
-
-  for (int f = 0; f < nbFacets_; ++f) {
-    int i0 = indices[3 * f], i1 = indices[3 * f + 1], i2 = indices[3 * f + 2];
-    if (i0 < 0 || i1 < 0 || i2 < 0 || i0 >= nbVertices || i1 >= nbVertices || i2 >= nbVertices)
-      continue;
-    Tri t{vertices[i0], vertices[i1], vertices[i2], normals[f], f, {0, 0, 0}, {0, 0, 0}};
-    // NaN anywhere makes the products of the test NaN: never a hit.
-    if (hasNaN(t.p1) || hasNaN(t.p2) || hasNaN(t.p3) || hasNaN(t.normal)) continue;
-    if (!finite(t.p1) || !finite(t.p2) || !finite(t.p3) || !finite(t.normal)) {
-      always_.push_back(t);
-      continue;
+  // Each facet is classified (left out, boxed, or always tested), then the
+  // boxed ones are written in facet order at offsets counted per piece: the
+  // same items as one pass over the facets, on every thread.
+  enum : unsigned char { kLeftOut, kBoxed, kAlways };
+  const size_t n = (size_t)nbFacets_;
+  std::vector<unsigned char> kind(n);
+  std::vector<size_t> boxedIn(pieceCount(n, kItemPiece) + 1, 0);
+  auto triOf = [&](int f) {
+    const int i0 = indices[3 * f], i1 = indices[3 * f + 1], i2 = indices[3 * f + 2];
+    return Tri{vertices[i0], vertices[i1], vertices[i2], normals[f], f, {0, 0, 0}, {0, 0, 0}};
+  };
+  parallelPieces(n, kItemPiece, [&](size_t piece, size_t begin, size_t end) {
+    size_t boxed = 0;
+    for (size_t f = begin; f < end; ++f) {
+      kind[f] = kLeftOut;
+      const int i0 = indices[3 * f], i1 = indices[3 * f + 1], i2 = indices[3 * f + 2];
+      if (i0 < 0 || i1 < 0 || i2 < 0 || i0 >= nbVertices || i1 >= nbVertices || i2 >= nbVertices)
+        continue;
+      const Tri t = triOf((int)f);
+      // NaN anywhere makes the products of the test NaN: never a hit.
+      if (hasNaN(t.p1) || hasNaN(t.p2) || hasNaN(t.p3) || hasNaN(t.normal)) continue;
+      if (!finite(t.p1) || !finite(t.p2) || !finite(t.p3) || !finite(t.normal)) {
+        kind[f] = kAlways;
+        continue;
+      }
+      // A zero normal (degenerate facet) puts the hit at 0 / 0: never a hit.
+      if (t.normal.x == 0 && t.normal.y == 0 && t.normal.z == 0) continue;
+      kind[f] = kBoxed;
+      ++boxed;
     }
-    // A zero normal (degenerate facet) puts the hit at 0 / 0: never a hit.
-    if (t.normal.x == 0 && t.normal.y == 0 && t.normal.z == 0) continue;
-    Item item;
-    item.tri = t;
-    item.box.clear();
-    for (const vect& c : {t.p1, t.p2, t.p3}) {
-      const float p[3] = {c.x, c.y, c.z};
-      item.box.addPoint(p);
+    boxedIn[piece + 1] = boxed;
+  });
+  for (size_t p = 1; p < boxedIn.size(); ++p) boxedIn[p] += boxedIn[p - 1];
+  std::vector<Item> items(boxedIn.back());
+  std::vector<float> extents(boxedIn.size(), 0.0f);
+  parallelPieces(n, kItemPiece, [&](size_t piece, size_t begin, size_t end) {
+    size_t at = boxedIn[piece];
+    float extent = 0;
+    for (size_t f = begin; f < end; ++f) {
+      if (kind[f] != kBoxed) continue;
+      Item& item = items[at++];
+      item.tri = triOf((int)f);
+      const Tri& t = item.tri;
+      item.box.clear();
+      for (const vect& c : {t.p1, t.p2, t.p3}) {
+        const float p[3] = {c.x, c.y, c.z};
+        item.box.addPoint(p);
+      }
+      for (int a = 0; a < 3; ++a) {
+        item.tri.lo[a] = item.box.lo[a];
+        item.tri.hi[a] = item.box.hi[a];
+        item.centre[a] = 0.5f * (item.box.lo[a] + item.box.hi[a]);
+        extent = std::max({extent, std::fabs(item.box.lo[a]), std::fabs(item.box.hi[a])});
+      }
     }
-    for (int a = 0; a < 3; ++a) {
-      item.tri.lo[a] = item.box.lo[a];
-      item.tri.hi[a] = item.box.hi[a];
-      item.centre[a] = 0.5f * (item.box.lo[a] + item.box.hi[a]);
-      extent_ = std::max({extent_, std::fabs(item.box.lo[a]), std::fabs(item.box.hi[a])});
-    }
-    items.push_back(item);
-  }
+    extents[piece] = extent;
+  });
+  for (float e : extents) extent_ = std::max(extent_, e);
+  for (size_t f = 0; f < n; ++f)
+    if (kind[f] == kAlways) always_.push_back(triOf((int)f));
 
   if (!items.empty()) {
     Subtree all;
@@ -178,12 +215,37 @@ int FacetBvh::buildNode(Subtree& out, std::vector<Item>& items, int begin, int e
   std::vector<Tri>& tris = out.tris;
   int index = (int)nodes.size();
   nodes.push_back(Node{});
+  // Large ranges (the top of the tree) share their passes over the items
+  // among threads; boxes and counts merge exactly in any order.
+  const bool shared = end - begin > kSharedPassItems;
+  auto eachPiece = [&](auto fn) {
+    if (shared)
+      parallelPieces((size_t)(end - begin), kItemPiece,
+                     [&](size_t piece, size_t b, size_t e) { fn(piece, begin + (int)b, begin + (int)e); });
+    else
+      fn(0, begin, end);
+  };
+  const size_t pieces = shared ? pieceCount((size_t)(end - begin), kItemPiece) : 1;
   Box box, centres;
   box.clear();
   centres.clear();
-  for (int i = begin; i < end; ++i) {
-    box.add(items[(size_t)i].box);
-    centres.addPoint(items[(size_t)i].centre);
+  {
+    std::vector<Box> boxes(pieces), centreBoxes(pieces);
+    eachPiece([&](size_t piece, int b, int e) {
+      Box bx, cx;
+      bx.clear();
+      cx.clear();
+      for (int i = b; i < e; ++i) {
+        bx.add(items[(size_t)i].box);
+        cx.addPoint(items[(size_t)i].centre);
+      }
+      boxes[piece] = bx;
+      centreBoxes[piece] = cx;
+    });
+    for (size_t p = 0; p < pieces; ++p) {
+      box.add(boxes[p]);
+      centres.add(centreBoxes[p]);
+    }
   }
   Node node;
   for (int a = 0; a < 3; ++a) {
@@ -213,10 +275,29 @@ int FacetBvh::buildNode(Subtree& out, std::vector<Item>& items, int begin, int e
       int b = (int)((it.centre[axis] - lo) / width * kBins);
       return std::min(std::max(b, 0), kBins - 1);
     };
-    for (int i = begin; i < end; ++i) {
-      int b = binOf(items[(size_t)i]);
-      bins[b].add(items[(size_t)i].box);
-      ++counts[b];
+    {
+      struct binned {
+        Box bins[kBins];
+        int counts[kBins];
+      };
+      std::vector<binned> perPiece(pieces);
+      eachPiece([&](size_t piece, int b, int e) {
+        binned& out = perPiece[piece];
+        for (int k = 0; k < kBins; ++k) {
+          out.bins[k].clear();
+          out.counts[k] = 0;
+        }
+        for (int i = b; i < e; ++i) {
+          const int k = binOf(items[(size_t)i]);
+          out.bins[k].add(items[(size_t)i].box);
+          ++out.counts[k];
+        }
+      });
+      for (const binned& p : perPiece)
+        for (int k = 0; k < kBins; ++k) {
+          bins[k].add(p.bins[k]);
+          counts[k] += p.counts[k];
+        }
     }
     float rightArea[kBins];
     int rightCount[kBins];

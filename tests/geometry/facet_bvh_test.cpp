@@ -32,6 +32,23 @@ void addNormals(Mesh& m) {
   }
 }
 
+// Cuts every facet into four at its edge midpoints (corner order kept).
+void subdivide(Mesh& m) {
+  std::vector<int> out;
+  out.reserve(m.indices.size() * 4);
+  for (size_t f = 0; f < m.indices.size() / 3; ++f) {
+    const int a = m.indices[3 * f], b = m.indices[3 * f + 1], c = m.indices[3 * f + 2];
+    auto mid = [&](int i, int j) {
+      m.vertices.push_back(vectMult(vectAdd(m.vertices[(size_t)i], m.vertices[(size_t)j]), 0.5f));
+      return (int)m.vertices.size() - 1;
+    };
+    const int ab = mid(a, b), bc = mid(b, c), ca = mid(c, a);
+    out.insert(out.end(), {a, ab, ca, ab, b, bc, ca, bc, c, ab, bc, ca});
+  }
+  m.indices.swap(out);
+  addNormals(m);
+}
+
 // A real shape through the project's reader, as plain arrays.
 Mesh readShape(const std::string& path) {
   Mesh m;
@@ -102,6 +119,18 @@ TEST(FacetBvh, SameNearestFacetAsTheScanOnRealShapes) {
     SCOPED_TRACE(name);
     compareOnRandomRays(m, 1500, 12345u);
   }
+}
+
+// A shape of a million facets: its build shares the passes over the facets
+// and the top of the tree among threads; the queries still give the scan's
+// answers.
+TEST(FacetBvh, SameNearestFacetAsTheScanOnAMillionFacets) {
+  Mesh m = readShape(mt_test::dataPath("shapes/67P_lowres.obj"));
+  ASSERT_GT(m.facets(), 0);
+  subdivide(m);
+  subdivide(m);
+  ASSERT_GT(m.facets(), 1000000);
+  compareOnRandomRays(m, 60, 777u);
 }
 
 TEST(FacetBvh, EqualDistancesKeepTheLowerFacet) {

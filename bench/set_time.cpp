@@ -1,0 +1,141 @@
+// Start-up colouring and "View/Set time " as the user feels them, in one
+// process with the program's own view (an 800 x 800 window) and wiring:
+// - start-up: from the shown window to the end of its first frame, which
+//   colours the shapes (with the Sun shadows) and draws them;
+// - Set time: from the answer of the time dialog to the end of the new
+//   frame (the scene computed, coloured, drawn), five times at times that
+//   alternate.
+// Each figure is the median wall time and the process's processor time, with
+// the number of recolourings; the goals are printed beside them (demo:
+// under 0.15 s; 3 M facets: under 1.0 s, both on an idle machine), with the
+// load average before and after (the machine may be shared).
+//
+// Run in a working directory that holds the mission package:
+//   bench_set_time MISSION_JSON TIME1 TIME2 [GOAL_SECONDS]
+// bench/rest_cpu.sh prepares the demo and the demo with a 3 M-facet comet.
+#include <FL/Fl.H>
+#include <FL/Fl_Double_Window.H>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/global_defaults.h"
+#include "bench_support.h"
+#include "app/app_globals.h"
+#include "app/layer_wiring.h"
+#include "render/opengl_box.h"
+#include "render/render_globals.h"
+#include "render/update_colors.h"
+#include "scene/camera.h"
+#include "scene/mission_load.h"
+#include "scene/scene_globals.h"
+#include "scene/scene_hooks.h"
+#include "scene/set_time.h"
+
+namespace {
+
+double wallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Counts the view's frames.
+int frames = 0;
+void countFrame(OpenGL_Box*) { ++frames; }
+
+// Runs the event loop until the view has drawn a frame more than `before`.
+void waitForFrame(int before) {
+  while (frames <= before) Fl::wait(0.001);
+}
+
+const char* answer = nullptr;
+const char* answerTime(const char*, const char*) { return answer; }
+
+struct measure {
+  double wall, cpu;
+  unsigned long colourings;
+};
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s MISSION_JSON TIME1 TIME2 [GOAL_SECONDS]\n", argv[0]);
+    return 2;
+  }
+  const double goal = argc > 4 ? std::atof(argv[4]) : 0;
+  std::printf("load average before: %s\n", bench::loadAverage().c_str());
+  std::fflush(stdout);
+
+  setGlobalDefaults();
+  Fl_Double_Window* window = new Fl_Double_Window(0, 0, 800, 820, "bench set time");
+  OpenGL_Box* box = new OpenGL_Box(0, 20, 800, 800);
+  window->resizable(box);
+  window->end();
+  _GL_Box = box;
+  _morlaTessixWindow = window;
+  connectLayers();  // as start-up wires the program (no menu bar here)
+  _viewHooks.frameEnd = countFrame;
+
+  // The program's trace goes to /dev/null during the runs.
+  std::fflush(stdout);
+  const int savedStdout = dup(1);
+  const int null = open("/dev/null", O_WRONLY);
+  dup2(null, 1);
+  close(null);
+  loadMissionPackage(argv[1]);
+  const bool loaded = _isMissionLoaded && _nbCamerasLoaded > 0;
+  if (loaded) _camera = _cameras[0];
+
+  const unsigned long c0 = _colorGeneration;
+  double w0 = wallSeconds(), p0 = bench::processCpuSeconds();
+  window->show();
+  waitForFrame(0);
+  measure startup{wallSeconds() - w0, bench::processCpuSeconds() - p0, _colorGeneration - c0};
+
+  std::vector<double> walls, cpus;
+  unsigned long colourings = 0;
+  _sceneDialogs.input = answerTime;
+  for (int k = 0; k < 5 && loaded; ++k) {
+    answer = argv[2 + k % 2];
+    Fl::wait(0.05);
+    const int before = frames;
+    const unsigned long g = _colorGeneration;
+    w0 = wallSeconds();
+    p0 = bench::processCpuSeconds();
+    cb_setTime(nullptr, nullptr);
+    waitForFrame(before);
+    walls.push_back(wallSeconds() - w0);
+    cpus.push_back(bench::processCpuSeconds() - p0);
+    colourings = std::max(colourings, _colorGeneration - g);
+  }
+  std::fflush(stdout);
+  dup2(savedStdout, 1);
+  close(savedStdout);
+  if (!loaded) {
+    std::fprintf(stderr, "the mission did not load\n");
+    return 1;
+  }
+  int facets = 0;
+  for (int i = 0; i < _nbMissionObjects; ++i) facets += _missionObjects[i].shape.nbFacets;
+  std::printf("mission %s: %d facets in %d objects\n", argv[1], facets, _nbMissionObjects);
+  std::printf("start-up, first frame: %.3f s wall, %.3f s cpu, %lu recolouring(s) (goal: one)\n",
+              startup.wall, startup.cpu, startup.colourings);
+  std::printf("Set time to the new frame: median %.3f s wall, %.3f s cpu over %zu runs, at most "
+              "%lu recolouring(s) (goal: one",
+              median(walls), median(cpus), walls.size(), colourings);
+  if (goal > 0) std::printf("; under %.2f s on an idle machine", goal);
+  std::printf(")\nload average after: %s\n", bench::loadAverage().c_str());
+  return 0;
+}
