@@ -17,11 +17,11 @@
 #include "app/console_file_commands.h"
 #include "app/gravity_cache.h"
 #include "app/user_data.h"
-#include "scene/scene_hooks.h"
 #include "app/view_input.h"
 #include "geometry/graticule.h"
 #include "geometry/helpers.h"
 #include "geometry/obj_export.h"
+#include "render/colors.h"
 #include "render/opengl_box.h"
 #include "render/paint_fov.h"
 #include "render/render_globals.h"
@@ -34,6 +34,7 @@
 #include "scene/image_draping.h"
 #include "scene/picking.h"
 #include "scene/scene_globals.h"
+#include "scene/scene_hooks.h"
 
 namespace {
 
@@ -195,9 +196,9 @@ int cmdActiveObj(int n, char** w) {
 int cmdBg(int n, char** w) {
   if (n != 2) return syntaxError();
   if (std::strcmp(w[1], "white") == 0)
-    _bgcol = 1;
+    _bgcol = BACKGROUND_WHITE;
   else if (std::strcmp(w[1], "black") == 0)
-    _bgcol = 0;
+    _bgcol = BACKGROUND_BLACK;
   else
     return syntaxError();
   return kDone;
@@ -262,9 +263,12 @@ int colormapIndex(const char* name) {
   static const struct {
     const char* name;
     int index;
-  } kMaps[] = {{"bw", 1},  {"wb", 2},     {"jet", 3}, {"vir", 4},       {"viridis", 4},
-               {"par", 5}, {"parula", 5}, {"hot", 6}, {"chx", 7},       {"cubehelix", 7},
-               {"turbo", 8}};
+  } kMaps[] = {{"bw", CMAP_GREY},         {"wb", CMAP_INVERTED_GREY},
+               {"jet", CMAP_RAINBOW},     {"vir", CMAP_VIRIDIS},
+               {"viridis", CMAP_VIRIDIS}, {"par", CMAP_PARULA},
+               {"parula", CMAP_PARULA},   {"hot", CMAP_HEAT},
+               {"chx", CMAP_CUBEHELIX},   {"cubehelix", CMAP_CUBEHELIX},
+               {"turbo", CMAP_TURBO}};
   for (const auto& m : kMaps)
     if (std::strcmp(m.name, name) == 0) return m.index;
   return 0;

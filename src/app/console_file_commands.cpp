@@ -151,7 +151,7 @@ bool exportShadowStates(const shapeModel& s, const char* path, int* shadowed) {
   for (int i = 0; i < s.nbFacets; i++) {
     const int state = s.facetArray[i]->shadowState;
     std::fprintf(f, "%i\n", state);
-    if (state != 0) k++;
+    if (state != SHADOW_LIT) k++;
   }
   *shadowed = k;
   return closeChecked(f, true);

@@ -4,10 +4,12 @@
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Menu_Item.H>
 
+#include "app/console_buffer.h"
 #include "app/exits.h"
 #include "app/help.h"
 #include "app/menu_callbacks.h"
-#include "app/console_buffer.h"
+#include "render/photometry.h"
+#include "render/render_globals.h"
 #include "render/screenshot.h"
 #include "scene/image_draping.h"
 #include "scene/mission_load.h"
@@ -71,18 +73,18 @@ std::vector<menuRow> staticMenuRows() {
       {"View/Projection... /Orthographic &N ", FL_SHIFT + 'N', cb_proj, 2, RAD},
       {"View/Projection... /Orthographic &S ", FL_SHIFT + 'S', cb_proj, 3, RAD},
       {"View/Photometric model... ", 0, nullptr, 0, SUB},
-      {"View/Photometric model... /Lambert ", '1', cb_photModel, 0, RAD | VAL},
-      {"View/Photometric model... /Lommel-Seeliger ", '2', cb_photModel, 1, RAD},
-      {"View/Photometric model... /Lunar-Lambert ", '3', cb_photModel, 2, RAD},
-      {"View/Photometric model... /Minnaert ", '4', cb_photModel, 3, RAD},
+      {"View/Photometric model... /Lambert ", '1', cb_photModel, PHOT_LAMBERT, RAD | VAL},
+      {"View/Photometric model... /Lommel-Seeliger ", '2', cb_photModel, PHOT_LOMMEL_SEELIGER, RAD},
+      {"View/Photometric model... /Lunar-Lambert ", '3', cb_photModel, PHOT_LUNAR_LAMBERT, RAD},
+      {"View/Photometric model... /Minnaert ", '4', cb_photModel, PHOT_MINNAERT, RAD},
       {"View/Photometric model... /Shadows (raytracing) ", '0', cb_raytracing, 0, TOG | VAL},
       {"View/Photometric model... /Real colors ", '9', cb_realColors, 0, TOG | VAL | HID},
       {"View/i, e, phase... ", 0, nullptr, 0, SUB},
-      {"View/i, e, phase... /Sun elevation ", FL_F + 1, cb_Angles, 0, RAD | VAL},
-      {"View/i, e, phase... /incidence ", FL_F + 2, cb_Angles, 1, RAD},
-      {"View/i, e, phase... /emission ", FL_F + 3, cb_Angles, 2, RAD},
-      {"View/i, e, phase... /phase ", FL_F + 4, cb_Angles, 3, RAD},
-      {"View/i, e, phase... /all ", FL_F + 5, cb_Angles, 4, RAD},
+      {"View/i, e, phase... /Sun elevation ", FL_F + 1, cb_Angles, ANGLE_NONE, RAD | VAL},
+      {"View/i, e, phase... /incidence ", FL_F + 2, cb_Angles, ANGLE_INCIDENCE, RAD},
+      {"View/i, e, phase... /emission ", FL_F + 3, cb_Angles, ANGLE_EMISSION, RAD},
+      {"View/i, e, phase... /phase ", FL_F + 4, cb_Angles, ANGLE_PHASE, RAD},
+      {"View/i, e, phase... /all ", FL_F + 5, cb_Angles, ANGLE_ALL, RAD},
       {"View/Field of View... ", 0, nullptr, 0, SUB},
       {"View/Footprint... ", 0, nullptr, 0, SUB},
       // ---- Tools and Help

@@ -18,6 +18,7 @@
 #include "geometry/map_coordinates.h"
 #include "geometry/shapes.h"
 #include "render/opengl_box.h"
+#include "render/photometry.h"
 #include "render/render_globals.h"
 #include "render/update_colors.h"
 #include "render/view_labels.h"
@@ -204,18 +205,20 @@ void cb_proj(Fl_Widget*, void* data) {
 void cb_photModel(Fl_Widget*, void* data) {
   const int d = dataOf(data);
   _photModel = d;
-  if (d == 2 || d == 3) {
+  if (d == PHOT_LUNAR_LAMBERT || d == PHOT_MINNAERT) {
     delete _photModelWindow;
     _photModelWindow = nullptr;
     _photSlider = nullptr;
     const int x = (int)(Fl::w() * 0.75), y = Fl::h() / 2;
-    _photModelWindow = new Fl_Double_Window(x, y, 210, 50, d == 2 ? "Adjust 'L'" : "Adjust 'k'");
+    _photModelWindow =
+        new Fl_Double_Window(x, y, 210, 50, d == PHOT_LUNAR_LAMBERT ? "Adjust 'L'" : "Adjust 'k'");
     Fl_Value_Slider* slider = new Fl_Value_Slider(
-        0, 0, 210, 25, d == 2 ? "f = u0(1 - L) + 2L * u0/(u0 + u)" : "f = u0^k * u^(k - 1)");
+        0, 0, 210, 25,
+        d == PHOT_LUNAR_LAMBERT ? "f = u0(1 - L) + 2L * u0/(u0 + u)" : "f = u0^k * u^(k - 1)");
     slider->type(FL_HOR_SLIDER);
     slider->labelsize(10);
     slider->bounds(0, 1);
-    slider->value(d == 2 ? 0.49 : 0.42);
+    slider->value(d == PHOT_LUNAR_LAMBERT ? 0.49 : 0.42);
     _photSlider = slider;
     _photModelWindow->end();
     _photModelWindow->show();
@@ -226,10 +229,10 @@ void cb_photModel(Fl_Widget*, void* data) {
 void cb_Angles(Fl_Widget*, void* data) {
   const int d = dataOf(data);
   _showAngle = (unsigned char)d;
-  if (d == 1 || d == 2) {
+  if (d == ANGLE_INCIDENCE || d == ANGLE_EMISSION) {
     _lowBoundary = 0;
     _highBoundary = 90;
-  } else if (d == 3) {
+  } else if (d == ANGLE_PHASE) {
     _lowBoundary = 0;
     _highBoundary = 180;
   }

@@ -22,12 +22,19 @@
 #include "geometry/linkedList.h"
 #include "geometry/vectors.h"
 
+// facet::shadowState: how the Sun lights the facet.
+enum {
+  SHADOW_LIT = 0,          // facing the Sun, nothing in between
+  SHADOW_TURNED_AWAY = 1,  // its normal more than 90 degrees from the Sun
+  SHADOW_CAST = 2,         // facing the Sun, in the shadow another part casts
+};
+
 // One triangle of a shape and what the program attaches to it.
 struct facet {
   int vertexIndices[3];  // 0-based into vertexArray, in file order (fixes the outward side)
   int isSelected;        // selected with the area tool
   int hasData;           // carries a data colour (1 after loading a coloured PLY file)
-  int shadowState;       // 0 lit, 1 turned away from the Sun, 2 in a cast shadow
+  int shadowState;       // SHADOW_LIT, SHADOW_TURNED_AWAY or SHADOW_CAST
   vect dataColor;        // colour given by user data, r, g, b in [0, 1]
   vect displayColor;     // colour the facet is drawn with
   float facetArea;       // km^2; 0 for a degenerate facet

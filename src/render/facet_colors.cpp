@@ -38,7 +38,7 @@ vect facetColor(const shapeModel& shape, int i, vect S, vect P, vect O, float su
   const int cm = sw.colormap;
 
   // Quantities shown through the colormap, unless the shadow mask hides them.
-  if (!(sw.useShadowMask && f->shadowState != 0)) {
+  if (!(sw.useShadowMask && f->shadowState != SHADOW_LIT)) {
     if (sw.showGravity && shape.gravMagArray)
       return cmap2vect(cm, shape.gravMagArray[i], sw.low, sw.high);
     if (sw.showSlopes && shape.slopeArray)
@@ -54,17 +54,20 @@ vect facetColor(const shapeModel& shape, int i, vect S, vect P, vect O, float su
   if (sw.isPink) return vect{1, 0, 1};
   if (sw.showObservedFacets && f->obsCount > 0)
     return cmap2vect(cm, (float)f->obsCount, 0, (float)shape.maxObsCount);
-  if (f->shadowState != 0) {
+  if (f->shadowState != SHADOW_LIT) {
     float g = sw.realColors ? 0.02f : 0.2f;
     return vect{g, g, g};
   }
   const vect n = shape.normArray[i];
   const vect c = shape.facetVertexArray[i];
   switch (sw.showAngle) {
-    case 1: return cmap2vect(cm, incidenceAngle(n, S), sw.low, sw.high);
-    case 2: return cmap2vect(cm, emissionAngle(n, P), sw.low, sw.high);
-    case 3: return cmap2vect(cm, phaseAngle(c, S, P, sunDist), sw.low, sw.high);
-    case 4:
+    case ANGLE_INCIDENCE:
+      return cmap2vect(cm, incidenceAngle(n, S), sw.low, sw.high);
+    case ANGLE_EMISSION:
+      return cmap2vect(cm, emissionAngle(n, P), sw.low, sw.high);
+    case ANGLE_PHASE:
+      return cmap2vect(cm, phaseAngle(c, S, P, sunDist), sw.low, sw.high);
+    case ANGLE_ALL:
       return vect{incidenceAngle(n, S) / 90.0f, emissionAngle(n, P) / 90.0f,
                   phaseAngle(c, S, P, sunDist) / 180.0f};
     default: {

@@ -159,14 +159,14 @@ struct mapArrays {
 mapArrays arrays;
 
 void textColour() {
-  if (_bgcol == 1)
+  if (_bgcol == BACKGROUND_WHITE)
     glColor3f(0, 0, 0);
   else
     glColor3f(1, 1, 1);
 }
 
 void backgroundColour() {
-  if (_bgcol == 1)
+  if (_bgcol == BACKGROUND_WHITE)
     glColor3f(1, 1, 1);
   else
     glColor3f(0, 0, 0);
@@ -186,7 +186,7 @@ constexpr int kTitleFont = 18;
 void beginMap(int mapType, int* W, int* H) {
   viewSize(W, H);
   // The background colour of this very frame (not one frame late).
-  if (_bgcol == 1)
+  if (_bgcol == BACKGROUND_WHITE)
     glClearColor(1, 1, 1, 0.5f);
   else
     glClearColor(0, 0, 0, 0.5f);
@@ -381,7 +381,7 @@ void labelInt(const char* format, int v, float x, float y) {
 
 // Title, then the colour bar unless images are shown.
 void titleAndColourBar(const char* title, int H) {
-  if (_bgcol == 1) {
+  if (_bgcol == BACKGROUND_WHITE) {
     gl_font(FL_COURIER_BOLD, kTitleFont);
     glColor3f(0, 0, 0);
   } else {

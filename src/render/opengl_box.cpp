@@ -78,7 +78,7 @@ void readPick(void* data) {
 }
 
 void setClearColor() {
-  if (_bgcol == 1)
+  if (_bgcol == BACKGROUND_WHITE)
     glClearColor(1, 1, 1, 0.5f);
   else
     glClearColor(0, 0, 0, 0.5f);
@@ -404,7 +404,9 @@ void OpenGL_Box::draw() {
   }
   // A moved L or k slider shows at once; nothing else changes these colours
   // between frames, so an unchanged model and parameter need no recolouring.
-  if ((_photModel == 2 || _photModel == 3) && photometryChangedSinceColoring()) updateColors();
+  if ((_photModel == PHOT_LUNAR_LAMBERT || _photModel == PHOT_MINNAERT) &&
+      photometryChangedSinceColoring())
+    updateColors();
   // A frame drawn only to read the depth under a click leaves the movie and
   // the coverage count for the next regular frame.
   const bool regular = request.fn == nullptr;

@@ -148,7 +148,7 @@ void drawColorBar(int x, int y, int width, int height, float low, float high, co
   }
 
   // Text and frame colour.
-  if (_bgcol == 1) {
+  if (_bgcol == BACKGROUND_WHITE) {
     gl_font(FL_COURIER_BOLD, 14);
     gl_color(FL_BLACK);
   } else {
@@ -205,11 +205,11 @@ bool currentColorBarSpec(const char** title, float* low, float* high) {
     *title = "Slopes (degrees)";
   } else if (_showRoughness) {
     *title = "Roughness (degrees)";
-  } else if (_showAngle == 1) {
+  } else if (_showAngle == ANGLE_INCIDENCE) {
     *title = "Incident angle (degrees)";
-  } else if (_showAngle == 2) {
+  } else if (_showAngle == ANGLE_EMISSION) {
     *title = "Emission angle (degrees)";
-  } else if (_showAngle == 3) {
+  } else if (_showAngle == ANGLE_PHASE) {
     *title = "Phase angle (degrees)";
   } else if (_showUserData) {
     *title = "";

@@ -12,22 +12,22 @@ float photometricIntensity(vect normal, int model, vect sunDir, vect obsDir, boo
   const float b = realColors ? 0.0f : 0.2f;
   float mu0 = dot(normal, sunDir);
   if (!(mu0 > 0.0f)) mu0 = 0.0f;
-  if (model < 1 || model > 3) return a * mu0 + b;
+  if (model < PHOT_LOMMEL_SEELIGER || model > PHOT_MINNAERT) return a * mu0 + b;
 
   float mu = dot(normal, obsDir);
   if (!(mu > 0.0f)) mu = 0.0f;
   const float sum = mu0 + mu;
   switch (model) {
-    case 1: {
+    case PHOT_LOMMEL_SEELIGER: {
       float ratio = sum > 0.0f ? mu0 / sum : 0.0f;
       return a * ratio + b;
     }
-    case 2: {
+    case PHOT_LUNAR_LAMBERT: {
       const double L = parameter;
       double ratio = sum > 0.0f ? (double)mu0 / (double)(mu0 + mu) : 0.0;
       return (float)(a * (2.0 * L * ratio + (1.0 - L) * mu0) + b);
     }
-    default: {
+    default: {  // PHOT_MINNAERT
       const double k = parameter;
       if (mu == 0.0f && k < 1.0) return b;
       float mu0k = std::pow(mu0, (float)k);
@@ -38,7 +38,7 @@ float photometricIntensity(vect normal, int model, vect sunDir, vect obsDir, boo
 
 float currentPhotParameter(int model) {
   if (_photSlider) return (float)_photSlider->value();
-  return model == 3 ? 0.42f : 0.49f;
+  return model == PHOT_MINNAERT ? 0.42f : 0.49f;
 }
 
 float intensityFromPhotModel(vect normal, int model, vect sunDir, vect obsDir) {

@@ -19,6 +19,14 @@
 
 #include "geometry/vectors.h"
 
+// The models (_photModel, the "View/Photometric model... " rows in order).
+enum {
+  PHOT_LAMBERT = 0,          // a mu0 + b
+  PHOT_LOMMEL_SEELIGER = 1,  // a mu0 / (mu0 + mu) + b
+  PHOT_LUNAR_LAMBERT = 2,    // parameter L (slider "Adjust 'L'")
+  PHOT_MINNAERT = 3,         // parameter k (slider "Adjust 'k'")
+};
+
 // The model computed with an explicit parameter (L or k) and colour setting.
 float photometricIntensity(vect normal, int model, vect sunDir, vect obsDir, bool realColors,
                            float parameter);

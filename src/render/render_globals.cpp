@@ -1,5 +1,8 @@
 #include "render/render_globals.h"
 
+#include "render/colors.h"
+#include "render/photometry.h"
+
 bool _useShadowMask = false;
 bool _showGravity = false;
 bool _showSlopes = false;
@@ -8,13 +11,13 @@ bool _showRoughness = false;
 bool _showFullMap = false;
 bool _isPink = false;
 bool _showUserData = false;
-int _showAngle = 0;
+int _showAngle = ANGLE_NONE;
 bool _realColors = false;
 bool _useVertexColor = false;
 bool _isFirstRender = false;
 vect _activeColor = {0, 0, 0};
 
-int _photModel = 0;
+int _photModel = PHOT_LAMBERT;
 Fl_Valuator* _photSlider = nullptr;
 
 int _currentColormap = 0;
@@ -25,7 +28,7 @@ bool _showImage = false;
 bool _showWireframe = false;
 bool _showEdges = false;
 bool _showLabels = false;
-int _bgcol = 0;
+int _bgcol = BACKGROUND_BLACK;
 bool _showAxis = false;
 bool _showSunDir = false;
 bool _showSCDir = false;
@@ -61,12 +64,12 @@ void setRenderDefaults() {
   _realColors = true;
   _isFirstRender = true;
   _activeColor = vect{0, 0, 1};
-  _currentColormap = 8;
+  _currentColormap = CMAP_TURBO;
   _raytracing = true;
-  _photModel = 0;
+  _photModel = PHOT_LAMBERT;
   _showLabels = true;
   _distInit = 1.5f;
   _rotationRate = 0.5f;
   _scalebarDist = 200.0f;
-  _bgcol = 0;
+  _bgcol = BACKGROUND_BLACK;
 }

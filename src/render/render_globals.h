@@ -8,6 +8,21 @@
 
 #include "geometry/vectors.h"
 
+// _showAngle: what the facets' colours show ("View/i, e, phase... " rows).
+enum {
+  ANGLE_NONE = 0,       // the photometric shading ("Sun elevation")
+  ANGLE_INCIDENCE = 1,  // through the colormap, 0 to 90 degrees
+  ANGLE_EMISSION = 2,   // through the colormap, 0 to 90 degrees
+  ANGLE_PHASE = 3,      // through the colormap, 0 to 180 degrees
+  ANGLE_ALL = 4,        // incidence, emission and phase as red, green and blue
+};
+
+// _bgcol: the colour of the view's background (text and lines take the other).
+enum {
+  BACKGROUND_BLACK = 0,
+  BACKGROUND_WHITE = 1,
+};
+
 class OpenGL_Box;
 class Fl_Valuator;
 typedef unsigned int GLuint;
@@ -21,18 +36,18 @@ extern bool _showRoughness;
 extern bool _showFullMap;
 extern bool _isPink;
 extern bool _showUserData;
-extern int _showAngle;        // 0 off, 1 incidence, 2 emission, 3 phase, 4 all three as r, g, b
+extern int _showAngle;        // ANGLE_*, default ANGLE_NONE
 extern bool _realColors;      // default true: darker shadows and wider contrast
 extern bool _useVertexColor;  // smooth vertex shading of object 0
 extern bool _isFirstRender;   // default true until the first frame has coloured once
 extern vect _activeColor;     // default (0, 0, 1): selected facets and outlines
 
 // ---- Photometry -------------------------------------------------------------
-extern int _photModel;            // 0 Lambert, 1 Lommel-Seeliger, 2 Lunar-Lambert, 3 Minnaert
+extern int _photModel;            // PHOT_* (photometry.h), default PHOT_LAMBERT
 extern Fl_Valuator* _photSlider;  // the L or k slider, null until the model's window exists
 
 // ---- Colormap and range ------------------------------------------------------
-extern int _currentColormap;  // default 8 (turbo)
+extern int _currentColormap;  // CMAP_* (colors.h), default CMAP_TURBO
 extern float _lowBoundary;
 extern float _highBoundary;
 
@@ -41,7 +56,7 @@ extern bool _showImage;
 extern bool _showWireframe;
 extern bool _showEdges;
 extern bool _showLabels;
-extern int _bgcol;  // 1 white background, else black
+extern int _bgcol;  // BACKGROUND_BLACK (default) or BACKGROUND_WHITE
 extern bool _showAxis;
 extern bool _showSunDir;
 extern bool _showSCDir;

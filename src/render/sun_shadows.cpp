@@ -37,9 +37,9 @@ void shadowStatesFromDepth(const shapeModel& shape, vect sunDir, const glView& v
     for (size_t j = begin; j < end; ++j) {
       facet* f = shape.facetArray[j];
       const vect n = shape.normArray[j];
-      f->shadowState = 0;
+      f->shadowState = SHADOW_LIT;
       if (angleV(n, sunDir) > 90.0f) {
-        f->shadowState = 1;
+        f->shadowState = SHADOW_TURNED_AWAY;
         continue;
       }
       if (!raytracing) continue;
@@ -51,7 +51,7 @@ void shadowStatesFromDepth(const shapeModel& shape, vect sunDir, const glView& v
       // A facet facing the Sun squarely has no bias at all, and the rounding
       // of the stored depth (24 bits) would then shadow it half of the time.
       if (bias < kDepthRounding) bias = kDepthRounding;
-      if (z > bias + depth[(size_t)(int)y * w + (int)x]) f->shadowState = 2;
+      if (z > bias + depth[(size_t)(int)y * w + (int)x]) f->shadowState = SHADOW_CAST;
     }
   });
 }
