@@ -31,7 +31,7 @@ bool validFacet(const shapeModel& shape, const facet* f) {
 
 // Wire frame colour: black on a white background, else white.
 void wireColor() {
-  if (_bgcol == 1)
+  if (_bgcol == BACKGROUND_WHITE)
     glColor3f(0, 0, 0);
   else
     glColor3f(1, 1, 1);
