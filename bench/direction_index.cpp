@@ -82,7 +82,7 @@ void BM_indexLines(benchmark::State& state) {
   for (auto _ : state) {
     vect d = direction(q++);
     if (radius == 0)
-      benchmark::DoNotOptimize(index.firstFacetHit(d));
+      benchmark::DoNotOptimize(index.outermostFacetHit(d));
     else
       index.facetsWithin(d, radius, out);
   }

@@ -95,15 +95,20 @@ bool exportGraticuleGrid(const shapeModel& s, float step, float scale, const cha
     parallelPieces(nRays, 16, [&](size_t, size_t begin, size_t end) {
       for (size_t r = begin; r < end; r++) {
         const vect d = gridDirection(lats[r / nLon], lons[r % nLon]);
-        rayHit h{};
-        const int f = index.firstFacetWhere(d, [&](int i) {
+        // A ray from inside a concave body may leave it, enter again and leave
+        // once more: the surface seen from outside is its last crossing.
+        float farthest = 0;
+        const int f = index.outermostFacetWhere(d, [&](int i) {
           const int* v = s.facetArray[i]->vertexIndices;
-          h = testIntersectionFromCentre(o, d, s.vertexArray[v[0]], s.vertexArray[v[1]], s.vertexArray[v[2]],
-                         s.normArray[i]);
-          return h.hit == 1;
+          const rayHit h = testIntersectionFromCentre(o, d, s.vertexArray[v[0]], s.vertexArray[v[1]],
+                                                      s.vertexArray[v[2]], s.normArray[i]);
+          if (h.hit != 1) return -1.0f;
+          const float t = norm(h.point);
+          if (t > farthest) farthest = t;
+          return t;
         });
         if (f >= 0) {
-          dist[r] = norm(h.point) * scale;
+          dist[r] = farthest * scale;
           found[r] = 1;
         }
       }

@@ -27,9 +27,10 @@ constexpr float kMinGridStep = 1.0f;
 // d = (cos lat cos lon, cos lat sin lon, sin lat) with pi = 3.141592, double
 // trigonometry, float components.
 vect gridDirection(float lat, float lon);
-// For each grid direction of a row, the first facet in facet order hit by
-// testIntersectionFromCentre from (0.001, 0.001, 0.001): one line per row of "%.6f "
-// values (|hit point| x scale), no value for a direction that hits nothing.
+// For each grid direction of a row, the outermost crossing (the surface seen
+// from outside) among the facets hit by testIntersectionFromCentre from
+// (0.001, 0.001, 0.001): one line per row of "%.6f " values (|hit point| x
+// scale), no value for a direction that hits nothing.
 // The rays are shared among threads and the candidates of each come from a
 // direction index; the text is that of one scan of every facet per ray. A
 // shape with a vertex index out of range writes empty lines.

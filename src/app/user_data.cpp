@@ -97,6 +97,7 @@ struct parsedLine {
   int number = 0;  // 1-based line number
   float a = 0, b = 0, c = 0, d = 0;
   long index = 0;
+  bool hasIndex = false;  // an "f" line whose index was read (in range or not)
   std::string text;
 };
 
@@ -132,6 +133,7 @@ bool parseLine(const std::string& line, int nbFacets, parsedLine* out, const cha
         *why = "no facet index";
         return false;
       }
+      out->hasIndex = true;
       if (!readFloat(p, &out->a) || !readFloat(p, &out->b) || !readFloat(p, &out->c)) {
         *why = "a facet line needs an index and three colour numbers";
         return false;
@@ -212,6 +214,9 @@ bool applyUserData(const char* path, shapeModel* shape, markerList markers, int 
       snprintf(text, sizeof text, "%s: line %i skipped: %s", path, number, why);
       printf("%s\n", text);
       reasons.push_back(text);
+      // A facet line with an index asks for the data display even when the
+      // index is out of range.
+      if (pl.hasIndex) result.showsData = true;
       continue;
     }
     pl.number = number;
@@ -312,7 +317,7 @@ bool applyUserData(const char* path, shapeModel* shape, markerList markers, int 
         fc->hasData = 1;
       };
       if (pl.c == 0.0f) {
-        int hit = index.firstFacetHit(d);
+        int hit = index.outermostFacetHit(d);
         if (hit >= 0) paint(hit);
       } else {
         index.facetsWithin(d, pl.c, within);
@@ -322,6 +327,7 @@ bool applyUserData(const char* path, shapeModel* shape, markerList markers, int 
   }
 
   if (result.facetLines > 0 || result.geoLines > 0) {
+    result.showsData = true;
     int D = 0;
     for (int i = 0; i < N; i++) D += shape->facetArray[i]->hasData != 0;
     result.facetsWithData = D;
@@ -416,7 +422,7 @@ void loadData(const char* path) {
                      _currentColormap, &_lowBoundary, &_highBoundary, &summary))
     return;
   if (summary.markers > 0) _showMarkers = true;
-  if (summary.facetLines > 0 || summary.geoLines > 0) {
+  if (summary.showsData) {
     _showUserData = true;
     sceneUpdateColors();
   }

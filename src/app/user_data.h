@@ -9,8 +9,9 @@
 //   "f i r g b text"          facet i (decimal, 0-based) gets colour (r, g, b)
 //                             and the text; a text beginning with a digit is
 //                             a value (its first token) for the colour range
-//   "g lat lon radius value"  radius 0: the facet met by the ray from the
-//                             centre towards (lat, lon); otherwise every facet
+//   "g lat lon radius value"  radius 0: the facet where the ray from the
+//                             centre towards (lat, lon) leaves the body last
+//                             (the surface seen from outside); otherwise every facet
 //                             whose centre is within radius degrees of it
 // Line ends "\n" or "\r\n"; lines of any length (texts are cut to 254
 // characters, labels to 255).
@@ -46,6 +47,9 @@ struct userDataSummary {
   bool hasRange = false; // the file gave values: [low, high] is its range
   float low = 0, high = 0;
   int facetsWithData = 0;  // facets of the shape carrying data afterwards
+  // The file held a "g" line or an "f" line with an index (in range or not):
+  // the data display is switched on.
+  bool showsData = false;
 };
 
 // The markers that a file extends: positions and labels, grown with realloc.

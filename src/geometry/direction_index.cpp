@@ -158,12 +158,14 @@ int facetDirectionIndex::cellOfDirection(vect d) const {
   return cellOf(lat, lon);
 }
 
-int facetDirectionIndex::firstFacetHit(vect d) const {
+int facetDirectionIndex::outermostFacetHit(vect d) const {
   const shapeModel& s = *shape_;
-  return firstFacetWhere(d, [&](int f) {
+  return outermostFacetWhere(d, [&](int f) {
     const int* v = s.facetArray[f]->vertexIndices;
-    return centreRayHit(d, s.vertexArray[v[0]], s.vertexArray[v[1]], s.vertexArray[v[2]],
-                        s.normArray[f]) != 0;
+    const rayHit h = testIntersectionFromCentre(vect{0, 0, 0}, d, s.vertexArray[v[0]],
+                                                s.vertexArray[v[1]], s.vertexArray[v[2]],
+                                                s.normArray[f]);
+    return h.hit == 1 ? norm(h.point) : -1.0f;
   });
 }
 

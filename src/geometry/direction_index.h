@@ -3,8 +3,9 @@
 // facets instead of all of them, and still answers exactly as the test of
 // every facet would.
 //
-//  - firstFacetHit(d): the smallest facet index for which
-//    centreRayHit(d, p1, p2, p3, normal) is 1.
+//  - outermostFacetHit(d): among the facets for which
+//    centreRayHit(d, p1, p2, p3, normal) is 1, the one crossed farthest from
+//    the origin: the surface seen from outside along that direction.
 //  - facetsWithin(d, radius): every facet whose centre c satisfies
 //    angleV(c, d) <= radius (degrees), in index order.
 //
@@ -38,15 +39,17 @@ class facetDirectionIndex {
   // queries nothing is built and each query scans every facet (same answers).
   explicit facetDirectionIndex(const shapeModel& shape, int expectedQueries = 1 << 30);
 
-  // -1 when no facet is hit.
-  int firstFacetHit(vect direction) const;
-  // The same search with another test of a facet: the smallest facet index f
-  // for which hits(f) is true, among the facets whose cone from the origin
-  // can contain direction (and the facets tested for every ray). Exact for
-  // any test that can only be true when the ray from the origin along
-  // direction passes through the facet.
-  template <class Hits>
-  int firstFacetWhere(vect direction, Hits hits) const;
+  // -1 when no facet is hit; on equal distances the smallest facet index.
+  int outermostFacetHit(vect direction) const;
+  // The same search with another crossing: crossing(f) gives the distance
+  // along the ray at which it passes through facet f, or a negative value or
+  // NaN when it does not. Returns the facet of the largest distance (the
+  // smallest index among equal ones), among the facets whose cone from the
+  // origin can contain direction (and the facets tested for every ray).
+  // Exact for any crossing that can only be found when the ray from the
+  // origin along direction passes through the facet.
+  template <class Crossing>
+  int outermostFacetWhere(vect direction, Crossing crossing) const;
   // Appends to out (cleared first).
   void facetsWithin(vect direction, float radius, std::vector<int>& out) const;
 
@@ -70,25 +73,26 @@ class facetDirectionIndex {
   grid centres_;             // facets by the cell of their centre direction
 };
 
-template <class Hits>
-int facetDirectionIndex::firstFacetWhere(vect d, Hits hits) const {
-  if (!indexed_) {
-    for (int f = 0; f < nbFacets_; f++)
-      if (hits(f)) return f;
-    return -1;
-  }
+template <class Crossing>
+int facetDirectionIndex::outermostFacetWhere(vect d, Crossing crossing) const {
   int best = -1;
-  for (int f : always_)
-    if (hits(f)) {
+  float farthest = 0;
+  auto consider = [&](int f) {
+    const float t = crossing(f);
+    if (!(t >= 0)) return;
+    if (best < 0 || t > farthest || (t == farthest && f < best)) {
       best = f;
-      break;
+      farthest = t;
     }
+  };
+  if (!indexed_) {
+    for (int f = 0; f < nbFacets_; f++) consider(f);
+    return best;
+  }
+  for (int f : always_) consider(f);
   const int c = cellOfDirection(d);
   if (c < 0) return best;
-  for (int k = corners_.start[(std::size_t)c]; k < corners_.start[(std::size_t)c + 1]; k++) {
-    const int f = corners_.items[(std::size_t)k];
-    if (best >= 0 && f > best) break;
-    if (hits(f)) return f;
-  }
+  for (int k = corners_.start[(std::size_t)c]; k < corners_.start[(std::size_t)c + 1]; k++)
+    consider(corners_.items[(std::size_t)k]);
   return best;
 }

@@ -62,14 +62,27 @@ float angleV_rad(vect a, vect b) {
   float la = norm(a);
   float lb = norm(b);
   float q = d / (lb * la);
-  // Rounding can push the cosine of (anti)parallel vectors just past 1; a NaN
-  // quotient (zero-length argument) passes through the clamp unchanged.
-  if (q > 1.0f) q = 1.0f;
-  if (q < -1.0f) q = -1.0f;
+  // Near +-1 a float cosine is one rounding step from the end (about 0.02
+  // degrees: (1, 2, 3) and (-1, -2, -3) came out at 179.98), so there the
+  // angle is taken from the sine and cosine in double: parallel vectors give
+  // exactly 0 and antiparallel exactly pi. A NaN quotient (zero-length
+  // argument) fails both comparisons and stays NaN.
+  if (std::fabs(q) > 0.99999f) {
+    const double cx = (double)a.y * b.z - (double)a.z * b.y;
+    const double cy = (double)a.z * b.x - (double)a.x * b.z;
+    const double cz = (double)a.x * b.y - (double)a.y * b.x;
+    const double c = (double)a.x * b.x + (double)a.y * b.y + (double)a.z * b.z;
+    return (float)std::atan2(std::sqrt(cx * cx + cy * cy + cz * cz), c);
+  }
   return std::acos(q);
 }
 
-float angleV(vect a, vect b) { return (float)((double)angleV_rad(a, b) * 180.0 / 3.141592); }
+// Degrees with the program's pi; the angle between two vectors is at most 180
+// degrees, which pi itself (3.1415927 as a float) would overshoot by 4e-5.
+float angleV(vect a, vect b) {
+  const double degrees = (double)angleV_rad(a, b) * 180.0 / 3.141592;
+  return degrees > 180.0 ? 180.0f : (float)degrees;
+}
 
 sphVect vect2sph(vect a) {
   sphVect s;

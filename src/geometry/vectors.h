@@ -55,9 +55,11 @@ void vectPrint(const char* label, vect a);
 // Rotates a about axis (used as given: pass a unit vector) by angle degrees,
 // right-hand rule.
 vect rotateVecAxis(vect a, vect axis, float angle);
-// Angle between a and b in degrees / radians. The cosine is clamped to
-// [-1, 1], so parallel vectors give 0 and antiparallel 180 (pi); a zero-length
-// argument gives NaN.
+// Angle between a and b in degrees / radians, from the float cosine except
+// within about a quarter degree of 0 or 180, where it is taken in double from
+// the sine and cosine: parallel vectors give exactly 0 and antiparallel
+// exactly 180 (pi); angleV never exceeds 180. A zero-length argument gives
+// NaN.
 float angleV(vect a, vect b);
 float angleV_rad(vect a, vect b);
 // Latitude, longitude in [0, 360) and radius of a. On the z axis lon = 0 and

@@ -300,6 +300,29 @@ TEST_F(ConsoleCommands, CleanAndDataClear) {
   EXPECT_EQ(_nbMarkers, 0);
 }
 
+// Every "f" line (an index in range or not) and every "g" line switches the
+// data display on; a file of markers only leaves it off.
+TEST_F(ConsoleCommands, DataLoadShowsTheDataOfFacetAndGeographicLines) {
+  const struct {
+    const char* text;
+    bool shown;
+  } cases[] = {
+      {"f 5 1 0 0 12.5\n", true},
+      {"f 0 0 1 0 rock\n", true},
+      {"f 99999 1 0 0 12.5\n", true},
+      {"g 10 20 0 4\n", true},
+      {"mc 1 2 3 label\n", false},
+  };
+  for (const auto& c : cases) {
+    _showUserData = false;
+    ASSERT_TRUE(dir.write("d.txt", c.text));
+    testing::internal::CaptureStdout();
+    enter("data load d.txt");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(_showUserData, c.shown) << c.text;
+  }
+}
+
 TEST_F(ConsoleCommands, SunDirection) {
   enter("sun 0 90");
   EXPECT_NEAR(_Sun.x, 0, 1e-6);

@@ -2,6 +2,7 @@
 // console_eval and through their plain functions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "app/console_file_commands.h"
 #include "scene/camera.h"
 #include "scene/scene_globals.h"
+#include "support/paths.h"
 #include "support/temp_dir.h"
 #include "support/test_shapes.h"
 
@@ -37,7 +39,8 @@ std::vector<std::vector<double>> readTable(const std::string& text) {
   return rows;
 }
 
-// The plain grid: every facet tried in order for every direction.
+// The plain grid: every facet tried for every direction, the crossing
+// farthest from the centre kept.
 std::string referenceGrid(const shapeModel& s, float step, float scale) {
   std::string out;
   char buf[64];
@@ -45,17 +48,19 @@ std::string referenceGrid(const shapeModel& s, float step, float scale) {
   for (float lat = 90; lat >= -90; lat = lat - step) {
     for (float lon = 0; lon <= 360; lon = lon + step) {
       const vect d = gridDirection(lat, lon);
+      float farthest = -1;
       for (int i = 0; i < s.nbFacets; i++) {
         const int* v = s.facetArray[i]->vertexIndices;
         const vect p1 = s.vertexArray[v[0]], p2 = s.vertexArray[v[1]], p3 = s.vertexArray[v[2]];
         if (dot(vectSubtract(p1, o), d) < 0) continue;
         const vect n = s.normArray[i];
         const vect q = vectAdd(o, vectMult(d, dot(vectSubtract(p1, o), n) / dot(n, d)));
-        if (dot(q, cross(p2, p3)) > 0 && dot(q, cross(p3, p1)) > 0 && dot(q, cross(p1, p2)) > 0) {
-          std::snprintf(buf, sizeof buf, "%.6f ", norm(q) * scale);
-          out += buf;
-          break;
-        }
+        if (dot(q, cross(p2, p3)) > 0 && dot(q, cross(p3, p1)) > 0 && dot(q, cross(p1, p2)) > 0)
+          farthest = std::max(farthest, norm(q));
+      }
+      if (farthest >= 0) {
+        std::snprintf(buf, sizeof buf, "%.6f ", farthest * scale);
+        out += buf;
       }
     }
     out += "\n";
@@ -183,6 +188,27 @@ TEST_F(ConsoleFiles, GraticuleGridOfUnevenShapesMatchesTheScan) {
       ASSERT_TRUE(exportGraticuleGrid(*s, step, 1, "g.txt"));
       EXPECT_EQ(file("g.txt"), referenceGrid(*s, step, 1)) << step;
     }
+}
+
+// The comet's centre lies in the neck: at latitude 40, longitude 0 the ray
+// leaves the small lobe at 0.27 km and the big one at 0.77 km; the grid gives
+// the outer surface.
+TEST_F(ConsoleFiles, GraticuleGridGivesTheOuterSurfaceOfAConcaveBody) {
+  testing::internal::CaptureStdout();
+  shapeModel comet = loadShape(mt_test::dataPath("shapes/67P_lowres.obj").c_str());
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(isShapeLoaded(comet));
+  comet.graticuleRes = 10;
+  _missionObjects[0].shape = comet;
+  EXPECT_EQ(console_eval("exportgrat"), 0);
+  const std::string km = file("exported_graticule.txt");
+  EXPECT_EQ(km, referenceGrid(comet, 10, 1));
+  auto rows = readTable(km);
+  ASSERT_EQ(rows.size(), 19u);
+  ASSERT_FALSE(rows[5].empty());  // latitude 90 - 5 x 10, longitude 0
+  EXPECT_NEAR(rows[5][0], 0.770, 0.01);
+  _missionObjects[0].shape = sphere.shape;
+  freeShape(&comet);
 }
 
 TEST_F(ConsoleFiles, GridStepBelowOneIsRefused) {

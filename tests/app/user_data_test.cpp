@@ -13,6 +13,7 @@
 #include "geometry/shapes.h"
 #include "render/colors.h"
 #include "scene/scene_hooks.h"
+#include "support/paths.h"
 #include "support/temp_dir.h"
 #include "support/test_shapes.h"
 
@@ -177,6 +178,31 @@ TEST(UserData, GeographicLines) {
   ASSERT_TRUE(cap.load("g 90 0 30 5\n"));
   for (int i = 0; i < cap.t.shape.nbFacets; i++)
     EXPECT_EQ(cap.f(i).hasData != 0, angleV(cap.t.shape.facetVertexArray[i], vectDefine(0, 0, 1)) <= 30) << i;
+}
+
+// A ray from the comet's centre (in its neck) towards latitude 40, longitude
+// 0 crosses the small lobe's surface before the big one's: a point of radius
+// 0 marks the outer surface, the one seen from outside.
+TEST(UserData, GeographicPointMarksTheOuterSurfaceOfAConcaveBody) {
+  fixture x;
+  testing::internal::CaptureStdout();
+  shapeModel comet = loadShape(mt_test::dataPath("shapes/67P_lowres.obj").c_str());
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(isShapeLoaded(comet));
+  const std::string path = tempFile("g 40 0 0 1\n");
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(applyUserData(path.c_str(), &comet, markerList{&x.positions, &x.labels, &x.count}, 8,
+                            &x.low, &x.high, &x.summary));
+  testing::internal::GetCapturedStdout();
+  int painted = -1;
+  for (int i = 0; i < comet.nbFacets; i++)
+    if (comet.facetArray[i]->hasData) {
+      EXPECT_EQ(painted, -1);
+      painted = i;
+    }
+  ASSERT_GE(painted, 0);
+  EXPECT_NEAR(norm(comet.facetVertexArray[painted]), 0.770, 0.02);
+  freeShape(&comet);
 }
 
 TEST(UserData, ExportWritesDataColourAndText) {

@@ -70,6 +70,25 @@ TEST(Vectors, AnglesOfParallelVectorsAreClamped) {
   }
 }
 
+// Vectors that are exact multiples of each other (multiples exact in float)
+// meet at exactly 0 or 180 degrees, 0 or pi radians.
+TEST(Vectors, ExactlyParallelVectorsGiveExactEnds) {
+  const vect cases[] = {{1, 2, 3}, {0.3f, 0.3f, 0.3f}, {3.3f, -7.1f, 0.9f}, {1e-3f, 2e-3f, 7e-3f},
+                        {123.4f, 5.6f, 78.9f}, {0, 0, 2}};
+  for (vect a : cases) {
+    for (float k : {1.0f, 2.0f, 0.5f, 4.0f}) {
+      EXPECT_EQ(angleV(a, vectMult(a, k)), 0.0f);
+      EXPECT_EQ(angleV(a, vectMult(a, -k)), 180.0f);
+      EXPECT_EQ(angleV_rad(a, vectMult(a, k)), 0.0f);
+      EXPECT_EQ(angleV_rad(a, vectMult(a, -k)), 3.14159265358979f);
+    }
+  }
+  // Near the ends the angle keeps its size instead of one float rounding step.
+  EXPECT_NEAR(angleV(vectDefine(1, 0, 0), vectDefine(1, 1e-4f, 0)), 1e-4 * 180 / 3.141592, 1e-8);
+  EXPECT_NEAR(angleV(vectDefine(1, 0, 0), vectDefine(-1, 1e-4f, 0)),
+              (3.14159265358979 - 1e-4) * 180 / 3.141592, 2e-5);
+}
+
 TEST(Vectors, Vect2Sph) {
   struct Case {
     vect in;

@@ -108,14 +108,14 @@ TEST_F(Picking, OnAStarShapedBodyTheFacetIsTheOneTheCentreRayCrosses) {
   LoadedShape shape(mt_test::dataPath("shapes/itokawa_8.obj"));
   ASSERT_TRUE(isShapeLoaded(shape.s));
   // The centre of facet f, on the surface: the pick gives f back, and so does
-  // the first-in-order centre-ray test wherever the ray crosses once.
+  // the outermost centre-ray crossing wherever the ray meets the surface once.
   facetDirectionIndex index(shape.s, 1);
   int agree = 0, checked = 0;
   for (int f = 0; f < shape.s.nbFacets; f += 7) {
     const vect c = shape.s.facetVertexArray[f];
     EXPECT_EQ(pickFacet(shape.s, c), f);
     checked++;
-    agree += index.firstFacetHit(c) == f;
+    agree += index.outermostFacetHit(c) == f;
   }
   EXPECT_GT(agree, checked * 9 / 10);
 }
