@@ -345,8 +345,10 @@ int cmdExport3d(int n, char** w) {
 }
 
 int cmdExportFov(int, char**) {
-  paintFOV(1);
+  std::string why;
+  const bool exported = paintFOV(1, &why);
   recolor();
+  if (!exported) reply("; Err: %s", why.c_str());
   return kDone;
 }
 int cmdOutlineFov(int, char**) {

@@ -84,6 +84,10 @@ float angleV(vect a, vect b) {
   return degrees > 180.0 ? 180.0f : (float)degrees;
 }
 
+float phaseAngle(vect point, vect sunDir, float sunDist, vect scPos) {
+  return angleV(vectSubtract(vectMult(sunDir, sunDist), point), vectSubtract(scPos, point));
+}
+
 sphVect vect2sph(vect a) {
   sphVect s;
   float rho2 = a.x * a.x + a.y * a.y;

@@ -62,6 +62,10 @@ vect rotateVecAxis(vect a, vect axis, float angle);
 // NaN.
 float angleV(vect a, vect b);
 float angleV_rad(vect a, vect b);
+// Phase angle at a surface point, degrees: the angle at point between the
+// directions to the Sun (sunDir, a unit vector, times sunDist km) and to the
+// spacecraft (scPos, a position in km in the same frame).
+float phaseAngle(vect point, vect sunDir, float sunDist, vect scPos);
 // Latitude, longitude in [0, 360) and radius of a. On the z axis lon = 0 and
 // lat is about +-90.00002; at the origin lat is NaN.
 sphVect vect2sph(vect a);

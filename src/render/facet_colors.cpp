@@ -26,9 +26,6 @@ float meanRoughness(const shapeModel& shape, int i) {
 
 float incidenceAngle(vect n, vect S) { return angleV(n, S); }
 float emissionAngle(vect n, vect P) { return angleV(n, P); }
-float phaseAngle(vect c, vect S, vect P, float sunDist) {
-  return angleV(vectSubtract(vectMult(S, sunDist), c), vectSubtract(P, c));
-}
 
 }  // namespace
 
@@ -66,10 +63,10 @@ vect facetColor(const shapeModel& shape, int i, vect S, vect P, vect O, float su
     case ANGLE_EMISSION:
       return cmap2vect(cm, emissionAngle(n, P), sw.low, sw.high);
     case ANGLE_PHASE:
-      return cmap2vect(cm, phaseAngle(c, S, P, sunDist), sw.low, sw.high);
+      return cmap2vect(cm, phaseAngle(c, S, sunDist, P), sw.low, sw.high);
     case ANGLE_ALL:
       return vect{incidenceAngle(n, S) / 90.0f, emissionAngle(n, P) / 90.0f,
-                  phaseAngle(c, S, P, sunDist) / 180.0f};
+                  phaseAngle(c, S, sunDist, P) / 180.0f};
     default: {
       float g = photometricIntensity(n, sw.photModel, S, O, sw.realColors, sw.photParameter);
       return vect{g, g, g};

@@ -3,4 +3,6 @@
 #include "render/render_globals.h"
 #include "scene/field_of_view.h"
 
-void paintFOV(int exportMode) { paintFOVInColor(exportMode, _activeColor); }
+bool paintFOV(int exportMode, std::string* error) {
+  return paintFOVInColor(exportMode, _activeColor, error);
+}

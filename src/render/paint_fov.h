@@ -3,6 +3,10 @@
 // (scene/field_of_view.h).
 #pragma once
 
+#include <string>
+
 // 0 paints only; any other value paints and appends the painted facets to
-// "exported_fov.txt". The caller recolours afterwards (updateColors).
-void paintFOV(int exportMode);
+// "exported_fov.txt". The caller recolours afterwards (updateColors). False,
+// with the reason in *error, when the export file cannot be written (the
+// facets are painted all the same).
+bool paintFOV(int exportMode, std::string* error = nullptr);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "geometry/parallel.h"
 #include "scene/camera.h"
@@ -75,13 +76,16 @@ void fovCandidates(const shapeModel& shape, const detectorView& d, vect scDir,
     }
 }
 
-void paintFOVInColor(int exportMode, vect color) {
+bool paintFOVInColor(int exportMode, vect color, std::string* error) {
   FILE* out = nullptr;
+  bool exported = true;
   if (exportMode != 0) {
     out = std::fopen("exported_fov.txt", "a");
     if (!out) {
       std::printf("Cannot open exported_fov.txt for appending: facets painted, not exported\n");
       std::fprintf(stderr, "Cannot open exported_fov.txt for appending: facets painted, not exported\n");
+      if (error) *error = "cannot open exported_fov.txt for appending: facets painted, not exported";
+      exported = false;
     } else {
       std::fprintf(out, "# %s field of view at time %s\n", _camera ? _camera->displayName : "",
                    _spiceK.timeString);
@@ -106,8 +110,7 @@ void paintFOVInColor(int exportMode, vect color) {
     const vect N = _shape.normArray[f], P = _shape.facetVertexArray[f];
     const float incidence = angleV(N, _Sun);
     const float emission = angleV(N, _Spacecraft);
-    const float phase = angleV(vectSubtract(vectMult(_Sun, _spiceK.sunDist), P),
-                               vectSubtract(vectMult(_Spacecraft, _spiceK.scDist), P));
+    const float phase = phaseAngle(P, _Sun, _spiceK.sunDist, _Spacecraft);
     std::fprintf(out, "f %i %.2f %.2f %.2f %.3f %.3f %.3f %.3f %.3f %.3f %.2f %.2f %.2f\n", f,
                  color.x, color.y, color.z, N.x, N.y, N.z, P.x, P.y, P.z, incidence, emission,
                  phase);
@@ -115,8 +118,12 @@ void paintFOVInColor(int exportMode, vect color) {
   std::printf("%i facets in FOV\n", painted);
   if (out) {
     std::fprintf(out, "\n\n");
-    std::fclose(out);
+    if (std::fclose(out) != 0) {
+      if (error) *error = "cannot write exported_fov.txt";
+      exported = false;
+    }
   }
+  return exported;
 }
 
 // ---- Outline -------------------------------------------------------------------
@@ -144,12 +151,13 @@ void outlineFOV() {
   for (int k = 0; k < 4; ++k) normal[k] = cross(ray[k], ray[(k + 1) % 4]);
   const double cone = W * 0.5 * IFOV * 1.4142135623730951;
 
+  // Each object is cut from the spacecraft's position in its own frame; the
+  // scene's spacecraft position (_Spacecraft) stays that of the time set.
   for (int o = 0; o < _nbMissionObjects; ++o) {
     const shapeModel& s = _missionObjects[o].shape;
-    _Spacecraft = _missionObjects[o].scPos;
     _spiceK.surfDist = _spiceK.scDist;
     if (!isShapeLoaded(s)) continue;
-    const vect sc = _Spacecraft, boresight = _spiceK.boresight;
+    const vect sc = _missionObjects[o].scPos, boresight = _spiceK.boresight;
     const size_t n = (size_t)s.nbFacets, piece = 8192;
     // Per piece, its nearest boresight hit; joined in piece order so that an
     // equal distance keeps the earlier facet, as one scan would.

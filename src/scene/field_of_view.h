@@ -13,6 +13,7 @@
 
 #include <FL/Fl_Widget.H>
 
+#include <string>
 #include <vector>
 
 #include "geometry/shapes.h"
@@ -50,16 +51,17 @@ void fovCandidates(const shapeModel& shape, const detectorView& d, vect scDir,
 // Prints "\n%i facets potentially in FOV\n" and "%i facets in FOV\n". With
 // exportMode not 0 it appends one block to "exported_fov.txt" (header lines,
 // a row per painted facet, an empty line); when that file cannot be opened
-// it says so on standard output and error and paints all the same.
-void paintFOVInColor(int exportMode, vect color);
+// or written it says so on standard output and error, paints all the same,
+// returns false and puts the reason (no "; Err: " prefix) in *error.
+bool paintFOVInColor(int exportMode, vect color, std::string* error = nullptr);
 
 // The outline: the four side planes of the current camera's viewing pyramid
 // cut every facet (of every mission object) facing the spacecraft, inside
 // the circle through the detector's corners; each cut is stored in the
 // facet (hasOutline, outlineSegment). Also sets `_spiceK`.surfDist and
-// aimPoint from the nearest boresight hit, `_Spacecraft` to the last
-// object's spacecraft position and the four fovCorners to (0, 0, 0). Does
-// nothing without a current camera.
+// aimPoint from the nearest boresight hit and the four fovCorners to
+// (0, 0, 0); the scene's `_Spacecraft` is left as it is. Does nothing
+// without a current camera.
 void outlineFOV();
 
 // The toggle of "View/Footprint... /<camera>": flips the showFootprint of

@@ -156,8 +156,7 @@ void localGeometry() {
     _i = angleV(_Sun, N);
     _e = angleV(_Spacecraft, N);
     _sunElev = 90 - _i;
-    _phase = angleV(vectSubtract(vectMult(_Sun, _spiceK.sunDist), P),
-                    vectSubtract(vectMult(_Spacecraft, _spiceK.scDist), P));
+    _phase = phaseAngle(P, _Sun, _spiceK.sunDist, _Spacecraft);
   } else {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     _i = _e = _phase = _sunElev = nan;

@@ -372,6 +372,15 @@ TEST_F(ConsoleCommands, FieldOfViewCommandsWithoutATimeRecolourAndGoOn) {
   }
 }
 
+TEST_F(ConsoleCommands, AnExportOfTheFieldOfViewThatCannotBeWrittenIsAnErrorReply) {
+  ASSERT_TRUE(dir.makeDir("exported_fov.txt"));
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(enter("exportfov"), 0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_STREQ(_console[8],
+               "; Err: cannot open exported_fov.txt for appending: facets painted, not exported");
+}
+
 TEST_F(ConsoleCommands, RenderNeedsATime) {
   enter("render pic");
   EXPECT_EQ(rec.alerts, std::vector<std::string>{"You must first set a time and camera"});

@@ -338,7 +338,7 @@ TEST_F(ViewInput, RightClickPicksTheFacetUnderThePointerOnARealShape) {
     EXPECT_NEAR(_i, angleDeg(sunD, N), 1e-3);
     EXPECT_NEAR(_e, angleDeg(scD, N), 1e-3);
     const double ph1[3] = {sun.x * 1.5e8 - P.x, sun.y * 1.5e8 - P.y, sun.z * 1.5e8 - P.z};
-    const vect ph2 = vectSubtract(vectMult(sc, 1000), P);
+    const vect ph2 = vectSubtract(sc, P);  // from the facet to the spacecraft
     EXPECT_NEAR(_phase, angleDeg(ph1, ph2), 1e-2);
     EXPECT_NE(pickOutput_.find("Clicked on TARGET"), std::string::npos);
   }

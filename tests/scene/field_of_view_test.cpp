@@ -243,7 +243,7 @@ TEST_F(SyntheticCamera, ExportsAppendOneBlockEach) {
                     "f %i %.2f %.2f %.2f %.3f %.3f %.3f %.3f %.3f %.3f %.2f %.2f %.2f", f, 0.25,
                     0.5, 1.0, N.x, N.y, N.z, P.x, P.y, P.z, angleV(N, _Sun), angleV(N, _Spacecraft),
                     angleV(vectSubtract(vectMult(_Sun, 1.5e8f), P),
-                           vectSubtract(vectMult(_Spacecraft, 10), P)));
+                           vectSubtract(_Spacecraft, P)));
       ASSERT_EQ(lines[o + 2 + r], want);
     }
   }
@@ -259,6 +259,26 @@ TEST_F(SyntheticCamera, AnExportFileThatCannotBeWrittenIsReportedAndPaintingGoes
 }
 
 // ---- Outline --------------------------------------------------------------------
+
+// The outline on a mission of two objects leaves the scene's spacecraft
+// position alone: painting afterwards sees what it saw before.
+TEST_F(SyntheticCamera, OutlineOfTwoObjectsKeepsTheSpacecraftForPainting) {
+  mt_test::testShape moon = mt_test::icosphere(2, 0.3f);
+  moon.rebind();
+  _missionObjects[1].shape = moon.shape;
+  _missionObjects[1].scPos = vect{4, -3, 1};
+  _nbMissionObjects = 2;
+  testing::internal::CaptureStdout();
+  paintFOVInColor(0, vect{1, 0, 0});
+  const std::vector<int> before = painted();
+  for (int f = 0; f < _shape.nbFacets; ++f) _shape.facetArray[f]->hasData = 0;
+  outlineFOV();
+  EXPECT_TRUE(vectEqual(_Spacecraft, vect{10, 0, 0}));
+  paintFOVInColor(0, vect{1, 0, 0});
+  testing::internal::GetCapturedStdout();
+  EXPECT_GT(before.size(), 20u);
+  EXPECT_EQ(painted(), before);
+}
 
 // The method step by step with the allocating cut, one facet at a time.
 struct outlineResult {
@@ -340,7 +360,7 @@ TEST_F(SyntheticCamera, OutlineOnASphere) {
   EXPECT_NEAR(_spiceK.surfDist, 9, 0.01f);
   EXPECT_NEAR(_spiceK.aimPoint.x, 1, 0.01f);
   for (int k = 0; k < 4; ++k) EXPECT_TRUE(vectEqual(_spiceK.fovCorners[k], vect{0, 0, 0}));
-  EXPECT_TRUE(vectEqual(_Spacecraft, _missionObjects[0].scPos));
+  EXPECT_TRUE(vectEqual(_Spacecraft, vect{10, 0, 0}));  // the scene's, not the object's
   // Segments stay until cleaned: a second call from elsewhere keeps them.
   _missionObjects[0].scPos = vect{-10, 0, 0};
   outlineFOV();

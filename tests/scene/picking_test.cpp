@@ -267,7 +267,8 @@ TEST_F(Picking, LocalInformationAnglesAndCoordinates) {
     const vect sun = _missionObjects[0].sunDir, sc = _missionObjects[0].scPos;
     EXPECT_NEAR(_i, angle(sun, N), 1e-3);
     EXPECT_NEAR(_e, angle(sc, N), 1e-3);
-    EXPECT_NEAR(_phase, angle(vectSubtract(vectMult(sun, 1e8f), P), vectSubtract(vectMult(sc, 100), P)), 1e-3);
+    // Phase: the angle at the facet between the Sun and the spacecraft.
+    EXPECT_NEAR(_phase, angle(vectSubtract(vectMult(sun, 1e8f), P), vectSubtract(sc, P)), 1e-3);
     EXPECT_FLOAT_EQ(_sunElev + _i, 90);
     EXPECT_NEAR(_lat, c.lat, 1e-3);
     EXPECT_NEAR(_lon, c.lon, 2e-3);
