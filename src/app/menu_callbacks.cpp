@@ -167,7 +167,7 @@ void cb_overlayImage(Fl_Widget*, void*) {
     _showImage = !_showImage;
     return;
   }
-  _sceneDialogs.alert("You must set a time/camera and then load an image with [File/Load image...]");
+  _sceneDialogs.alert("You must set a time/camera and then load an image with [File/Project image...]");
   uncheckMenuPath(_mb, kMenuOverlayImage);
 }
 
@@ -175,7 +175,7 @@ void cb_overlayMap(Fl_Widget*, void*) {
   if (_isMapLoaded) {
     _showFullMap = !_showFullMap;
   } else {
-    _sceneDialogs.alert("You must load a map first with [File/Load map texture...]");
+    _sceneDialogs.alert("You must load a map first with [File/Load map overlay...]");
     uncheckMenuPath(_mb, kMenuOverlayMap);
   }
   updateColors();
@@ -265,7 +265,7 @@ void cb_centerView(Fl_Widget*, void* data) {
 
 void cb_loadShape(Fl_Widget*, void*) {
   if (shapesInUse()) return;
-  const char* chosen = _sceneDialogs.chooseFile("Open shape file");
+  const char* chosen = _sceneDialogs.chooseFile("Open shape file (OBJ, PLY, SHAPE, SHP, SHB or VER)");
   if (!chosen || !chosen[0]) return;
   if (_currentActiveObject < 0 || _currentActiveObject >= _nbMissionObjects) {
     _sceneDialogs.alert("No mission object to load a shape into.");
@@ -321,7 +321,7 @@ void cb_loadShape(Fl_Widget*, void*) {
 }
 
 void cb_loadData(Fl_Widget*, void*) {
-  const char* chosen = _sceneDialogs.chooseFile("Select txt data file");
+  const char* chosen = _sceneDialogs.chooseFile("Select user data file (text, as the user manual describes)");
   if (!chosen || !chosen[0]) return;
   const std::string path = chosen;
   loadData(path.c_str());

@@ -32,8 +32,8 @@ void cb_raytracing(Fl_Widget* w, void* data);
 
 // ---- Overlays that need loaded data -----------------------------------------
 // Without a draped image / loaded map: the alert "You must set a time/camera
-// and then load an image with [File/Load image...]" / "You must load a map
-// first with [File/Load map texture...]", the row's tick taken back and the
+// and then load an image with [File/Project image...]" / "You must load a
+// map first with [File/Load map overlay...]", the row's tick taken back and the
 // flag unchanged.
 void cb_overlayImage(Fl_Widget* w, void* data);
 void cb_overlayMap(Fl_Widget* w, void* data);
@@ -65,14 +65,14 @@ void cb_Angles(Fl_Widget* w, void* data);
 void cb_centerView(Fl_Widget* w, void* data);
 
 // ---- Files ---------------------------------------------------------------------------
-// "Open shape file": the chosen file replaces the active object's shape only
+// "Open shape file (OBJ, PLY, SHAPE, SHP, SHB or VER)": the chosen file replaces the active object's shape only
 // when it loads; a file that does not load shows an alert with the reason and
 // leaves everything as it was. The new shape starts without gravity, slopes,
 // graticule, draped image or picked point; gravity and slope colouring are
 // switched off. Refused with a message while the gravity is computed or an
 // image draped.
 void cb_loadShape(Fl_Widget* w, void* data);
-// "Select txt data file": loadData of the chosen file.
+// "Select user data file (text, as the user manual describes)": loadData of the chosen file.
 void cb_loadData(Fl_Widget* w, void* data);
 
 // ---- Picked-point modes ---------------------------------------------------------------

@@ -372,7 +372,7 @@ bool exportSelectedSurface(shapeModel* shape, const char* name) {
   for (int i = 0; i < shape->nbFacets; i++) count += shape->facetArray[i]->isSelected != 0;
   shape->nbSelected = count;
   if (count == 0) {
-    showAlert("You must select at least one facet (Tools/Area)");
+    showAlert("You must select at least one facet with the area tool");
     return false;
   }
   std::string path = std::string(name) + ".obj";
@@ -448,7 +448,7 @@ void cb_exportSelectedSurface(Fl_Widget*, void*) {
   for (int i = 0; i < _shape.nbFacets; i++) count += _shape.facetArray[i]->isSelected != 0;
   _shape.nbSelected = count;
   if (count == 0) {
-    showAlert("You must select at least one facet (Tools/Area)");
+    showAlert("You must select at least one facet with the area tool");
     return;
   }
   const char* name =

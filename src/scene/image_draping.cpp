@@ -493,6 +493,10 @@ void imagesShown() {
 
 int freeImageSlots() { return std::max(0, MAX_DRAPED_IMAGES - _nbTexturesStored); }
 
+// The formats the toolkit's image readers take.
+const char* const kImageChooserTitle = "Open image (PNG, JPEG, BMP, GIF or PNM)";
+const char* const kMapChooserTitle = "Open map overlay image (PNG, JPEG, BMP, GIF or PNM)";
+
 const char* const drapingBusyMessage = "An image is being draped: wait until it is done";
 
 bool drapingIsRunning() { return busy; }
@@ -512,7 +516,7 @@ void cb_loadImage(Fl_Widget*, void*) {
     traceAndAlert(why);
     return;
   }
-  const char* chosen = _sceneDialogs.chooseFile ? _sceneDialogs.chooseFile("Open image") : nullptr;
+  const char* chosen = _sceneDialogs.chooseFile ? _sceneDialogs.chooseFile(kImageChooserTitle) : nullptr;
   if (!chosen) return;
   const std::string file(chosen);
   if (!loadIntoNextSlot(file.c_str(), why, sizeof why)) {
@@ -574,7 +578,7 @@ bool loadFullMapFile(const char* path, char* why, size_t whySize) {
 }
 
 void cb_loadFullMap(Fl_Widget*, void*) {
-  const char* chosen = _sceneDialogs.chooseFile ? _sceneDialogs.chooseFile("Open full map") : nullptr;
+  const char* chosen = _sceneDialogs.chooseFile ? _sceneDialogs.chooseFile(kMapChooserTitle) : nullptr;
   if (!chosen) return;
   const std::string file(chosen);
   char why[600];

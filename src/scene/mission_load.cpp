@@ -270,7 +270,7 @@ void cb_setActiveObject(Fl_Widget*, void* data) {
 }
 
 void cb_loadSpiceKernel(Fl_Widget*, void*) {
-  const char* chosen = _sceneDialogs.chooseFile("Select SPICE meta kernel");
+  const char* chosen = _sceneDialogs.chooseFile("Select SPICE meta kernel (text kernel, .tm)");
   if (!chosen) return;
   if (strlen(chosen) > 255) {
     showAlertf("The path of the meta kernel is longer than 255 characters:\n%s", chosen);

@@ -254,6 +254,6 @@ bool runSequenceFile(const char* path) {
 
 void cb_loadSequence(Fl_Widget*, void*) {
   const char* path =
-      _sceneDialogs.chooseFile ? _sceneDialogs.chooseFile("Select sequence file (XML)") : nullptr;
+      _sceneDialogs.chooseFile ? _sceneDialogs.chooseFile("Select sequence file (JSON)") : nullptr;
   if (path) runSequenceFile(path);
 }

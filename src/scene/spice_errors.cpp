@@ -55,8 +55,8 @@ int spiceReport() {
   spiceReportText(message, body, sizeof body);
   char alert[512];
   snprintf(alert, sizeof alert,
-           "SPICE errors were detected\nClose the program and see 'spice_errors.txt' for "
-           "details\n\n%s",
+           "SPICE errors were detected: what they concern was not done, and the program goes "
+           "on as it was.\nSee 'spice_errors.txt' in the working directory for details.\n\n%s",
            body);
   reset_c();
   _sceneDialogs.alert(alert);

@@ -15,7 +15,8 @@
 void spiceErrorSettings();
 
 // When the toolkit has a pending failure: prints its long message, shows it in
-// the alert "SPICE errors were detected..." (line breaks added, cut to 253
+// the alert "SPICE errors were detected: what they concern was not done, and
+// the program goes on as it was." with where the details are (line breaks added, cut to 253
 // characters and "..." appended) and resets the failure flag. Returns 1 when a
 // failure was shown, 0 when there was none.
 int spiceReport();

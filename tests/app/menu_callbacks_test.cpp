@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,30 @@ class MenuCallbacks : public ::testing::Test {
     bar_->picked(item);
   }
   bool ticked(const char* path) { return bar_->find_item(path)->value() != 0; }
+  // Every row's path as the menu shows it: no '&' of the shortcut letter,
+  // no blanks after a label ("File/Project image...").
+  std::set<std::string> shownRows() {
+    std::set<std::string> rows;
+    for (int i = 0; i < bar_->size(); i++) {
+      const Fl_Menu_Item* item = &bar_->menu()[i];
+      char path[512];
+      if (!item->label() || bar_->item_pathname(path, sizeof path, item) != 0) continue;
+      std::string shown;
+      for (const char* c = path; *c; c++)
+        if (*c != '&') shown += *c;
+      std::string trimmed;
+      for (size_t from = 0; from <= shown.size();) {
+        size_t slash = shown.find('/', from);
+        if (slash == std::string::npos) slash = shown.size();
+        std::string part = shown.substr(from, slash - from);
+        while (!part.empty() && part.back() == ' ') part.pop_back();
+        trimmed += (trimmed.empty() ? "" : "/") + part;
+        from = slash + 1;
+      }
+      rows.insert(trimmed);
+    }
+    return rows;
+  }
   // The key as the window hands it to the menu bar when the view passes it on.
   int shortcut(int key, int state = 0, const char* text = "") {
     Fl::e_keysym = key;
@@ -168,8 +193,15 @@ TEST_F(MenuCallbacks, OverlaysWithoutDataAlertAndTakeTheTickBack) {
   pick(kMenuOverlayImage);
   pick(kMenuOverlayMap);
   ASSERT_EQ(g_alerts.size(), 2u);
-  EXPECT_EQ(g_alerts[0], "You must set a time/camera and then load an image with [File/Load image...]");
-  EXPECT_EQ(g_alerts[1], "You must load a map first with [File/Load map texture...]");
+  EXPECT_EQ(g_alerts[0],
+            "You must set a time/camera and then load an image with [File/Project image...]");
+  EXPECT_EQ(g_alerts[1], "You must load a map first with [File/Load map overlay...]");
+  // The rows they name are rows of the menu, as it shows them.
+  for (const std::string& alert : g_alerts) {
+    const size_t open = alert.find('['), close = alert.find(']');
+    ASSERT_TRUE(open != std::string::npos && close != std::string::npos) << alert;
+    EXPECT_TRUE(shownRows().count(alert.substr(open + 1, close - open - 1))) << alert;
+  }
   EXPECT_FALSE(ticked(kMenuOverlayImage));
   EXPECT_FALSE(ticked(kMenuOverlayMap));
   EXPECT_FALSE(_showImage);
@@ -385,7 +417,7 @@ TEST_F(MenuCallbacks, ABadShapeFileChangesNothingAGoodOneReplacesTheShape) {
   EXPECT_EQ(_shape.vertexArray, before);
   ASSERT_EQ(g_alerts.size(), 1u);
   EXPECT_NE(g_alerts[0].find("bad.obj"), std::string::npos);
-  EXPECT_EQ(g_chooserTitles[0], "Open shape file");
+  EXPECT_EQ(g_chooserTitles[0], "Open shape file (OBJ, PLY, SHAPE, SHP, SHB or VER)");
 
   // A good file while gravity colouring, a grid and a picked point are on.
   _showGravity = true;
@@ -450,5 +482,30 @@ TEST_F(MenuCallbacks, VertexColoursOfANewShapeSwitchVertexShadingOnAndItStaysOn)
 TEST_F(MenuCallbacks, LoadDataAsksForATextFile) {
   cb_loadData(bar_, nullptr);
   ASSERT_EQ(g_chooserTitles.size(), 1u);
-  EXPECT_EQ(g_chooserTitles[0], "Select txt data file");
+  EXPECT_EQ(g_chooserTitles[0], "Select user data file (text, as the user manual describes)");
+}
+
+// ---- File choosers -------------------------------------------------------------------
+
+TEST_F(MenuCallbacks, EveryFileChooserTitleNamesTheFormatItReads) {
+  _timeSet = true;  // an image is draped only once a time is set
+  struct Case {
+    const char* row;
+    const char* title;
+  } cases[] = {
+      {"File/Load &shape... ", "Open shape file (OBJ, PLY, SHAPE, SHP, SHB or VER)"},
+      {"File/Load SPICE meta &kernel... ", "Select SPICE meta kernel (text kernel, .tm)"},
+      {"File/Load map &overlay... ", "Open map overlay image (PNG, JPEG, BMP, GIF or PNM)"},
+      {"File/Load &data... ", "Select user data file (text, as the user manual describes)"},
+      {"File/Load sequence... ", "Select sequence file (JSON)"},
+      {"File/Project &image... ", "Open image (PNG, JPEG, BMP, GIF or PNM)"},
+  };
+  for (const Case& c : cases) {
+    g_chooserTitles.clear();
+    pick(c.row);  // the chooser is cancelled: nothing else happens
+    ASSERT_EQ(g_chooserTitles.size(), 1u) << c.row;
+    EXPECT_EQ(g_chooserTitles[0], c.title) << c.row;
+  }
+  EXPECT_TRUE(g_alerts.empty()) << g_alerts[0];
+  _timeSet = false;
 }

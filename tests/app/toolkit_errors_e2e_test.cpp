@@ -42,7 +42,7 @@ TEST_F(ToolkitErrorsEndToEnd, LoadSequenceWithoutKernelsReportsAndGoesOn) {
   ASSERT_NE(window, 0u) << programStdout() << programStderr();
 
   pressKeys(window, {"ctrl+x"});
-  const unsigned long chooser = waitForWindowNamed("Select sequence file (XML)");
+  const unsigned long chooser = waitForWindowNamed("Select sequence file (JSON)");
   ASSERT_NE(chooser, 0u) << "no file chooser" << (programRunning() ? "" : "; the program ended")
                          << "\n" << programStdout() << programStderr();
   // The name field opens on the working directory: the relative name typed at

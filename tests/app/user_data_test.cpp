@@ -234,7 +234,7 @@ TEST(UserData, SelectedSurface) {
   std::string base = tempFile("");
   EXPECT_FALSE(exportSelectedSurface(&x.t.shape, base.c_str()));
   ASSERT_EQ(alerts.size(), 1u);
-  EXPECT_EQ(alerts[0], "You must select at least one facet (Tools/Area)");
+  EXPECT_EQ(alerts[0], "You must select at least one facet with the area tool");
   x.f(2).isSelected = 1;
   ASSERT_TRUE(exportSelectedSurface(&x.t.shape, base.c_str()));
   EXPECT_EQ(x.t.shape.nbSelected, 1);

@@ -4,6 +4,7 @@
 // failure paths that need a toolkit: bad times, times outside the kernels,
 // bad meta-kernels, and the menu's meta-kernel.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <malloc.h>
 
@@ -396,7 +397,16 @@ TEST_F(RealMission, ABadTimeChangesNothingAndAGoodOneThenWorks) {
     dialogs.alerts.clear();
     EXPECT_EQ(setTime(t), 0) << t;
     ASSERT_EQ(dialogs.alerts.size(), 1u) << t;
-    EXPECT_EQ(dialogs.alerts[0].rfind("SPICE errors were detected\n", 0), 0u);
+    // The alert says what happens (the program goes on as it was) and names
+    // the toolkit's log, which is there.
+    EXPECT_EQ(dialogs.alerts[0].rfind("SPICE errors were detected: what they concern was not "
+                                      "done, and the program goes on as it was.\nSee "
+                                      "'spice_errors.txt' in the working directory for details.",
+                                      0),
+              0u)
+        << dialogs.alerts[0];
+    EXPECT_EQ(dialogs.alerts[0].find("Close the program"), std::string::npos);
+    EXPECT_EQ(access("spice_errors.txt", R_OK), 0) << "the file the alert names";
     EXPECT_FALSE(failed_c()) << "reset after the alert";
     EXPECT_STREQ(_spiceK.timeString, kHayabusa.time) << t;
     EXPECT_TRUE(vectEqual(_Sun, sun));
@@ -655,7 +665,7 @@ TEST_F(RealMission, TheMenuUnloadsTheKernelItLoadedBefore) {
   dialogs.files = {absent.c_str()};
   cb_loadSpiceKernel(nullptr, nullptr);
   ASSERT_EQ(dialogs.alerts.size(), 1u);
-  EXPECT_EQ(dialogs.alerts[0].rfind("SPICE errors were detected\n", 0), 0u);
+  EXPECT_EQ(dialogs.alerts[0].rfind("SPICE errors were detected: ", 0), 0u);
   EXPECT_FALSE(failed_c());
   dialogs.alerts.clear();
   EXPECT_EQ(setTime("2000-02-25T11:40:00"), 1);

@@ -274,7 +274,7 @@ TEST(Sequence, RefusedFileLeavesTheLoadedSequence) {
 
 std::string chosenPath;
 const char* choose(const char* title) {
-  EXPECT_STREQ(title, "Select sequence file (XML)");
+  EXPECT_STREQ(title, "Select sequence file (JSON)");
   return chosenPath.empty() ? nullptr : chosenPath.c_str();
 }
 

@@ -187,7 +187,7 @@ TEST_F(DemoFileCommands, LoadSequenceWritesOneFramePerObservationAndDrapesBothIm
   ASSERT_TRUE(waitForTrace("CONFIGURATION SUCCESFULLY LOADED.", 1)) << programStdout();
 
   ASSERT_NO_FATAL_FAILURE(
-      chooseFile("ctrl+x", "Select sequence file (XML)", "missions/Demo_Comet/demo_sequence.json"));
+      chooseFile("ctrl+x", "Select sequence file (JSON)", "missions/Demo_Comet/demo_sequence.json"));
   ASSERT_TRUE(waitForTrace(">>  Frame 0003 -> ", 1)) << programStdout() << programStderr();
   const std::string trace = programStdout();
   EXPECT_NE(trace.find("4 images in sequence"), std::string::npos) << trace;
@@ -238,7 +238,7 @@ TEST_F(DemoFileCommands, LoadMapOverlayColoursTheGreyComet) {
   EXPECT_LT(grey, 0.01) << "the shape alone is shaded in grey";
 
   ASSERT_NO_FATAL_FAILURE(
-      chooseFile("ctrl+o", "Open full map", "missions/Demo_Comet/images/demo_comet_map.png"));
+      chooseFile("ctrl+o", "Open map overlay image (PNG, JPEG, BMP, GIF or PNM)", "missions/Demo_Comet/images/demo_comet_map.png"));
   ASSERT_TRUE(waitForTrace("demo_comet_map.png loaded.", 1)) << programStdout() << programStderr();
   // The view redraws continuously: the map's colours show on the comet.
   double coloured = 0;
