@@ -4,7 +4,9 @@
 //   colours the shapes (with the Sun shadows) and draws them;
 // - Set time: from the answer of the time dialog to the end of the new
 //   frame (the scene computed, coloured, drawn), five times at times that
-//   alternate.
+//   alternate;
+// - a key at rest (an arrow key, handled by the view) to the end of the
+//   frame that shows it, beside a frame the program asks for alone.
 // Each figure is the median wall time and the process's processor time, with
 // the number of recolourings; the goals are printed beside them (demo:
 // under 0.15 s; 3 M facets: under 1.0 s, both on an idle machine), with the
@@ -120,6 +122,26 @@ int main(int argc, char** argv) {
     cpus.push_back(bench::processCpuSeconds() - p0);
     colourings = std::max(colourings, _colorGeneration - g);
   }
+
+  // A key at rest (an arrow pans the camera view) to the end of its frame,
+  // beside a frame asked for by the program alone.
+  std::vector<double> keyWalls, frameWalls;
+  for (int k = 0; k < 5 && loaded; ++k) {
+    Fl::wait(0.05);
+    int before = frames;
+    w0 = wallSeconds();
+    box->redraw();
+    waitForFrame(before);
+    frameWalls.push_back(wallSeconds() - w0);
+    Fl::wait(0.05);
+    before = frames;
+    w0 = wallSeconds();
+    Fl::focus(box);
+    Fl::e_keysym = k % 2 ? FL_Left : FL_Right;
+    Fl::handle(FL_KEYDOWN, window);
+    waitForFrame(before);
+    keyWalls.push_back(wallSeconds() - w0);
+  }
   std::fflush(stdout);
   dup2(savedStdout, 1);
   close(savedStdout);
@@ -136,6 +158,9 @@ int main(int argc, char** argv) {
               "%lu recolouring(s) (goal: one",
               median(walls), median(cpus), walls.size(), colourings);
   if (goal > 0) std::printf("; under %.2f s on an idle machine", goal);
-  std::printf(")\nload average after: %s\n", bench::loadAverage().c_str());
+  std::printf(")\nkey at rest to the end of its frame: median %.3f s; a frame alone: median %.3f s "
+              "(goal: within one frame's drawing time)\n",
+              median(keyWalls), median(frameWalls));
+  std::printf("load average after: %s\n", bench::loadAverage().c_str());
   return 0;
 }
