@@ -110,9 +110,10 @@ namespace {
 // A position and the frame it is expressed in (0 while it is still zero
 // and has no frame).
 struct FramedPosition {
-  double p[3] = {0.0, 0.0, 0.0};
-  int frame = 0;
+  double p[3];
+  int frame;
 };
+const FramedPosition kOrigin = {{0.0, 0.0, 0.0}, 0};
 
 // Expresses v in frame `to`; a rotation is looked up only when the frame
 // changes.
@@ -180,9 +181,10 @@ bool spkGeometric(int target, double et, int frame, int observer, double pos[3])
   const int kMaxChain = 100;
   // Chain of the target: bodies and positions relative to the target's start.
   int ctarg[kMaxChain + 1];
-  FramedPosition starg[kMaxChain + 1];
+  FramedPosition starg[kMaxChain + 1];  // filled as the chain grows
   int nt = 1;
   ctarg[0] = target;
+  starg[0] = kOrigin;
   while (nt <= kMaxChain) {
     const int body = ctarg[nt - 1];
     if (body == observer) return finish(starg[nt - 1]);
@@ -197,7 +199,7 @@ bool spkGeometric(int target, double et, int frame, int observer, double pos[3])
   }
   // Walk the observer until it meets the target's chain.
   int cobs = observer;
-  FramedPosition sobs;
+  FramedPosition sobs = kOrigin;
   for (int step = 0; step <= kMaxChain; ++step) {
     for (int i = 0; i < nt; ++i) {
       if (ctarg[i] == cobs) {
