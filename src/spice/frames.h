@@ -25,9 +25,11 @@ bool frameNameToId(const std::string& name, int& id);
 bool frameInfo(int id, FrameInfo& info);
 
 // Rotation from frame `from` to frame `to` at et. Signals
-// SPICE(UNKNOWNFRAME) for an unknown ID, SPICE(NOFRAMECONNECT) when the two
-// frames are not connected at et (missing C-kernel data), and the errors of
-// bad frame definitions (SPICE(FRAMEDATANOTFOUND), SPICE(BADFRAMESPEC), ...).
+// SPICE(UNKNOWNFRAME) for an unknown ID, SPICE(FRAMEDATANOTFOUND) when a
+// body-fixed frame on the way has no orientation data at et (no binary PCK
+// segment covers it and no text PCK constants), SPICE(NOFRAMECONNECT) when
+// the two frames are not connected at et (missing C-kernel data), and the
+// errors of bad frame definitions (SPICE(BADFRAMESPEC), ...).
 bool rotationById(int from, int to, double et, double r[3][3]);
 
 // pxform_c without the argument checks of the C layer.
