@@ -342,6 +342,10 @@ int FacetBvh::buildNode(Subtree& out, std::vector<Item>& items, int begin, int e
     // The two sides on two threads, each into a subtree of its own, then
     // joined in the order a one-thread build gives.
     Subtree left, right;
+    left.nodes.reserve(2 * (size_t)(mid - begin) / kLeafSize + 2);
+    left.tris.reserve((size_t)(mid - begin));
+    right.nodes.reserve(2 * (size_t)(end - mid) / kLeafSize + 2);
+    right.tris.reserve((size_t)(end - mid));
     std::thread other([&] { buildNode(right, items, mid, end, depth + 1); });
     buildNode(left, items, begin, mid, depth + 1);
     other.join();
@@ -360,6 +364,7 @@ int FacetBvh::buildNode(Subtree& out, std::vector<Item>& items, int begin, int e
 // Appends sub to out, moving its node and facet numbers past out's.
 void FacetBvh::append(Subtree& out, const Subtree& sub) {
   int nodeOffset = (int)out.nodes.size(), triOffset = (int)out.tris.size();
+  out.nodes.reserve(out.nodes.size() + sub.nodes.size());
   for (Node n : sub.nodes) {
     n.first += n.count > 0 ? triOffset : nodeOffset;
     out.nodes.push_back(n);
