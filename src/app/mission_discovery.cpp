@@ -117,7 +117,9 @@ void cb_loadMission(Fl_Widget* w, void* data) {
   intptr_t n = reinterpret_cast<intptr_t>(data);
   if (n < 0 || n >= kMaxMissions || _missionPaths[n][0] == '\0') return;
   const char* path = _missionPaths[n];
-  loadMissionPackage(path);
+  // The configuration names the mission the next start opens: only one that
+  // has loaded (a refused or broken package leaves it naming the one before).
+  if (!loadMissionPackage(path)) return;
 
   char content[512];
   char error[128] = "";

@@ -37,7 +37,9 @@ std::vector<foundMission> findMissionPackages(const char* root);
 int addMissionMenuItems(Fl_Menu_* menu, const char* root = "missions");
 
 // Callback of every "File/Missions/<name>" item; data is the index into
-// _missionPaths. Loads that package, rewrites the configuration file so that
-// the next start loads it too, then resets the view and recolours. An index
-// outside the table or an empty entry does nothing.
+// _missionPaths. Loads that package and, once it has loaded, rewrites the
+// configuration file so that the next start loads it too, then resets the
+// view and recolours; a package refused or failing to load changes neither
+// the configuration nor the view. An index outside the table or an empty
+// entry does nothing.
 void cb_loadMission(Fl_Widget* w, void* data);

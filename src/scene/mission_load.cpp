@@ -75,22 +75,22 @@ void releaseMission(TrackBallCamera* const* next) {
 
 }  // namespace
 
-void loadMissionPackage(const char* path) {
+bool loadMissionPackage(const char* path) {
   if (!path) path = "";
   printf("LOADING MISSION FILE %s\n", path);
   if (strlen(path) > 255) {
     showAlertf("The path of the mission package is longer than 255 characters:\n%s", path);
-    return;
+    return false;
   }
   // The surface gravity and the draping of an image read the current shapes
   // while they run; a new mission releases them.
   if (gravityIsRunning()) {
     showAlertf("%s", gravityBusyMessage);
-    return;
+    return false;
   }
   if (drapingIsRunning()) {
     showAlertf("%s", drapingBusyMessage);
-    return;
+    return false;
   }
   char directory[256];
   missionDirectory(path, directory, sizeof directory);
@@ -99,13 +99,13 @@ void loadMissionPackage(const char* path) {
   // Read and check everything before the scene changes.
   if (!file_exists(path)) {
     showAlertf("Cannot open the mission package %s", path);
-    return;
+    return false;
   }
   char* text = bufferFromFile(path);
   if (!text) {
     printf("File is empty\n");
     showAlertf("Mission package %s: %s", path, "the file is empty");
-    return;
+    return false;
   }
   std::unique_ptr<missionPackage> pkg(new missionPackage);
   char error[512];
@@ -113,7 +113,7 @@ void loadMissionPackage(const char* path) {
   free(text);
   if (!ok) {
     showAlertf("Mission package %s: %s", path, error);
-    return;
+    return false;
   }
   // Camera vectors the view and the renders would read differently are made
   // to agree before anything uses them; the user is told once all is loaded.
@@ -122,7 +122,7 @@ void loadMissionPackage(const char* path) {
     std::string note, why;
     if (!consistentCameraVectors(&pkg->instruments[i], &note, &why)) {
       showAlertf("Mission package %s: %s", path, why.c_str());
-      return;
+      return false;
     }
     if (!note.empty()) cameraNotes += (cameraNotes.empty() ? "" : "\n\n") + note;
   }
@@ -142,7 +142,7 @@ void loadMissionPackage(const char* path) {
                n, why.c_str());
       showAlertf("Mission package %s: %s", path, what);
       for (int k = 0; k <= n; k++) freeShape(&shapes[k]);
-      return;
+      return false;
     }
     buildMap(&shapes[n]);
     float offset = n == 0 ? 0.0f : 2.0f * shapes[n - 1].maxY;
@@ -172,7 +172,7 @@ void loadMissionPackage(const char* path) {
       spice::restoreKernels(before);
       _sceneDialogs.alert(message);
       for (shapeModel& s : shapes) freeShape(&s);
-      return;
+      return false;
     }
     kernelLoaded = true;
   } else {
@@ -259,6 +259,7 @@ void loadMissionPackage(const char* path) {
     showAlertf("Mission package %s:\n%s", path, cameraNotes.c_str());
   }
   fflush(stdout);
+  return true;
 }
 
 // ---- Menu callbacks -------------------------------------------------------------------

@@ -31,7 +31,8 @@ class Fl_Widget;
 // A meta-kernel file that does not exist is only reported on standard output
 // and the mission loads without kernel. A package without instruments loads
 // with empty camera submenus and a plain free camera in `_cameras`[0].
-void loadMissionPackage(const char* path);
+// True when the mission was loaded, false when it was refused or failed.
+bool loadMissionPackage(const char* path);
 
 // "File/Load SPICE meta kernel...": unloads the meta-kernel chosen earlier
 // from the menu, then loads the chosen one and reports a toolkit failure at

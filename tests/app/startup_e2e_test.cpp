@@ -237,6 +237,33 @@ TEST_F(StartupEndToEnd, MissionsMenuListsThePackagesAndAChoiceRewritesTheConfigu
   EXPECT_EQ(waitForExit(), 0);
 }
 
+TEST_F(StartupEndToEnd, MissionChoiceThatFailsToLoadLeavesTheConfigurationAsItWas) {
+  writeMissionPackage("missions/good/good.json", "Good");
+  writeFile("missions/broken/broken.json",
+            "{\"mission\": \"Broken\", \"objects\": [{\"shape\": \"missions/broken/none.obj\"}]}");
+  writeConfig("missions/good/good.json");
+  const std::string before = readFile("morlaTessixConfig.json");
+  startProgram();
+  unsigned long window = waitForMainWindow();
+  ASSERT_NE(window, 0u);
+  // "Broken" is listed first (names in order): its load fails with an alert.
+  chooseMissionItem(window, 0);
+  ASSERT_NE(waitForDialog(), 0u);
+  EXPECT_TRUE(waitUntil([&] {
+    return programStderr().find("missions/broken/broken.json") != std::string::npos;
+  })) << programStderr();
+  EXPECT_TRUE(answerMessageBoxesUntilNoneShown());
+  EXPECT_EQ(readFile("morlaTessixConfig.json"), before);
+  int status = -1;
+  bool ended = false;
+  for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
+    pressKeys(window, {"Escape"});
+    ended = endedWithin(2.0, &status);
+  }
+  EXPECT_EQ(ended ? status : waitForExit(), 0);
+  EXPECT_EQ(readFile("morlaTessixConfig.json"), before);
+}
+
 TEST_F(StartupEndToEnd, MissionChoiceThatCannotBeSavedIsReportedAndTheProgramGoesOn) {
   writeMissionPackage("missions/a/a.json", "A");
   writeMissionPackage("missions/b/b.json", "B");
