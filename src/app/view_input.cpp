@@ -16,6 +16,7 @@
 #include "render/update_colors.h"
 #include "render/view_labels.h"
 #include "scene/camera.h"
+#include "scene/movie_mode.h"
 #include "scene/picking.h"
 #include "scene/scene_at_time.h"
 #include "scene/scene_globals.h"
@@ -35,8 +36,7 @@ void setMovieTime(int x, int w) {
   _movie.currentEt = movieTimeAt(x, w, &fraction);
   _progressBar.progress2 = fraction;
   char text[32];
-  timout_c(_movie.currentEt, "YYYY-MM-DDTHR:MN:SC ::TRNC", 20, text);
-  spiceInit(text);
+  if (movieStepTime(_movie.currentEt, kMovieTimePicture, text)) spiceInit(text);
 }
 
 void toggleAreaSelection(int entryObject) {

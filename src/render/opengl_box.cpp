@@ -198,8 +198,7 @@ void drawMarkers() {
 void movieTime() {
   if (!_movie.playing) return;
   char text[32];
-  timout_c(_movie.currentEt, "YYYY-MM-DDTHR:MN:SC ::TRNC", 20, text);
-  spiceInit(text);
+  if (movieStepTime(_movie.currentEt, kMovieTimePicture, text)) spiceInit(text);
   _progressBar.progress2 = movieProgress();
 }
 

@@ -27,12 +27,7 @@ namespace {
 // The scene at ephemeris time et (text by the scene's time picture).
 void sceneAtEt(double et) {
   char text[32] = "";
-  timout_c(et, "YYYY-MM-DDTHR:MN:SC ::TRNC", 20, text);
-  if (failed_c()) {
-    reset_c();
-    return;
-  }
-  spiceInit(text);
+  if (movieStepTime(et, kMovieTimePicture, text)) spiceInit(text);
 }
 
 void setMovieProgress(float f) {
@@ -99,17 +94,34 @@ float movieProgress() {
 
 void advanceMovie() {
   _movie.frame += 1;
-  if (_movie.currentEt > _movie.endEt || _movie.endEt == _movie.startEt || !(_movie.step > 0))
+  // Whole-second steps meet the end time only within the variation of
+  // TDB - UTC along the span (microseconds over hours): half a millisecond
+  // of it counts as the end, as it does for the step's second.
+  const double next = _movie.currentEt + _movie.step;
+  if (!(_movie.step > 0) || !(next <= _movie.endEt + 5e-4))
     _movie.playing = 0;
   else
-    _movie.currentEt += _movie.step;
+    _movie.currentEt = next;
+}
+
+const char* const kMovieTimePicture = "YYYY-MM-DDTHR:MN:SC ::TRNC";
+
+bool movieStepTime(double et, const char* picture, char text[32]) {
+  text[0] = '\0';
+  // Steps add up in double precision: 0.4 three times is 1.2000000000000002,
+  // and a step meant to land on a second may land just below it.
+  timout_c(et + 5e-4, picture, 32, text);
+  if (failed_c()) {
+    reset_c();
+    text[0] = '\0';
+    return false;
+  }
+  return true;
 }
 
 bool movieFrameName(int frame, const char* camera, double et, char name[256]) {
   char text[32] = "";
-  timout_c(et, "YYYY-MM-DD_HR-MN-SC ::TRNC", 20, text);
-  if (failed_c()) {
-    reset_c();
+  if (!movieStepTime(et, "YYYY-MM-DD_HR-MN-SC ::TRNC", text)) {
     name[0] = '\0';
     return false;
   }

@@ -70,12 +70,21 @@ bool readMovieFields(const char* start, const char* end, const char* step, doubl
 float movieProgress();
 
 // After a frame has been drawn (and saved): the frame count goes up, then
-// the movie stops once the frame was past the end time (or the span is
-// empty), else the time advances by the step.
+// the time advances by the step when the next step lies at or before the end
+// time (half a millisecond of rounding allowed), else the movie stops: the
+// last frame is the last step at or before the end.
 void advanceMovie();
+
+// The whole second of a movie step at et by picture (the toolkit's, with
+// "::TRNC"): a step that lands a rounding error below a whole second (less
+// than half a millisecond) shows that second, not the one before. False,
+// with text "", when the toolkit cannot convert et.
+bool movieStepTime(double et, const char* picture, char text[32]);
+// The scene's time text of a movie step: "YYYY-MM-DDTHR:MN:SC ::TRNC".
+extern const char* const kMovieTimePicture;
 
 // The name (no ".png") of a saved movie frame: "screenshots/%04i_%s_%s" with
 // the frame number, the camera's display name and the time by the picture
-// "YYYY-MM-DD_HR-MN-SC ::TRNC". False when the time cannot be written or
-// the name does not fit.
+// "YYYY-MM-DD_HR-MN-SC ::TRNC" (movieStepTime). False when the time cannot
+// be written or the name does not fit.
 bool movieFrameName(int frame, const char* camera, double et, char name[256]);

@@ -82,10 +82,12 @@ TEST(MovieStepping, FramesOfASpanAndItsEdgeCases) {
     double end, step;
     std::vector<double> times;  // times of the frames drawn, start 0
   } cases[] = {
-      {10, 5, {0, 5, 10, 15}},  // the first frame past the end is drawn, then it stops
+      {10, 5, {0, 5, 10}},      // the end is the last frame: no step past it
+      {12, 5, {0, 5, 10}},      // the last step at or before the end
       {0, 5, {0}},              // empty span: one frame
       {-10, 5, {0}},            // end before start: the start frame only
-      {1, 0.4, {0, 0.4, 0.8, 1.2000000000000002}},
+      {1, 0.4, {0, 0.4, 0.8}},
+      {1.2, 0.4, {0, 0.4, 0.8, 1.2000000000000002}},  // the sum's rounding keeps the end
   };
   for (const spanCase& c : cases) {
     _movie = movieState{};
@@ -110,6 +112,35 @@ TEST(MovieStepping, FramesOfASpanAndItsEdgeCases) {
   _movie.endEt = 0;
   EXPECT_FLOAT_EQ(movieProgress(), 1.0f);
   _movie = movieState{};
+}
+
+// A step that lands a rounding error below a whole second is named and
+// computed at that second; the step's own second otherwise, leap second
+// included.
+TEST(MovieStepping, EachStepShowsItsOwnSecond) {
+  loadLeapSeconds();
+  double midnight = 0;
+  str2et_c("2006-01-01T00:00:00", &midnight);
+  ASSERT_FALSE(failed_c());
+  struct nameCase {
+    double et;
+    const char* time;
+    const char* name;
+  } cases[] = {
+      {midnight, "2006-01-01T00:00:00", "screenshots/0007_NAC_2006-01-01_00-00-00"},
+      {midnight - 1e-7, "2006-01-01T00:00:00", "screenshots/0007_NAC_2006-01-01_00-00-00"},
+      {midnight + 0.4 + 0.4 + 0.2 - 1e-9, "2006-01-01T00:00:01",
+       "screenshots/0007_NAC_2006-01-01_00-00-01"},
+      {midnight - 1, "2005-12-31T23:59:60", "screenshots/0007_NAC_2005-12-31_23-59-60"},
+      {midnight + 0.9, "2006-01-01T00:00:00", "screenshots/0007_NAC_2006-01-01_00-00-00"},
+  };
+  for (const nameCase& c : cases) {
+    char text[32], name[256];
+    ASSERT_TRUE(movieStepTime(c.et, kMovieTimePicture, text));
+    EXPECT_STREQ(text, c.time) << c.et - midnight;
+    ASSERT_TRUE(movieFrameName(7, "NAC", c.et, name));
+    EXPECT_STREQ(name, c.name) << c.et - midnight;
+  }
 }
 
 // ---- The controls window and the view ---------------------------------------------------
@@ -228,18 +259,17 @@ TEST_F(MovieView, SavedFramesAcrossALeapSecondNamedByTheToolkitsPictures) {
   ASSERT_TRUE(_saveFrames);
   cb_playMovie(nullptr, &_movieControls->inputs);
   ASSERT_EQ(_movie.playing, 1);
-  // 23:59:59, 23:59:60, 00:00:00 (the end), then 00:00:01 past it.
-  EXPECT_EQ(playToTheEnd(), 4);
+  // 23:59:59, 23:59:60 and 00:00:00, the end: no step past it.
+  EXPECT_EQ(playToTheEnd(), 3);
   EXPECT_EQ(_movie.playing, 0);
   EXPECT_EQ(_movie.controlsOpen, 1);  // the window stays open
   const std::vector<std::string> files = filesIn("screenshots");
-  ASSERT_EQ(files.size(), 4u);
+  ASSERT_EQ(files.size(), 3u);
   const std::string leap = referenceFrameTime(189345664.4339256);
   ASSERT_EQ(leap, "2005-12-31_23-59-60");
   EXPECT_EQ(files[0], "0000_NAC_2005-12-31_23-59-59.png");
   EXPECT_EQ(files[1], "0001_NAC_" + leap + ".png");
   EXPECT_EQ(files[2], "0002_NAC_2006-01-01_00-00-00.png");
-  EXPECT_EQ(files[3], "0003_NAC_2006-01-01_00-00-01.png");
   for (const std::string& f : files) {
     std::string out;
     FILE* p = popen(("identify -format '%m %w %h %[channels]' 'screenshots/" + f + "' 2>&1").c_str(), "r");
@@ -250,10 +280,10 @@ TEST_F(MovieView, SavedFramesAcrossALeapSecondNamedByTheToolkitsPictures) {
     if (status != 0 && out.find("not found") != std::string::npos) GTEST_FAIL() << "no identify";
     EXPECT_EQ(out.substr(0, 11), "PNG 320 240") << f << ": " << out;
   }
-  // Play again after the end: one more frame, numbered 0000 again.
+  // Play again at the end: one more frame, the end's, numbered 0000 again.
   cb_playMovie(nullptr, &_movieControls->inputs);
   EXPECT_EQ(playToTheEnd(), 1);
-  EXPECT_EQ(filesIn("screenshots").size(), 5u);
+  EXPECT_EQ(filesIn("screenshots").size(), 4u);
 }
 
 TEST_F(MovieView, BadStepIsRefusedEqualTimesPlayOneFrameClosingIsSafe) {

@@ -576,9 +576,10 @@ TEST_F(ViewFrame, MovieSavesEveryFrameThroughTheEndAndStops) {
   EXPECT_EQ(_movie.currentEt, t);
   for (int i = 0; i < 6; ++i) frame();
   EXPECT_EQ(_movie.playing, 0);
-  ASSERT_EQ(g_saved.size(), 4u);
+  // 10:00:00, :05 and :10, the end: no step past it.
+  ASSERT_EQ(g_saved.size(), 3u);
   EXPECT_EQ(g_saved[0], "screenshots/0000_NAC_2014-08-06_10-00-00");
-  EXPECT_EQ(g_saved[3], "screenshots/0003_NAC_2014-08-06_10-00-15");
+  EXPECT_EQ(g_saved[2], "screenshots/0002_NAC_2014-08-06_10-00-10");
   _saveFrames = false;
   _sceneDialogs = saved;
   _camera = nullptr;

@@ -294,6 +294,10 @@ TEST_F(DemoFileCommands, MovieOverTheDefaultSpanSavesItsFrames) {
     EXPECT_EQ(listed[j].substr(listed[j].size() - 4), ".png") << listed[j];
   }
   EXPECT_EQ(listed[0], "0000_Narrow camera_2031-06-14_04-00-00.png");
+  // The last frame is the end time itself, to the second; none past it.
+  EXPECT_EQ(listed[12], "0012_Narrow camera_2031-06-14_08-00-00.png");
+  usleep(500000);
+  EXPECT_EQ(frames().size(), 13u);
 
   pressKeys(window, {"Escape"});
   EXPECT_EQ(waitForExit(), 0);
