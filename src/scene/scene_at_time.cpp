@@ -126,70 +126,37 @@ void reportBoresightMiss(const TrackBallCamera& cam, const objectScene* objects,
            "camera's boresight, up and right vectors against its frame\n");
 }
 
-}  // namespace
 
-int spiceInit(char* time) {
-  printf("\nSPICE INIT\n");
-  if (!time) return 0;
+// The camera of a scene request: null, after the alert, when the time text
+// is missing or longer than 255 characters, the mission has no object or no
+// loaded instrument camera is current.
+TrackBallCamera* sceneCamera(const char* time) {
+  if (!time) return nullptr;
   if (strnlen(time, 256) > 255) {
     _sceneDialogs.alert("The time text is longer than 255 characters.");
-    return 0;
+    return nullptr;
   }
   if (_nbMissionObjects < 1) {
     _sceneDialogs.alert("The mission has no object to look at.");
-    return 0;
+    return nullptr;
   }
   TrackBallCamera* cam = (_currentCamera >= 0 && _currentCamera < MAX_CAMERAS)
                              ? _cameras[_currentCamera]
                              : nullptr;
   if (!cam || _nbCamerasLoaded < 1 || _currentCamera >= _nbCamerasLoaded) {
     _sceneDialogs.alert("The mission has no instrument camera.");
-    return 0;
+    return nullptr;
   }
+  return cam;
+}
 
-  // 1-2. Image-name form, then the time text of the scene.
-  imageNameToTime(time);
-  char timeString[256];
-  snprintf(timeString, sizeof timeString, "%s", time);
-  printf("Simulating view at %s\n", timeString);
-
-  // 3. Conversion. An unconvertible time changes nothing.
-  double et = 0;
-  char displayTime[256] = "";
-  str2et_c(timeString, &et);
-  if (!failed_c()) et2utc_c(et, "ISOC", 0, 256, displayTime);
-  if (spiceReport()) return 0;
-
+// The pose, Sun, spacecraft and camera rotation of every object but object 0
+// (whose frame is the scene's) at et, then every object seen from every
+// other in the observer's frame. A failed toolkit request is left pending for
+// the caller's check.
+void computeOtherObjects(double et, const TrackBallCamera& cam, objectScene* objects) {
   const missionObject& o0 = _missionObjects[0];
   const char* scName = _spiceK.scName;
-
-  // 4. Sun.
-  position sun = spkpos("Sun", et, o0.fixedFrame, o0.spiceName);
-  float sunDist = (float)sun.length();
-  vect sunDir = directionOver(sun, sunDist);
-  printf("  - Sun: [%.3f, %.3f, %.3f]\n", sunDir.x, sunDir.y, sunDir.z);
-
-  // 5. Spacecraft.
-  position sc = spkpos(scName, et, o0.fixedFrame, o0.spiceName);
-  float scDist = (float)sc.length();
-  vect scDir = directionOver(sc, scDist);
-  vect spacecraft = sc.toVect();
-  printf("  - Spacecraft: [%.3f, %.3f, %.3f]\n", spacecraft.x, spacecraft.y, spacecraft.z);
-
-  // 7. Rotations between the spacecraft, camera and body frames.
-  double scToCamera[3][3], cameraToBody[3][3], bodyToCamera[3][3];
-  pxform(_spiceK.scFrame, cam->spiceName, et, scToCamera);
-  pxform(cam->spiceName, o0.fixedFrame, et, cameraToBody);
-  pxform(o0.fixedFrame, cam->spiceName, et, bodyToCamera);
-  if (spiceReport()) return 0;
-
-  // 6 and 8. Every object's pose, light and view.
-  objectScene objects[MAX_MISSION_OBJECTS];
-  objects[0].position = vectDefine(0, 0, 0);
-  objects[0].angles = vectDefine(0, 0, 0);
-  objects[0].sunDir = sunDir;
-  objects[0].scPos = spacecraft;
-  toFloat(bodyToCamera, objects[0].toCamera);
   for (int i = 1; i < _nbMissionObjects; i++) {
     const missionObject& oi = _missionObjects[i];
     objectScene& s = objects[i];
@@ -205,11 +172,9 @@ int spiceInit(char* time) {
     printf("    - Sun: [%.3f, %.3f, %.3f]\n", s.sunDir.x, s.sunDir.y, s.sunDir.z);
     s.scPos = spkpos(scName, et, oi.fixedFrame, oi.spiceName).toVect();
     printf("    - Spacecraft: [%.3f, %.3f, %.3f]\n", s.scPos.x, s.scPos.y, s.scPos.z);
-    pxform(oi.fixedFrame, cam->spiceName, et, m);
+    pxform(oi.fixedFrame, cam.spiceName, et, m);
     toFloat(m, s.toCamera);
   }
-
-  // 9. Every object seen from every other, in the observer's frame.
   for (int i = 0; i < _nbMissionObjects; i++)
     for (int j = 0; j < _nbMissionObjects; j++)
       objects[i].relPos[j] =
@@ -217,14 +182,114 @@ int spiceInit(char* time) {
                  : spkpos(_missionObjects[j].spiceName, et, _missionObjects[i].fixedFrame,
                           _missionObjects[i].spiceName)
                        .toVect();
+}
 
-  // 10. Object 0's centre seen from the spacecraft, in the camera frame.
+// What a scene computes, stored at once into the scene's globals once every
+// request has succeeded.
+struct sceneValues {
+  char timeString[256];
+  char displayTime[256];
+  vect sunDir;
+  float sunDist;
+  vect spacecraft;
+  float scDist;
+  vect scDir;
+  double scToCamera[3][3], cameraToBody[3][3], bodyToCamera[3][3];
+  vect targetInCamera, camUp, camRight, boresight, aimPoint;
+  float surfDist;
+};
+
+void storeScene(const sceneValues& v, const objectScene* objects) {
+  memmove(_spiceK.timeString, v.timeString, sizeof v.timeString);
+  snprintf(_displayTime, sizeof _displayTime, "%s", v.displayTime);
+  _Sun = v.sunDir;
+  _spiceK.sunDir = v.sunDir;
+  _spiceK.sunDist = v.sunDist;
+  _Spacecraft = v.spacecraft;
+  _spiceK.scDist = v.scDist;
+  _spiceK.scDir = v.scDir;
+  toFloat(v.scToCamera, _spiceK.scToCamera);
+  toFloat(v.cameraToBody, _spiceK.cameraToBody);
+  toFloat(v.bodyToCamera, _spiceK.bodyToCamera);
+  for (int i = 0; i < _nbMissionObjects; i++) {
+    missionObject& o = _missionObjects[i];
+    const objectScene& s = objects[i];
+    o.position = s.position;
+    o.angles = s.angles;
+    o.sunDir = s.sunDir;
+    o.scPos = s.scPos;
+    memcpy(o.relPos, s.relPos, sizeof o.relPos);
+    memcpy(o.toCamera, s.toCamera, sizeof o.toCamera);
+  }
+  _spiceK.targetInCamera = v.targetInCamera;
+  _spiceK.camUp = v.camUp;
+  _spiceK.camRight = v.camRight;
+  _spiceK.boresight = v.boresight;
+  _spiceK.aimPoint = v.aimPoint;
+  _spiceK.surfDist = v.surfDist;
+  if (_camera) _camera->position = v.spacecraft;
+}
+
+}  // namespace
+
+int spiceInit(char* time) {
+  printf("\nSPICE INIT\n");
+  TrackBallCamera* cam = sceneCamera(time);
+  if (!cam) return 0;
+
+  // Image-name form, then the time text of the scene.
+  imageNameToTime(time);
+  char timeString[256];
+  snprintf(timeString, sizeof timeString, "%s", time);
+  printf("Simulating view at %s\n", timeString);
+
+  // Conversion. An unconvertible time changes nothing.
+  double et = 0;
+  char displayTime[256] = "";
+  str2et_c(timeString, &et);
+  if (!failed_c()) et2utc_c(et, "ISOC", 0, 256, displayTime);
+  if (spiceReport()) return 0;
+
+  const missionObject& o0 = _missionObjects[0];
+  const char* scName = _spiceK.scName;
+
+  // Sun.
+  position sun = spkpos("Sun", et, o0.fixedFrame, o0.spiceName);
+  float sunDist = (float)sun.length();
+  vect sunDir = directionOver(sun, sunDist);
+  printf("  - Sun: [%.3f, %.3f, %.3f]\n", sunDir.x, sunDir.y, sunDir.z);
+
+  // Spacecraft.
+  position sc = spkpos(scName, et, o0.fixedFrame, o0.spiceName);
+  float scDist = (float)sc.length();
+  vect scDir = directionOver(sc, scDist);
+  vect spacecraft = sc.toVect();
+  printf("  - Spacecraft: [%.3f, %.3f, %.3f]\n", spacecraft.x, spacecraft.y, spacecraft.z);
+
+  // Rotations between the spacecraft, camera and body frames.
+  double scToCamera[3][3], cameraToBody[3][3], bodyToCamera[3][3];
+  pxform(_spiceK.scFrame, cam->spiceName, et, scToCamera);
+  pxform(cam->spiceName, o0.fixedFrame, et, cameraToBody);
+  pxform(o0.fixedFrame, cam->spiceName, et, bodyToCamera);
+  if (spiceReport()) return 0;
+
+  // Every object's pose, light and view, and every object seen from every
+  // other.
+  objectScene objects[MAX_MISSION_OBJECTS];
+  objects[0].position = vectDefine(0, 0, 0);
+  objects[0].angles = vectDefine(0, 0, 0);
+  objects[0].sunDir = sunDir;
+  objects[0].scPos = spacecraft;
+  toFloat(bodyToCamera, objects[0].toCamera);
+  computeOtherObjects(et, *cam, objects);
+
+  // Object 0's centre seen from the spacecraft, in the camera frame.
   vect targetInCamera = spkpos(o0.spiceName, et, cam->spiceName, scName).toVect();
 
   // A failure of any request above leaves the scene as it was.
   if (spiceReport()) return 0;
 
-  // 11-12. Camera vectors in object 0's frame and the eye.
+  // Camera vectors in object 0's frame and the eye.
   float cameraToBodyF[3][3];
   toFloat(cameraToBody, cameraToBodyF);
   vect camUp = rotateVec(cam->camUp, cameraToBodyF);
@@ -235,7 +300,7 @@ int spiceInit(char* time) {
          boresight.z / scDist);
   printf("  - Cam up  vector: [%.3f, %.3f, %.3f]\n", camUp.x, camUp.y, camUp.z);
 
-  // 14. The nearest surface point along the boresight, nearer than the centre.
+  // The nearest surface point along the boresight, nearer than the centre.
   float surfDist = scDist;
   const int aimedFacet = nearestFacetHit(_shape, spacecraft, boresight, &aimPoint, &surfDist);
   printf("  - Distance S/C - target center:  %.3f km\n", scDist);
@@ -250,36 +315,26 @@ int spiceInit(char* time) {
   }
 
   // The scene of the new time.
-  memmove(_spiceK.timeString, timeString, sizeof timeString);
-  snprintf(_displayTime, sizeof _displayTime, "%s", displayTime);
-  _Sun = sunDir;
-  _spiceK.sunDir = sunDir;
-  _spiceK.sunDist = sunDist;
-  _Spacecraft = spacecraft;
-  _spiceK.scDist = scDist;
-  _spiceK.scDir = scDir;
-  toFloat(scToCamera, _spiceK.scToCamera);
-  toFloat(cameraToBody, _spiceK.cameraToBody);
-  toFloat(bodyToCamera, _spiceK.bodyToCamera);
-  for (int i = 0; i < _nbMissionObjects; i++) {
-    missionObject& o = _missionObjects[i];
-    const objectScene& s = objects[i];
-    o.position = s.position;
-    o.angles = s.angles;
-    o.sunDir = s.sunDir;
-    o.scPos = s.scPos;
-    memcpy(o.relPos, s.relPos, sizeof o.relPos);
-    memcpy(o.toCamera, s.toCamera, sizeof o.toCamera);
-  }
-  _spiceK.targetInCamera = targetInCamera;
-  _spiceK.camUp = camUp;
-  _spiceK.camRight = camRight;
-  _spiceK.boresight = boresight;
-  _spiceK.aimPoint = aimPoint;
-  _spiceK.surfDist = surfDist;
-  if (_camera) _camera->position = spacecraft;
+  sceneValues v;
+  snprintf(v.timeString, sizeof v.timeString, "%s", timeString);
+  snprintf(v.displayTime, sizeof v.displayTime, "%s", displayTime);
+  v.sunDir = sunDir;
+  v.sunDist = sunDist;
+  v.spacecraft = spacecraft;
+  v.scDist = scDist;
+  v.scDir = scDir;
+  memcpy(v.scToCamera, scToCamera, sizeof v.scToCamera);
+  memcpy(v.cameraToBody, cameraToBody, sizeof v.cameraToBody);
+  memcpy(v.bodyToCamera, bodyToCamera, sizeof v.bodyToCamera);
+  v.targetInCamera = targetInCamera;
+  v.camUp = camUp;
+  v.camRight = camRight;
+  v.boresight = boresight;
+  v.aimPoint = aimPoint;
+  v.surfDist = surfDist;
+  storeScene(v, objects);
 
-  // 16-19. Coverage, colours, the spacecraft view, the picked point.
+  // Coverage, colours, the spacecraft view, the picked point.
   if (_showObservedFacets) _updateCoverage = true;
   sceneUpdateColors();
   _zoom = 1.0f;

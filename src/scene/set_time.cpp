@@ -41,19 +41,19 @@ int windowHeightForCamera(int w, int imWidth, int imHeight) {
 // ---- View/Set time ----------------------------------------------------------------
 
 void cb_setTime(Fl_Widget*, void*) {
-  // 1. Movie mode owns the time.
+  // Movie mode owns the time.
   if (_movie.controlsOpen) {
     _sceneDialogs.message("Close the movie control window if you want to set the time manually");
     return;
   }
 
-  // 2. Back to the body-fixed free view, with the current camera.
+  // Back to the body-fixed free view, with the current camera.
   const vect previousSun = _Sun, previousSpacecraft = _Spacecraft;
   resetFreeViewFrame();
   if (_currentCamera >= 0 && _currentCamera < MAX_CAMERAS && _cameras[_currentCamera])
     _camera = _cameras[_currentCamera];
 
-  // 3. A scene needs kernels and an instrument.
+  // A scene needs kernels and an instrument.
   if (!_isSpiceLoaded) {
     _sceneDialogs.alert("You must load a SPICE meta kernel first.");
     return;
@@ -63,7 +63,7 @@ void cb_setTime(Fl_Widget*, void*) {
     return;
   }
 
-  // 4-6. Ask for the time and compute the scene.
+  // Ask for the time and compute the scene.
   char offered[256];
   defaultTimeText(::time(nullptr), offered, sizeof offered);
   const char* answer = _sceneDialogs.input("Time of observation:", offered);
@@ -89,7 +89,7 @@ void cb_setTime(Fl_Widget*, void*) {
     }
   }
 
-  // 7. The picked point and the colours follow the (possibly unchanged) scene;
+  // The picked point and the colours follow the (possibly unchanged) scene;
   // a new scene has been coloured already, and nothing it depends on changed
   // since.
   if (_isRClicked) sceneGetLocalInformation();
@@ -129,7 +129,7 @@ void cb_FoV(Fl_Widget*, void* data) {
     return;
   }
 
-  // 1-2. The new camera, and the scene at the same time through it.
+  // The new camera, and the scene at the same time through it.
   const int previousIndex = _currentCamera;
   TrackBallCamera* const previousCamera = _camera;
   const float previousZoom = _zoom;
@@ -144,11 +144,11 @@ void cb_FoV(Fl_Widget*, void* data) {
     return;
   }
 
-  // 3. Field-of-view rectangles are placed anew in the new camera's view.
+  // Field-of-view rectangles are placed anew in the new camera's view.
   for (int i = 0; i < _nbCamerasLoaded; i++)
     if (_cameras[i]) _cameras[i]->fovOffsetSet = 0;
 
-  // 4. The window takes the camera's aspect ratio below its menu bar.
+  // The window takes the camera's aspect ratio below its menu bar.
   if (Fl_Window* win = _sceneHooks.mainWindow) {
     int w = win->w();
     win->resize(win->x_root(), win->y_root(), w, windowHeightForCamera(w, cam->imWidth, cam->imHeight));
