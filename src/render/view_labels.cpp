@@ -1,17 +1,21 @@
 #include "render/view_labels.h"
 
+#include <FL/Fl.H>
 #include <FL/gl.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "render/opengl_box.h"
 #include "render/overlays.h"
 #include "render/render_globals.h"
 #include "scene/camera.h"
 #include "scene/scene_globals.h"
+#include "scene/scene_hooks.h"
+#include "scene/spice_errors.h"
 #include "spice/spice.h"
 
 namespace {
@@ -151,7 +155,7 @@ void drawScaleBar() {
 // ---- Field-of-view rectangles ------------------------------------------------
 
 bool fovRectangleOf(const TrackBallCamera* c, const TrackBallCamera* k, int W, int H, fovRectangle* out) {
-  if (!c || !k || k->imWidth <= 0 || k->imHeight <= 0 || c->imHeight <= 0 || !c->fovOffsetSet)
+  if (!c || !k || k->imWidth <= 0 || k->imHeight <= 0 || c->imHeight <= 0 || c->fovOffsetSet != 1)
     return false;
   // In a view taller than the camera's image, the camera's field is a band
   // of the view's height (see cameraFieldShare): the rectangles scale with it.
@@ -165,6 +169,11 @@ bool fovRectangleOf(const TrackBallCamera* c, const TrackBallCamera* k, int W, i
   return true;
 }
 
+namespace {
+std::string footprintAlert;
+void showFootprintAlert(void*) { showAlert(footprintAlert.c_str()); }
+}  // namespace
+
 void drawFovRectangles() {
   if (!_camera) return;
   int W, H;
@@ -172,7 +181,7 @@ void drawFovRectangles() {
   TrackBallCamera* k = _camera;
   for (int n = 0; n < _nbCamerasLoaded && n < MAX_CAMERAS; ++n) {
     TrackBallCamera* c = _cameras[n];
-    if (!c || !c->showFootprint) continue;
+    if (!c || !c->showFootprint || c->fovOffsetSet == -1) continue;
     if (!c->fovOffsetSet) {
       double M[3][3];
       if (c == k) {
@@ -181,7 +190,21 @@ void drawFovRectangles() {
         double et = 0;
         str2et_c(_spiceK.timeString, &et);
         pxform_c(c->spiceName, k->spiceName, et, M);
-        if (failed_c() || k->IFOV == 0) continue;  // the toolkit has shown why
+        if (failed_c()) {
+          // Said once, and the toolkit's error cleared: the other footprints
+          // are drawn, and the next scene computation does not inherit it.
+          char message[1841] = "";
+          spiceLongMessage(message, sizeof message);
+          reset_c();
+          c->fovOffsetSet = -1;
+          footprintAlert = std::string("The footprint of ") + c->displayName +
+                           " cannot be shown at this time:\n" + message;
+          trace("%s", footprintAlert.c_str());
+          // Not from inside the drawing: once the frame is done.
+          Fl::add_timeout(0.0, showFootprintAlert);
+          continue;
+        }
+        if (k->IFOV == 0) continue;
         c->fovOffsetX = (float)(M[1][2] / k->IFOV);
         c->fovOffsetY = (float)(M[0][2] / k->IFOV);
       }

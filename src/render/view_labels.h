@@ -17,7 +17,11 @@ void drawScaleBar();
 float scaleBarLength(int W, int H);
 
 // The rectangles of every loaded camera whose footprint is on, in the current
-// camera's view (pixel mode), each labelled with its name.
+// camera's view (pixel mode), each labelled with its name. A camera whose
+// frame the toolkit cannot turn into the current camera's at the scene's
+// time is said once (trace, then an alert once the frame is drawn), the
+// toolkit's error is cleared and that footprint is left out until its
+// offsets are asked for again; the others are drawn.
 void drawFovRectangles();
 // Size (width, height) and centre of camera c's rectangle in a W x H view
 // through camera k; false when it cannot be placed yet (offsets unknown).

@@ -27,6 +27,10 @@ class TrackBallCamera {
   vect camBoresight = {0.0f, 0.0f, 0.0f};
   vect camUp = {0.0f, 0.0f, 0.0f};
   vect camRight = {0.0f, 0.0f, 0.0f};
+  // The footprint's place in the current camera's view: 0 not computed yet,
+  // 1 computed (fovOffsetX, fovOffsetY), -1 the toolkit could not turn this
+  // camera's frame into the current camera's (reported once, not drawn until
+  // the offsets are asked for again).
   int fovOffsetSet = 0;
   float fovOffsetX = 0.0f;
   float fovOffsetY = 0.0f;

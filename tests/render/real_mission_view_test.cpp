@@ -4,6 +4,7 @@
 // naturally write them, whose FITS render shows the view's own picture, and
 // a line instrument, whose whole field shows as a band across a view of
 // usable height.
+#include <FL/Fl.H>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "render/opengl_box.h"
 #include "render/render_globals.h"
 #include "render/update_colors.h"
+#include "render/view_labels.h"
 #include "scene/camera.h"
 #include "scene/camera_render.h"
 #include "scene/mission_load.h"
@@ -238,6 +240,44 @@ TEST_F(CameraView, LineInstrumentShowsItsWholeFieldAsABandAcrossTheView) {
     EXPECT_LT(img.r(2, y), 100) << y;
   }
   if (HasFailure()) img.writePng("line_instrument_view.png");
+}
+
+// A camera whose frame the toolkit cannot turn into the current camera's:
+// its footprint is said once (trace and alert), the toolkit's error is
+// cleared, the current camera's own footprint is placed, and the next scene
+// computation works.
+TEST_F(RealMissionView, AFootprintThatCannotBePlacedIsSaidOnceAndTheOthersAreDrawn) {
+  char time[256];
+  snprintf(time, sizeof time, "%s", scene_test::kNear.time);
+  ASSERT_EQ(spiceInit(time), 1);
+  ASSERT_GE(_nbCamerasLoaded, 2);
+  snprintf(_cameras[1]->spiceName, sizeof _cameras[1]->spiceName, "NO_SUCH_FRAME");
+  for (int k = 0; k < 2; ++k) {
+    _cameras[k]->showFootprint = 1;
+    _cameras[k]->fovOffsetSet = 0;
+  }
+  testing::internal::CaptureStdout();
+  for (int i = 0; i < 3; ++i) {
+    frame();
+    Fl::check();
+  }
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(failed_c());
+  size_t said = 0;
+  for (size_t at = out.find("The footprint of Bus"); at != std::string::npos;
+       at = out.find("The footprint of Bus", at + 1))
+    ++said;
+  EXPECT_EQ(said, 1u) << out;
+  ASSERT_EQ(dialogs_.alerts.size(), 1u);
+  EXPECT_NE(dialogs_.alerts[0].find("The footprint of Bus cannot be shown"), std::string::npos);
+  EXPECT_EQ(_cameras[0]->fovOffsetSet, 1);
+  EXPECT_EQ(_cameras[1]->fovOffsetSet, -1);
+  fovRectangle r;
+  EXPECT_TRUE(fovRectangleOf(_cameras[0], _camera, 800, 800, &r));
+  EXPECT_FALSE(fovRectangleOf(_cameras[1], _camera, 800, 800, &r));
+  EXPECT_EQ(spiceInit(time), 1);
+  EXPECT_EQ(dialogs_.alerts.size(), 1u);
+  _cameras[0]->showFootprint = _cameras[1]->showFootprint = 0;
 }
 
 }  // namespace
