@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,115 @@ TEST_F(DemoFileCommands, LoadMapOverlayColoursTheGreyComet) {
   EXPECT_EQ(waitForExit(), 0);
 }
 
+// ---- The README's tour in its order ------------------------------------------
+// After the cameras: "File/Load data" colours the comet with the temperature
+// map, "File/Load map overlay" drapes the global map over it, "File/Load
+// sequence" drapes the grey camera images over the map; key i switches the
+// images off (the map shows again), key m the map (the temperature map
+// shows again). Each step changes what the view shows.
+class DemoTour : public DemoFileCommands {
+ protected:
+  struct Screen {
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const unsigned char* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * w + x) * 3]; }
+  };
+  static bool lit(const unsigned char* p) { return std::max(p[0], std::max(p[1], p[2])) > 40; }
+  static bool coloured(const unsigned char* p) {
+    return std::max(p[0], std::max(p[1], p[2])) - std::min(p[0], std::min(p[1], p[2])) > 40;
+  }
+  // Share of the lit view pixels (below the text lines) that are coloured.
+  static double colouredShare(const Screen& s) {
+    size_t l = 0, c = 0;
+    for (int y = 90; y < s.h; ++y)
+      for (int x = 0; x < s.w; ++x) {
+        l += lit(s.at(x, y));
+        c += coloured(s.at(x, y));
+      }
+    return l ? double(c) / l : 0;
+  }
+  // Share of the pixels lit in either view whose colour differs by more
+  // than 40 in a channel.
+  static double changedShare(const Screen& a, const Screen& b) {
+    size_t n = 0, d = 0;
+    for (int y = 90; y < std::min(a.h, b.h); ++y)
+      for (int x = 0; x < std::min(a.w, b.w); ++x) {
+        const unsigned char *p = a.at(x, y), *q = b.at(x, y);
+        if (!lit(p) && !lit(q)) continue;
+        ++n;
+        d += std::abs(p[0] - q[0]) > 40 || std::abs(p[1] - q[1]) > 40 || std::abs(p[2] - q[2]) > 40;
+      }
+    return n ? double(d) / n : 0;
+  }
+  Screen screen() {
+    Screen s;
+    s.rgb = windowPixels(window, &s.w, &s.h);
+    return s;
+  }
+  // The view (redrawn continuously) once `wanted` holds, or the last one
+  // seen when it never does.
+  Screen waitForScreen(const std::function<bool(const Screen&)>& wanted) {
+    Screen s = screen();
+    for (double waited = 0; waited < kWait && !wanted(s); waited += 0.2) {
+      usleep(200000);
+      s = screen();
+    }
+    return s;
+  }
+};
+
+TEST_F(DemoTour, DataThenMapThenSequenceEachShowAndTheOverlaysSwitchOff) {
+  startWithOwnChooser();
+  ASSERT_NE(window, 0u) << programStderr();
+  ASSERT_TRUE(waitForTrace("CONFIGURATION SUCCESFULLY LOADED.", 1)) << programStdout();
+  setDefaultTime();
+  ASSERT_TRUE(waitForTrace("  - Intersection point:", 1)) << programStdout();
+  ASSERT_GT(waitForLit([](double lit) { return lit > 0.2; }), 0.2);
+  pressKeys(window, {"ctrl+2"});
+  ASSERT_TRUE(waitForTrace("  - Intersection point:", 2)) << programStdout();
+  pressKeys(window, {"ctrl+1"});
+  ASSERT_TRUE(waitForTrace("  - Intersection point:", 3)) << programStdout();
+  const Screen shaded = waitForScreen([](const Screen& s) { return colouredShare(s) < 0.02; });
+  EXPECT_LT(colouredShare(shaded), 0.02) << "the comet alone is grey";
+
+  // "File/Load data": the temperature map in colour, the six markers.
+  ASSERT_NO_FATAL_FAILURE(chooseFile("ctrl+d", "Select txt data file", "missions/Demo_Comet/demo_comet_data.txt"));
+  ASSERT_TRUE(waitForTrace(" carry data (", 1)) << programStdout() << programStderr();
+  for (const char* label : {"Pit Anvo", "Basin Brelle", "Pit Cadrin", "Hollow Dessa", "Pit Ervane", "Pit Folmar"})
+    EXPECT_NE(programStdout().find(std::string(" ") + label + "\n"), std::string::npos) << label;
+  const Screen data = waitForScreen([](const Screen& s) { return colouredShare(s) > 0.5; });
+  EXPECT_GT(colouredShare(data), 0.5) << "the temperature map";
+
+  // "File/Load map overlay": the global map over the temperature map.
+  ASSERT_NO_FATAL_FAILURE(chooseFile("ctrl+o", "Open full map", "missions/Demo_Comet/images/demo_comet_map.png"));
+  ASSERT_TRUE(waitForTrace("demo_comet_map.png loaded.", 1)) << programStdout() << programStderr();
+  const Screen map = waitForScreen([&](const Screen& s) { return changedShare(data, s) > 0.5; });
+  EXPECT_GT(changedShare(data, map), 0.5) << "the map replaces the temperature colours";
+  EXPECT_GT(colouredShare(map), 0.15);
+
+  // "File/Load sequence": four frames; the grey images drape over the map.
+  ASSERT_NO_FATAL_FAILURE(
+      chooseFile("ctrl+x", "Select sequence file (XML)", "missions/Demo_Comet/demo_sequence.json"));
+  ASSERT_TRUE(waitForTrace(">>  Frame 0003 -> ", 1)) << programStdout() << programStderr();
+  EXPECT_EQ(count(programStdout(), "=> DEMO_COMET: "), 2u);
+  const Screen draped = waitForScreen([](const Screen& s) { return colouredShare(s) < 0.25; });
+  EXPECT_LT(colouredShare(draped), 0.25) << "the grey images over the map";
+
+  // Key i: the images off, the map again; key m: the map off, the
+  // temperature map again.
+  pressKeys(window, {"i"});
+  const Screen noImages = waitForScreen([](const Screen& s) { return colouredShare(s) > 0.5; });
+  EXPECT_GT(colouredShare(noImages), 0.5) << "the map without the images";
+  EXPECT_GT(changedShare(draped, noImages), 0.3);
+  pressKeys(window, {"m"});
+  const Screen noMap = waitForScreen([&](const Screen& s) { return changedShare(noImages, s) > 0.5; });
+  EXPECT_GT(changedShare(noImages, noMap), 0.5) << "the temperature map without the map";
+  EXPECT_GT(colouredShare(noMap), 0.5);
+
+  pressKeys(window, {"Escape"});
+  EXPECT_EQ(waitForExit(), 0);
+}
+
 }  // namespace
 
 // ---- "View/Movie mode" ------------------------------------------------------
@@ -302,3 +412,4 @@ TEST_F(DemoFileCommands, MovieOverTheDefaultSpanSavesItsFrames) {
   pressKeys(window, {"Escape"});
   EXPECT_EQ(waitForExit(), 0);
 }
+
