@@ -143,6 +143,15 @@ class DemoFileCommands : public DemoRunCommand {
     window = waitForMainWindow(240);
   }
 
+  // Started with the toolkit's own chooser, the view set to the default time.
+  void startAtDefaultTime() {
+    startWithOwnChooser();
+    ASSERT_NE(window, 0u) << programStderr();
+    ASSERT_TRUE(waitForTrace("CONFIGURATION SUCCESFULLY LOADED.", 1)) << programStdout();
+    setDefaultTime();
+    ASSERT_TRUE(waitForTrace("  - Intersection point:", 1)) << programStdout();
+  }
+
   // The visible window named `title`; 0 when none shows up in time.
   unsigned long waitForWindowNamed(const std::string& title, double timeout = kWait) {
     for (double waited = 0; waited < timeout && programRunning(); waited += 0.05) {
@@ -228,11 +237,7 @@ TEST_F(DemoFileCommands, LoadSequenceWritesOneFramePerObservationAndDrapesBothIm
 }
 
 TEST_F(DemoFileCommands, LoadMapOverlayColoursTheGreyComet) {
-  startWithOwnChooser();
-  ASSERT_NE(window, 0u) << programStderr();
-  ASSERT_TRUE(waitForTrace("CONFIGURATION SUCCESFULLY LOADED.", 1)) << programStdout();
-  setDefaultTime();
-  ASSERT_TRUE(waitForTrace("  - Intersection point:", 1)) << programStdout();
+  ASSERT_NO_FATAL_FAILURE(startAtDefaultTime());
   ASSERT_GT(waitForLit([](double lit) { return lit > 0.2; }), 0.2);
   double lit = 0, grey = 0;
   viewPixels(&lit, &grey);
@@ -311,11 +316,7 @@ class DemoTour : public DemoFileCommands {
 };
 
 TEST_F(DemoTour, DataThenMapThenSequenceEachShowAndTheOverlaysSwitchOff) {
-  startWithOwnChooser();
-  ASSERT_NE(window, 0u) << programStderr();
-  ASSERT_TRUE(waitForTrace("CONFIGURATION SUCCESFULLY LOADED.", 1)) << programStdout();
-  setDefaultTime();
-  ASSERT_TRUE(waitForTrace("  - Intersection point:", 1)) << programStdout();
+  ASSERT_NO_FATAL_FAILURE(startAtDefaultTime());
   ASSERT_GT(waitForLit([](double lit) { return lit > 0.2; }), 0.2);
   pressKeys(window, {"ctrl+2"});
   ASSERT_TRUE(waitForTrace("  - Intersection point:", 2)) << programStdout();
@@ -368,11 +369,7 @@ TEST_F(DemoTour, DataThenMapThenSequenceEachShowAndTheOverlaysSwitchOff) {
 // The controls window opens on the package's movie defaults (four hours in
 // 20-minute steps); with "Save frames" ticked, Play writes one frame a step.
 TEST_F(DemoFileCommands, MovieOverTheDefaultSpanSavesItsFrames) {
-  startWithOwnChooser();
-  ASSERT_NE(window, 0u) << programStderr();
-  ASSERT_TRUE(waitForTrace("CONFIGURATION SUCCESFULLY LOADED.", 1)) << programStdout();
-  setDefaultTime();
-  ASSERT_TRUE(waitForTrace("  - Intersection point:", 1)) << programStdout();
+  ASSERT_NO_FATAL_FAILURE(startAtDefaultTime());
 
   pressKeys(window, {"ctrl+m"});
   const unsigned long controls = waitForWindowNamed("Setup movie");
