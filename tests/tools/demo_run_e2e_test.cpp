@@ -326,7 +326,8 @@ TEST_F(DemoTour, DataThenMapThenSequenceEachShowAndTheOverlaysSwitchOff) {
   EXPECT_LT(colouredShare(shaded), 0.02) << "the comet alone is grey";
 
   // "File/Load data": the temperature map in colour, the six markers.
-  ASSERT_NO_FATAL_FAILURE(chooseFile("ctrl+d", "Select txt data file", "missions/Demo_Comet/demo_comet_data.txt"));
+  ASSERT_NO_FATAL_FAILURE(chooseFile("ctrl+d", "Select user data file (text, as the user manual describes)",
+                                     "missions/Demo_Comet/demo_comet_data.txt"));
   ASSERT_TRUE(waitForTrace(" carry data (", 1)) << programStdout() << programStderr();
   for (const char* label : {"Pit Anvo", "Basin Brelle", "Pit Cadrin", "Hollow Dessa", "Pit Ervane", "Pit Folmar"})
     EXPECT_NE(programStdout().find(std::string(" ") + label + "\n"), std::string::npos) << label;
@@ -334,7 +335,8 @@ TEST_F(DemoTour, DataThenMapThenSequenceEachShowAndTheOverlaysSwitchOff) {
   EXPECT_GT(colouredShare(data), 0.5) << "the temperature map";
 
   // "File/Load map overlay": the global map over the temperature map.
-  ASSERT_NO_FATAL_FAILURE(chooseFile("ctrl+o", "Open full map", "missions/Demo_Comet/images/demo_comet_map.png"));
+  ASSERT_NO_FATAL_FAILURE(chooseFile("ctrl+o", "Open map overlay image (PNG, JPEG, BMP, GIF or PNM)",
+                                     "missions/Demo_Comet/images/demo_comet_map.png"));
   ASSERT_TRUE(waitForTrace("demo_comet_map.png loaded.", 1)) << programStdout() << programStderr();
   const Screen map = waitForScreen([&](const Screen& s) { return changedShare(data, s) > 0.5; });
   EXPECT_GT(changedShare(data, map), 0.5) << "the map replaces the temperature colours";
@@ -342,7 +344,7 @@ TEST_F(DemoTour, DataThenMapThenSequenceEachShowAndTheOverlaysSwitchOff) {
 
   // "File/Load sequence": four frames; the grey images drape over the map.
   ASSERT_NO_FATAL_FAILURE(
-      chooseFile("ctrl+x", "Select sequence file (XML)", "missions/Demo_Comet/demo_sequence.json"));
+      chooseFile("ctrl+x", "Select sequence file (JSON)", "missions/Demo_Comet/demo_sequence.json"));
   ASSERT_TRUE(waitForTrace(">>  Frame 0003 -> ", 1)) << programStdout() << programStderr();
   EXPECT_EQ(count(programStdout(), "=> DEMO_COMET: "), 2u);
   const Screen draped = waitForScreen([](const Screen& s) { return colouredShare(s) < 0.25; });
