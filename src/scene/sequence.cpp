@@ -30,7 +30,7 @@ void makeCameraCurrent(int index) {
 }
 const char* currentCameraDisplayName() { return _camera ? _camera->displayName : ""; }
 void spacecraftView() { _timeSet = true; }
-void sceneAtTime(char* time) { spiceInit(time); }
+bool sceneAtTime(char* time) { return spiceInit(time) != 0; }
 void toolkitCheck() { Fl::check(); }
 
 void report(const char* text) {
@@ -211,7 +211,13 @@ void renderSequence() {
       int c = _sequenceHooks.findCamera(e.camera);
       if (c >= 0) _sequenceHooks.useCamera(c);
     }
-    if (_sequenceHooks.setTime) _sequenceHooks.setTime(_obsSequence.entries[j].time);
+    // An entry whose scene cannot be computed would show the one before
+    // under its own name: no frame for it, and on to the next.
+    if (_sequenceHooks.setTime && !_sequenceHooks.setTime(_obsSequence.entries[j].time)) {
+      printf(">>  Frame %04i skipped: no scene at %s\n", j, e.time);
+      fprintf(stderr, "Sequence entry %i: no scene at %s, no frame saved\n", j, e.time);
+      continue;
+    }
     if (e.texture[0] && _sequenceHooks.drapeImage) {
       char why[256] = "";
       if (!_sequenceHooks.drapeImage(e.texture, why, sizeof why)) {

@@ -61,8 +61,9 @@ struct sequenceHooks {
   // Makes camera `index` current.
   void (*useCamera)(int index);
   // Sets the scene at the time (spiceInit; an image-name time is rewritten
-  // in place, and the frame name then uses the rewritten text).
-  void (*setTime)(char* time);
+  // in place, and the frame name then uses the rewritten text). False when
+  // the scene at that time cannot be computed (the scene before stays).
+  bool (*setTime)(char* time);
   // Draping slots still free.
   int (*freeImageSlots)();
   // Loads the image into the next slot and drapes it over the facets the

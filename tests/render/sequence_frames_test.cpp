@@ -109,4 +109,32 @@ TEST_F(SequenceFrames, ThreeEntriesWriteThreeFrames) {
   }
 }
 
+// An entry whose time the kernels do not cover saves no frame (it would show
+// the scene before under its own name); the entries after it go on.
+TEST_F(SequenceFrames, AnEntryWithoutSceneSavesNoFrameAndTheNextGoesOn) {
+  const double et = scene_test::kNear.et;
+  const std::string t0 = utc(et - 60), gone = utc(et + 86400.0 * 365), t2 = utc(et + 60);
+  std::string text = "{\"sequence\": [\n"
+                     " {\"camera\": \"MSI\", \"time\": \"" + t0 + "\"},\n"
+                     " {\"camera\": \"MSI\", \"time\": \"" + gone + "\"},\n"
+                     " {\"camera\": \"MSI\", \"time\": \"" + t2 + "\"}]}\n";
+  std::string path = dir_.write("sequence.json", text);
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(runSequenceFile(path.c_str()));
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(dialogs_.alerts.size(), 1u);  // the toolkit's failure, said by the scene
+  EXPECT_NE(out.find(">>  Frame 0001 skipped: no scene at " + gone + "\n"), std::string::npos) << out;
+  const std::string saved[2] = {"screenshots/0000_MSI_" + frameForm(t0),
+                                "screenshots/0002_MSI_" + frameForm(t2)};
+  for (const std::string& n : saved) {
+    bool ok = false;
+    mt_test::readWholeFile(dir_.path() + "/" + n + ".png", &ok);
+    EXPECT_TRUE(ok) << n;
+  }
+  bool ok = true;
+  mt_test::readWholeFile(dir_.path() + "/screenshots/0001_MSI_" + frameForm(gone) + ".png", &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(out.find("0001_MSI_"), std::string::npos) << out;
+}
+
 }  // namespace

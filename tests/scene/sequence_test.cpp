@@ -42,7 +42,10 @@ int findCamera(const char* name) {
   return -1;
 }
 void useCamera(int i) { w->current = i; }
-void setTime(char* t) { w->log.push_back(std::string("time ") + t); }
+bool setTime(char* t) {
+  w->log.push_back(std::string("time ") + t);
+  return true;
+}
 int freeImageSlots() { return w->freeSlots; }
 bool drapeImage(const char* path, char* why, size_t n) {
   if (std::string(path) == "broken.png") {
