@@ -195,17 +195,26 @@ void drawMarkers() {
   }
 }
 
+// Whether the scene of the current movie step was computed: a step whose
+// time fails leaves the scene before on screen, and saves no frame.
+bool movieSceneComputed = false;
+
 void movieTime() {
   if (!_movie.playing) return;
   char text[32];
-  if (movieStepTime(_movie.currentEt, kMovieTimePicture, text)) spiceInit(text);
+  movieSceneComputed = movieStepTime(_movie.currentEt, kMovieTimePicture, text) && spiceInit(text) != 0;
   _progressBar.progress2 = movieProgress();
 }
 
 void movieStep() {
   if (!(_movie.controlsOpen && _movie.playing)) return;
   char name[256];
-  if (_saveFrames && _camera && movieFrameName(_movie.frame, _camera->displayName, _movie.currentEt, name)) {
+  if (_saveFrames && !movieSceneComputed) {
+    printf("  Frame %04i skipped: no scene at this step\n", _movie.frame);
+    fprintf(stderr, "Movie frame %04i: no scene at this step, no frame saved\n", _movie.frame);
+    fflush(stdout);
+  } else if (_saveFrames && _camera &&
+             movieFrameName(_movie.frame, _camera->displayName, _movie.currentEt, name)) {
     printf("  Frame %04i -> %s.png\n", _movie.frame, name);
     if (_viewHooks.takeScreenshot)
       _viewHooks.takeScreenshot(name, 0, 0);

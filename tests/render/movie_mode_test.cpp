@@ -1,8 +1,7 @@
 // Movie mode: the fields, the stepping and the frame names as tables, then
 // the controls window playing a span across a leap second in the real view
-// with "Save frames" on: the PNG files written, their names (the toolkit's
-// time pictures, checked against the reference values) and count, each file
-// checked by ImageMagick's identify.
+// with "Save frames" on but no mission: no frame is saved for a step without
+// a scene. The frames saved with a scene: render/sequence_frames_test.
 #include "scene/movie_mode.h"
 
 #include <FL/Fl.H>
@@ -250,7 +249,9 @@ class MovieView : public ::testing::Test {
   OpenGL_Box* box_ = nullptr;
 };
 
-TEST_F(MovieView, SavedFramesAcrossALeapSecondNamedByTheToolkitsPictures) {
+// Without a mission no step has a scene: the movie plays its steps across
+// the leap second and saves none of them (their names are checked above).
+TEST_F(MovieView, StepsAcrossALeapSecondWithoutASceneSaveNoFrame) {
   openControls("2005-12-31T23:59:59", "2006-01-01T00:00:00", "1");
   EXPECT_EQ(_movie.controlsOpen, 1);
   EXPECT_EQ(_movie.playing, 0);  // nothing moves until play
@@ -260,30 +261,26 @@ TEST_F(MovieView, SavedFramesAcrossALeapSecondNamedByTheToolkitsPictures) {
   cb_playMovie(nullptr, &_movieControls->inputs);
   ASSERT_EQ(_movie.playing, 1);
   // 23:59:59, 23:59:60 and 00:00:00, the end: no step past it.
+  testing::internal::CaptureStdout();
   EXPECT_EQ(playToTheEnd(), 3);
+  const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(_movie.playing, 0);
   EXPECT_EQ(_movie.controlsOpen, 1);  // the window stays open
-  const std::vector<std::string> files = filesIn("screenshots");
-  ASSERT_EQ(files.size(), 3u);
-  const std::string leap = referenceFrameTime(189345664.4339256);
-  ASSERT_EQ(leap, "2005-12-31_23-59-60");
-  EXPECT_EQ(files[0], "0000_NAC_2005-12-31_23-59-59.png");
-  EXPECT_EQ(files[1], "0001_NAC_" + leap + ".png");
-  EXPECT_EQ(files[2], "0002_NAC_2006-01-01_00-00-00.png");
-  for (const std::string& f : files) {
-    std::string out;
-    FILE* p = popen(("identify -format '%m %w %h %[channels]' 'screenshots/" + f + "' 2>&1").c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char buf[256];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    const int status = pclose(p);
-    if (status != 0 && out.find("not found") != std::string::npos) GTEST_FAIL() << "no identify";
-    EXPECT_EQ(out.substr(0, 11), "PNG 320 240") << f << ": " << out;
-  }
-  // Play again at the end: one more frame, the end's, numbered 0000 again.
+  EXPECT_TRUE(filesIn("screenshots").empty());
+  for (const char* frame : {"0000", "0001", "0002"})
+    EXPECT_NE(out.find(std::string("  Frame ") + frame + " skipped: no scene at this step\n"),
+              std::string::npos)
+        << out;
+  // Play again at the end: one more step, the end's.
   cb_playMovie(nullptr, &_movieControls->inputs);
   EXPECT_EQ(playToTheEnd(), 1);
-  EXPECT_EQ(filesIn("screenshots").size(), 4u);
+  EXPECT_TRUE(filesIn("screenshots").empty());
+  // The leap second's frame name is the toolkit's own picture of it.
+  const std::string leap = referenceFrameTime(189345664.4339256);
+  ASSERT_EQ(leap, "2005-12-31_23-59-60");
+  char name[256];
+  ASSERT_TRUE(movieFrameName(1, "NAC", 189345664.4339256, name));
+  EXPECT_EQ(std::string(name), "screenshots/0001_NAC_" + leap);
 }
 
 TEST_F(MovieView, BadStepIsRefusedEqualTimesPlayOneFrameClosingIsSafe) {

@@ -552,7 +552,9 @@ std::vector<std::string> g_saved;
 void recordScreenshot(const char* name, int, int) { g_saved.push_back(name); }
 void quietAlert(const char*) {}
 
-TEST_F(ViewFrame, MovieSavesEveryFrameThroughTheEndAndStops) {
+// Without a camera no step has a scene: the movie steps through to the end
+// and stops, and saves no frame (it would show a scene of another time).
+TEST_F(ViewFrame, MovieWithoutASceneStepsToTheEndAndSavesNoFrame) {
   furnsh_c(mt_test::dataPath("kernels/generic/naif0012.tls").c_str());
   ASSERT_FALSE(failed_c());
   sceneDialogs saved = _sceneDialogs;
@@ -574,12 +576,14 @@ TEST_F(ViewFrame, MovieSavesEveryFrameThroughTheEndAndStops) {
   screen2OGL(400, 400);  // a click's read-back frame leaves the movie alone
   EXPECT_EQ(_movie.frame, 0);
   EXPECT_EQ(_movie.currentEt, t);
+  testing::internal::CaptureStdout();
   for (int i = 0; i < 6; ++i) frame();
+  const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(_movie.playing, 0);
-  // 10:00:00, :05 and :10, the end: no step past it.
-  ASSERT_EQ(g_saved.size(), 3u);
-  EXPECT_EQ(g_saved[0], "screenshots/0000_NAC_2014-08-06_10-00-00");
-  EXPECT_EQ(g_saved[2], "screenshots/0002_NAC_2014-08-06_10-00-10");
+  // 10:00:00, :05 and :10, the end: no step past it, and no frame saved.
+  EXPECT_EQ(_movie.frame, 3);
+  EXPECT_TRUE(g_saved.empty());
+  EXPECT_NE(out.find("  Frame 0002 skipped: no scene at this step\n"), std::string::npos) << out;
   _saveFrames = false;
   _sceneDialogs = saved;
   _camera = nullptr;

@@ -1,6 +1,7 @@
 // An observation sequence on a real mission (NEAR at Eros): three entries,
 // two cameras, three PNG frames named after camera and time.
 #include <FL/Fl.H>
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "render/update_colors.h"
 #include "scene/camera.h"
 #include "scene/mission_load.h"
+#include "scene/movie_mode.h"
 #include "scene/scene_globals.h"
 #include "scene/sequence.h"
 #include "scene_fixtures.h"
@@ -135,6 +137,48 @@ TEST_F(SequenceFrames, AnEntryWithoutSceneSavesNoFrameAndTheNextGoesOn) {
   mt_test::readWholeFile(dir_.path() + "/screenshots/0001_MSI_" + frameForm(gone) + ".png", &ok);
   EXPECT_FALSE(ok);
   EXPECT_EQ(out.find("0001_MSI_"), std::string::npos) << out;
+}
+
+// The movie over the kernels' coverage saves a frame per step; a step past
+// the coverage saves none (the view would show the scene before), and the
+// movie goes on to its end.
+TEST_F(SequenceFrames, MovieSavesTheStepsWithASceneOnly) {
+  const double et = scene_test::kNear.et;
+  _movie = movieState{};
+  _movie.startEt = _movie.currentEt = et - 60;
+  _movie.endEt = et + 60;
+  _movie.step = 60;
+  _movie.playing = _movie.controlsOpen = 1;
+  _saveFrames = true;
+  testing::internal::CaptureStdout();
+  for (int i = 0; i < 10 && _movie.playing; ++i) {
+    box_->redraw();
+    mt_test::drawNow(box_);
+  }
+  // Then one step inside the coverage and one a year later, past it.
+  _movie.startEt = _movie.currentEt = et;
+  _movie.endEt = et + 86400.0 * 365;
+  _movie.step = 86400.0 * 365;
+  _movie.frame = 0;
+  _movie.playing = 1;
+  for (int i = 0; i < 10 && _movie.playing; ++i) {
+    box_->redraw();
+    mt_test::drawNow(box_);
+  }
+  const std::string out = testing::internal::GetCapturedStdout();
+  _saveFrames = false;
+  _movie = movieState{};
+  EXPECT_EQ(dialogs_.alerts.size(), 1u);  // the year-later step's failure, said by the scene
+  int saved = 0;
+  for (size_t at = out.find(".png\n"); at != std::string::npos; at = out.find(".png\n", at + 1)) ++saved;
+  EXPECT_EQ(saved, 4) << out;
+  EXPECT_NE(out.find("  Frame 0001 skipped: no scene at this step\n"), std::string::npos) << out;
+  DIR* d = opendir((dir_.path() + "/screenshots").c_str());
+  ASSERT_NE(d, nullptr);
+  int files = 0;
+  while (dirent* e = readdir(d)) files += e->d_name[0] != '.';
+  closedir(d);
+  EXPECT_EQ(files, 4);  // the first span's three, then the year-later run's first
 }
 
 }  // namespace
