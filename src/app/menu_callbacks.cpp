@@ -25,6 +25,7 @@
 #include "scene/camera.h"
 #include "scene/free_view.h"
 #include "scene/image_draping.h"
+#include "scene/mission_load.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
 
@@ -96,15 +97,9 @@ void switchColourMode(int own) {
 // True, after the message, when a long operation that reads the shapes runs
 // (its progress lets this menu command in): the shapes must not change.
 bool shapesInUse() {
-  if (gravityIsRunning()) {
-    _sceneDialogs.alert(gravityBusyMessage);
-    return true;
-  }
-  if (drapingIsRunning()) {
-    _sceneDialogs.alert(drapingBusyMessage);
-    return true;
-  }
-  return false;
+  const char* busy = shapesBusyMessage();
+  if (busy) _sceneDialogs.alert(busy);
+  return busy != nullptr;
 }
 
 // ---- Picked point ---------------------------------------------------------------

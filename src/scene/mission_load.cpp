@@ -21,6 +21,7 @@
 #include "scene/scene_globals.h"
 #include "scene/field_of_view.h"
 #include "scene/scene_hooks.h"
+#include "scene/sequence.h"
 #include "scene/set_time.h"
 #include "scene/spice_errors.h"
 #include "spice/spice.h"
@@ -75,6 +76,13 @@ void releaseMission(TrackBallCamera* const* next) {
 
 }  // namespace
 
+const char* shapesBusyMessage() {
+  if (gravityIsRunning()) return gravityBusyMessage;
+  if (drapingIsRunning()) return drapingBusyMessage;
+  if (sequenceIsRunning()) return sequenceBusyMessage;
+  return nullptr;
+}
+
 bool loadMissionPackage(const char* path) {
   if (!path) path = "";
   printf("LOADING MISSION FILE %s\n", path);
@@ -82,14 +90,10 @@ bool loadMissionPackage(const char* path) {
     showAlertf("The path of the mission package is longer than 255 characters:\n%s", path);
     return false;
   }
-  // The surface gravity and the draping of an image read the current shapes
-  // while they run; a new mission releases them.
-  if (gravityIsRunning()) {
-    showAlertf("%s", gravityBusyMessage);
-    return false;
-  }
-  if (drapingIsRunning()) {
-    showAlertf("%s", drapingBusyMessage);
+  // The long jobs read the current shapes while they run; a new mission
+  // releases them.
+  if (const char* busy = shapesBusyMessage()) {
+    showAlertf("%s", busy);
     return false;
   }
   char directory[256];

@@ -25,14 +25,23 @@ class Fl_Widget;
 //  - a meta-kernel the toolkit cannot load: the toolkit's long message; the
 //    kernels go back to exactly those loaded before (files it shares with
 //    the current mission included).
-// While the surface gravity is computed (gravityIsRunning) or an image is
-// draped (drapingIsRunning) the load is refused with gravityBusyMessage or
-// drapingBusyMessage.
+// While a long job that reads the shapes runs (shapesBusyMessage) the load is
+// refused with that job's message.
 // A meta-kernel file that does not exist is only reported on standard output
 // and the mission loads without kernel. A package without instruments loads
 // with empty camera submenus and a plain free camera in `_cameras`[0].
 // True when the mission was loaded, false when it was refused or failed.
 bool loadMissionPackage(const char* path);
+
+// The one check of every action that replaces a shape or the mission: the
+// message of the long job that reads the shapes now, null when none runs.
+// The jobs whose progress lets the toolkit handle events (so that a menu
+// command can run in the middle of them): the surface gravity
+// (gravityBusyMessage), the draping of an image by File/Project image or a
+// sequence (drapingBusyMessage), and a sequence between its entries
+// (sequenceBusyMessage). The FITS render and the saving of a movie frame
+// let no event in while they run.
+const char* shapesBusyMessage();
 
 // "File/Load SPICE meta kernel...": unloads the meta-kernel chosen earlier
 // from the menu, then loads the chosen one and reports a toolkit failure at

@@ -202,8 +202,20 @@ bool checkSequence(const observationSequence& seq, char* error, size_t errorSize
   return true;
 }
 
+namespace {
+bool sequenceRunning = false;
+}  // namespace
+
+const char* const sequenceBusyMessage = "A sequence is being rendered: wait until it is done";
+
+bool sequenceIsRunning() { return sequenceRunning; }
+
 void renderSequence() {
   printf("render sequence\n");
+  struct runningMark {
+    runningMark() { sequenceRunning = true; }
+    ~runningMark() { sequenceRunning = false; }
+  } running;
   if (_sequenceHooks.cameraView) _sequenceHooks.cameraView();
   for (int j = 0; j < _obsSequence.count; j++) {
     const sequenceEntry& e = _obsSequence.entries[j];

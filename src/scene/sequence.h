@@ -93,6 +93,11 @@ bool checkSequence(const observationSequence& seq, char* error, size_t errorSize
 
 // Renders _obsSequence: for each entry, camera, time, image, redraw, frame.
 void renderSequence();
+// True while renderSequence runs (its check hook lets the toolkit handle
+// events between entries, so other commands can run meanwhile).
+bool sequenceIsRunning();
+// The message of a command refused because a sequence is being rendered.
+extern const char* const sequenceBusyMessage;
 
 // Reads and checks the file, then makes it _obsSequence and renders it. On
 // bad input: an alert, false, and nothing changes.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "scene/camera.h"
+#include "scene/mission_load.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
 #include "scene_fixtures.h"
@@ -379,6 +380,34 @@ TEST_F(DrapeView, SequenceDrapingFillsSlotsAndRefusesPastTheLast) {
   EXPECT_EQ(_nbTexturesStored, MAX_DRAPED_IMAGES);
   EXPECT_TRUE(_isImageLoaded);
   EXPECT_EQ(g_shown, MAX_DRAPED_IMAGES);
+}
+
+// File/Project image lets the toolkit handle events at its progress steps:
+// a mission chosen then (here called from the progress step itself) is
+// refused with the draping's message, and the draping ends on its shapes.
+std::vector<bool> g_loadsDuringDraping;
+void loadMissionDuringDraping(float, float) {
+  testing::internal::CaptureStdout();
+  g_loadsDuringDraping.push_back(loadMissionPackage("missions/other/other.json"));
+  testing::internal::GetCapturedStdout();
+}
+
+TEST_F(DrapeView, AMissionChosenWhileAnImageIsDrapedIsRefused) {
+  scene_test::ScriptedDialogs dialogs;
+  const std::string good = greyImage("g.png");
+  g_loadsDuringDraping.clear();
+  _sceneHooks.progress = loadMissionDuringDraping;
+  dialogs.files = {good.c_str()};
+  cb_loadImage(nullptr, nullptr);
+  ASSERT_FALSE(g_loadsDuringDraping.empty());
+  for (bool loaded : g_loadsDuringDraping) EXPECT_FALSE(loaded);
+  ASSERT_EQ(dialogs.alerts.size(), g_loadsDuringDraping.size());
+  EXPECT_EQ(dialogs.alerts[0], drapingBusyMessage);
+  EXPECT_EQ(_nbMissionObjects, 1);
+  EXPECT_EQ(_nbTexturesStored, 1);
+  expectUprightFront(sphere_.shape, 1.0f, 64);
+  // Once it is done nothing holds the shapes.
+  EXPECT_EQ(shapesBusyMessage(), nullptr);
 }
 
 TEST_F(DrapeView, ProjectImageMenuCases) {

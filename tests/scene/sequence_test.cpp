@@ -14,8 +14,10 @@
 #include "support/paths.h"
 #include "support/temp_dir.h"
 #include "scene/camera.h"
+#include "scene/mission_load.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
+#include "scene_fixtures.h"
 
 namespace {
 
@@ -251,6 +253,46 @@ TEST(Sequence, SceneHooksChooseTheLoadedCamera) {
                                error, sizeof error));
   EXPECT_FALSE(checkSequence(bad, error, sizeof error));  // names match exactly
   freeSequence(&bad);
+  freeSequence(&_obsSequence);
+  _cameras[0] = _cameras[1] = nullptr;
+  _nbCamerasLoaded = 0;
+  _camera = nullptr;
+  _sequenceHooks = saved;
+}
+
+// Between entries the sequence lets the toolkit handle events: a mission
+// chosen then is refused with the sequence's message.
+std::vector<bool> loadsDuringSequence;
+void loadMissionBetweenEntries() {
+  loadsDuringSequence.push_back(loadMissionPackage("missions/other/other.json"));
+}
+
+TEST(Sequence, AMissionChosenBetweenEntriesIsRefused) {
+  sequenceHooks saved = _sequenceHooks;
+  scene_test::ScriptedDialogs dialogs;
+  _sequenceHooks.screenshot = recordShot;
+  _sequenceHooks.check = loadMissionBetweenEntries;
+  _sequenceHooks.setTime = nullptr;  // no kernels here
+  _sequenceHooks.frameTime = nullptr;
+  TrackBallCamera nav, nac;
+  snprintf(nav.displayName, sizeof nav.displayName, "NAVCAM");
+  snprintf(nac.displayName, sizeof nac.displayName, "OSIRIS NAC");
+  _cameras[0] = &nav;
+  _cameras[1] = &nac;
+  _nbCamerasLoaded = 2;
+  _camera = &nav;
+  loadsDuringSequence.clear();
+  shots.clear();
+  char error[512];
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(readSequenceFile(tempFile(kThree).c_str(), &_obsSequence, error, sizeof error));
+  renderSequence();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(loadsDuringSequence, std::vector<bool>(3, false));
+  ASSERT_EQ(dialogs.alerts.size(), 3u);
+  EXPECT_EQ(dialogs.alerts[0], sequenceBusyMessage);
+  EXPECT_EQ(shots.size(), 3u);
+  EXPECT_FALSE(sequenceIsRunning());
   freeSequence(&_obsSequence);
   _cameras[0] = _cameras[1] = nullptr;
   _nbCamerasLoaded = 0;
