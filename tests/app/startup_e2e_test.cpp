@@ -254,13 +254,7 @@ TEST_F(StartupEndToEnd, MissionChoiceThatFailsToLoadLeavesTheConfigurationAsItWa
   })) << programStderr();
   EXPECT_TRUE(answerMessageBoxesUntilNoneShown());
   EXPECT_EQ(readFile("morlaTessixConfig.json"), before);
-  int status = -1;
-  bool ended = false;
-  for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
-    pressKeys(window, {"Escape"});
-    ended = endedWithin(2.0, &status);
-  }
-  EXPECT_EQ(ended ? status : waitForExit(), 0);
+  EXPECT_EQ(escapeUntilExit(window), 0);
   EXPECT_EQ(readFile("morlaTessixConfig.json"), before);
 }
 
@@ -285,15 +279,7 @@ TEST_F(StartupEndToEnd, MissionChoiceThatCannotBeSavedIsReportedAndTheProgramGoe
   EXPECT_NE(programStdout().find("LOADING MISSION FILE missions/b/b.json"), std::string::npos);
   EXPECT_TRUE(answerMessageBoxesUntilNoneShown());
   EXPECT_TRUE(programRunning());
-  // Right after a modal box the toolkit may still drop a key sent to the main
-  // window: Escape again when the first one did not end the program.
-  int status = -1;
-  bool ended = false;
-  for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
-    pressKeys(window, {"Escape"});
-    ended = endedWithin(2.0, &status);
-  }
-  EXPECT_EQ(ended ? status : waitForExit(), 0);
+  EXPECT_EQ(escapeUntilExit(window), 0);
 }
 
 // ---- Configuration files that cannot be used -----------------------------------------

@@ -222,22 +222,39 @@ TEST(Sequence, FrameNamesMustFit) {
 std::vector<std::string> shots;
 void recordShot(const char* name) { shots.push_back(name); }
 
-TEST(Sequence, SceneHooksChooseTheLoadedCamera) {
+// The scene's own hooks but the screenshot (recorded), the time and the
+// frame time (no kernels here); two loaded cameras, the first current.
+// Everything is put back at the end.
+struct twoCameras {
   sequenceHooks saved = _sequenceHooks;
-  _sequenceHooks.screenshot = recordShot;
-  _sequenceHooks.check = nullptr;
-  _sequenceHooks.setTime = nullptr;  // no kernels here
-  _sequenceHooks.frameTime = nullptr;
   TrackBallCamera nav, nac;
-  snprintf(nav.displayName, sizeof nav.displayName, "NAVCAM");
-  snprintf(nac.displayName, sizeof nac.displayName, "OSIRIS NAC");
-  _cameras[0] = &nav;
-  _cameras[1] = &nac;
-  _nbCamerasLoaded = 2;
-  _camera = &nav;
-  _currentCamera = 0;
+  explicit twoCameras(void (*check)()) {
+    _sequenceHooks.screenshot = recordShot;
+    _sequenceHooks.check = check;
+    _sequenceHooks.setTime = nullptr;
+    _sequenceHooks.frameTime = nullptr;
+    snprintf(nav.displayName, sizeof nav.displayName, "NAVCAM");
+    snprintf(nac.displayName, sizeof nac.displayName, "OSIRIS NAC");
+    _cameras[0] = &nav;
+    _cameras[1] = &nac;
+    _nbCamerasLoaded = 2;
+    _camera = &nav;
+    _currentCamera = 0;
+    shots.clear();
+  }
+  ~twoCameras() {
+    freeSequence(&_obsSequence);
+    _cameras[0] = _cameras[1] = nullptr;
+    _nbCamerasLoaded = 0;
+    _camera = nullptr;
+    _sequenceHooks = saved;
+  }
+};
+
+TEST(Sequence, SceneHooksChooseTheLoadedCamera) {
+  twoCameras c(nullptr);
+  TrackBallCamera& nav = c.nav;
   _timeSet = false;
-  shots.clear();
   char error[512];
   testing::internal::CaptureStdout();
   ASSERT_TRUE(readSequenceFile(tempFile(kThree).c_str(), &_obsSequence, error, sizeof error));
@@ -253,11 +270,6 @@ TEST(Sequence, SceneHooksChooseTheLoadedCamera) {
                                error, sizeof error));
   EXPECT_FALSE(checkSequence(bad, error, sizeof error));  // names match exactly
   freeSequence(&bad);
-  freeSequence(&_obsSequence);
-  _cameras[0] = _cameras[1] = nullptr;
-  _nbCamerasLoaded = 0;
-  _camera = nullptr;
-  _sequenceHooks = saved;
 }
 
 // Between entries the sequence lets the toolkit handle events: a mission
@@ -268,21 +280,9 @@ void loadMissionBetweenEntries() {
 }
 
 TEST(Sequence, AMissionChosenBetweenEntriesIsRefused) {
-  sequenceHooks saved = _sequenceHooks;
   scene_test::ScriptedDialogs dialogs;
-  _sequenceHooks.screenshot = recordShot;
-  _sequenceHooks.check = loadMissionBetweenEntries;
-  _sequenceHooks.setTime = nullptr;  // no kernels here
-  _sequenceHooks.frameTime = nullptr;
-  TrackBallCamera nav, nac;
-  snprintf(nav.displayName, sizeof nav.displayName, "NAVCAM");
-  snprintf(nac.displayName, sizeof nac.displayName, "OSIRIS NAC");
-  _cameras[0] = &nav;
-  _cameras[1] = &nac;
-  _nbCamerasLoaded = 2;
-  _camera = &nav;
+  twoCameras c(loadMissionBetweenEntries);
   loadsDuringSequence.clear();
-  shots.clear();
   char error[512];
   testing::internal::CaptureStdout();
   ASSERT_TRUE(readSequenceFile(tempFile(kThree).c_str(), &_obsSequence, error, sizeof error));
@@ -293,11 +293,6 @@ TEST(Sequence, AMissionChosenBetweenEntriesIsRefused) {
   EXPECT_EQ(dialogs.alerts[0], sequenceBusyMessage);
   EXPECT_EQ(shots.size(), 3u);
   EXPECT_FALSE(sequenceIsRunning());
-  freeSequence(&_obsSequence);
-  _cameras[0] = _cameras[1] = nullptr;
-  _nbCamerasLoaded = 0;
-  _camera = nullptr;
-  _sequenceHooks = saved;
 }
 
 TEST(Sequence, RefusedFileLeavesTheLoadedSequence) {

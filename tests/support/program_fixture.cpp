@@ -449,6 +449,15 @@ bool ProgramFixture::waitForKeyboardGrab(bool grabbed, double timeout) {
   return false;
 }
 
+int ProgramFixture::escapeUntilExit(unsigned long window) {
+  int status = -1;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    pressKeys(window, {"Escape"});
+    if (endedWithin(2.0, &status)) return status;
+  }
+  return waitForExit();
+}
+
 void ProgramFixture::chooseMissionItem(unsigned long mainWindow, int index) {
   // "File" is the first title of the menu bar; its first row is "Missions".
   // Each menu level is a window of its own: wait for it before the next key.

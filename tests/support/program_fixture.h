@@ -106,6 +106,11 @@ class ProgramFixture : public ::testing::Test {
   // the program also writes to standard error. Fails the test when a titled
   // window (the main window) shows up meanwhile.
   int answerMessageBoxesUntilExit(double timeout = kWait);
+  // Presses Escape in `window` until the program ends and gives its exit
+  // status: right after a modal box the toolkit may still drop a key sent to
+  // the main window, so Escape is pressed again (three times, 2 s apart)
+  // before waiting for the end as waitForExit does.
+  int escapeUntilExit(unsigned long window);
   // Answers message boxes with Return until none is shown; false with a
   // test failure when some stay beyond the bound.
   bool answerMessageBoxesUntilNoneShown(double timeout = kWait);
