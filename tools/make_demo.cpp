@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,6 +18,8 @@
 #include "demo/demo_model.h"
 
 int main(int argc, char** argv) {
+  // A write past the file size limit fails with its error and is reported.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc > 2) {
     std::fprintf(stderr, "usage: make_demo [WORKING_DIRECTORY]\n");
     return 1;

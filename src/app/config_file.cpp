@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 
 #include "app/app_globals.h"
+#include "geometry/atomic_file.h"
+#include "geometry/atomic_file.h"
 
 namespace {
 
@@ -15,10 +17,6 @@ const char kDefaultContent[] =
     "    \"_comments\": \"configuration file for morlaTessix, do not edit\",\n"
     "    \"mission\": \"missions/Rosetta_67P/Rosetta_67P.json\"\n"
     "}";
-
-void copyError(char* error, size_t errorSize, int code) {
-  if (error && errorSize > 0) std::snprintf(error, errorSize, "%s", std::strerror(code));
-}
 
 }  // namespace
 
@@ -39,20 +37,11 @@ bool formatMissionConfig(const char* missionPath, char* out, size_t size) {
 }
 
 bool writeConfigFile(const char* path, const char* content, char* error, size_t errorSize) {
-  FILE* f = std::fopen(path, "w");
-  if (f == nullptr) {
-    copyError(error, errorSize, errno);
-    return false;
-  }
-  size_t len = std::strlen(content);
-  bool ok = std::fwrite(content, 1, len, f) == len;
-  int code = errno;
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    code = errno;
-  }
-  if (!ok) copyError(error, errorSize, code);
-  return ok;
+  AtomicFile out(path);
+  if (out.file()) std::fputs(content, out.file());
+  if (out.commit()) return true;
+  if (error && errorSize > 0) std::snprintf(error, errorSize, "%s", out.reason().c_str());
+  return false;
 }
 
 ConfigStatus unreadConfigStatus(const char* path) {

@@ -19,9 +19,11 @@ const char* defaultConfigContent();
 // left empty, when it does not fit in `size` bytes.
 bool formatMissionConfig(const char* missionPath, char* out, size_t size);
 
-// Writes `content` as the whole file at `path` (text mode). False when the
-// file cannot be created or written completely; `error` (when not null) then
-// receives the system's reason, e.g. "Permission denied".
+// Writes `content` as the whole file at `path`, through a temporary file
+// renamed over it once complete (AtomicFile). False when the file cannot be
+// created or written completely, the file at `path` then left as it was;
+// `error` (when not null) then receives the system's reason, e.g.
+// "Permission denied" or "No space left on device".
 bool writeConfigFile(const char* path, const char* content, char* error, size_t errorSize);
 
 // What reading the configuration found.

@@ -21,6 +21,7 @@
 #include "geometry/graticule.h"
 #include "geometry/helpers.h"
 #include "geometry/obj_export.h"
+#include "geometry/output_paths.h"
 #include "render/colors.h"
 #include "render/opengl_box.h"
 #include "render/paint_fov.h"
@@ -54,6 +55,17 @@ void reply(const char* format, ...) {
 int syntaxError() {
   console_printStr("; Err: syntax error");
   return kSyntax;
+}
+
+// The file name given to a command that writes: files stay inside the
+// working directory's tree. False after the reply that says why.
+bool writablePath(const char* path) {
+  std::string why;
+  if (isOutputPathAllowed(path, &why)) return true;
+  char text[kConsoleLineMax + 1];
+  outputPathRefusal(path, why, text, sizeof text);
+  console_printStr(text);
+  return false;
 }
 
 // A whole word that reads as a finite number.
@@ -325,7 +337,11 @@ int cmdData(int n, char** w) {
     loadData(w[2]);
   } else if (std::strcmp(w[1], "export") == 0) {
     if (n != 3) return syntaxError();
-    exportData(w[2]);
+    if (!writablePath(w[2])) return kDone;
+    if (exportData(w[2]))
+      reply("; data exported to %s", w[2]);
+    else
+      reply("; Err: data not exported to %s", w[2]);
   }
   return kDone;
 }
@@ -337,6 +353,7 @@ int cmdExit(int, char**) {
 
 int cmdExport3d(int n, char** w) {
   if (n != 2) return syntaxError();
+  if (!writablePath(w[1])) return kDone;
     if (exportTexturedShape(_shape, w[1], _nbTexturesStored, _textureFiles))
     reply("; shape exported to %s.obj", w[1]);
   else
@@ -382,6 +399,7 @@ int cmdExportGrat(int n, char** w) {
 
 int cmdExportGrav(int n, char** w) {
   if (n != 2) return syntaxError();
+  if (!writablePath(w[1])) return kDone;
     if (_shape.nbFacets > 0 && !_shape.gravMagArray) {
     reply("; Err: gravity not loaded (gravvects 1 loads it)");
     return kDone;
@@ -460,6 +478,7 @@ int cmdInfo(int, char**) {
 
 int cmdRender(int n, char** w) {
   if (n != 2) return syntaxError();
+  if (!writablePath(w[1])) return kDone;
   if (!_timeSet) {
     showAlert("You must first set a time and camera");
     return kDone;
@@ -491,6 +510,7 @@ int cmdScalebar(int n, char** w) {
 
 int cmdScrn(int n, char** w) {
   if (n < 2) return syntaxError();
+  if (!writablePath(w[1])) return kDone;
   int W = 0, H = 0;
   if (n == 3 && std::strcmp(w[2], "cam") == 0) {
     if (!_camera) {

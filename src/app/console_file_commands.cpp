@@ -5,18 +5,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "geometry/atomic_file.h"
+#include "geometry/atomic_file.h"
 #include "geometry/direction_index.h"
 #include "geometry/helpers.h"
 #include "geometry/parallel.h"
 
 namespace {
-
-// fclose that reports a failed final write.
-bool closeChecked(FILE* f, bool ok) {
-  if (std::ferror(f)) ok = false;
-  if (std::fclose(f) != 0) ok = false;
-  return ok;
-}
 
 bool allIndicesValid(const shapeModel& s) {
   for (int i = 0; i < s.nbFacets; i++) {
@@ -36,13 +31,14 @@ bool hasFacets(const shapeModel& s) {
 // ---- cam ------------------------------------------------------------------------
 
 bool writeCameraFile(const char* path, vect p, vect a, vect u, float zoom) {
-  FILE* f = std::fopen(path, "w");
-  if (!f) return false;
-  std::fprintf(f, "%f %f %f\n", p.x, p.y, p.z);
-  std::fprintf(f, "%f %f %f\n", a.x, a.y, a.z);
-  std::fprintf(f, "%f %f %f\n", u.x, u.y, u.z);
-  std::fprintf(f, "%f\n", zoom);
-  return closeChecked(f, true);
+  AtomicFile out(path);
+  if (FILE* f = out.file()) {
+    std::fprintf(f, "%f %f %f\n", p.x, p.y, p.z);
+    std::fprintf(f, "%f %f %f\n", a.x, a.y, a.z);
+    std::fprintf(f, "%f %f %f\n", u.x, u.y, u.z);
+    std::fprintf(f, "%f\n", zoom);
+  }
+  return commitOrReport(out);
 }
 
 bool readCameraFile(const char* path, vect* position, vect* aimPoint, vect* up, float* zoom) {
@@ -115,14 +111,14 @@ bool exportGraticuleGrid(const shapeModel& s, float step, float scale, const cha
     });
   }
 
-  FILE* f = std::fopen(path, "w");
-  if (!f) return false;
-  for (size_t i = 0; i < lats.size(); i++) {
+  AtomicFile out(path);
+  FILE* f = out.file();
+  for (size_t i = 0; f && i < lats.size(); i++) {
     for (size_t j = 0; j < nLon; j++)
       if (found[i * nLon + j]) std::fprintf(f, "%.6f ", dist[i * nLon + j]);
     std::fprintf(f, "\n");
   }
-  return closeChecked(f, true);
+  return commitOrReport(out);
 }
 
 // ---- exportgrav ------------------------------------------------------------------
@@ -135,29 +131,29 @@ bool exportGravityTable(const shapeModel& s, const char* path) {
     if (r > R) R = r;
   }
   const float Rk = (float)((double)R + 0.001);
-  FILE* f = std::fopen(path, "w");
-  if (!f) return false;
-  for (int i = 0; i < s.nbFacets; i++) {
+  AtomicFile out(path);
+  FILE* f = out.file();
+  for (int i = 0; f && i < s.nbFacets; i++) {
     const sphVect c = vect2sph(s.facetVertexArray[i]);
     const float g = s.gravMagArray[i];
     const float gR = std::fabs(g) * Rk;
     std::fprintf(f, "%f %f %f %f %f\n", Rk * 1000.0f, c.lat, c.lon, g, gR * 1000.0f);
   }
-  return closeChecked(f, true);
+  return commitOrReport(out);
 }
 
 // ---- illum ------------------------------------------------------------------------
 
 bool exportShadowStates(const shapeModel& s, const char* path, int* shadowed) {
   *shadowed = 0;
-  FILE* f = std::fopen(path, "w");
-  if (!f) return false;
+  AtomicFile out(path);
+  FILE* f = out.file();
   int k = 0;
-  for (int i = 0; i < s.nbFacets; i++) {
+  for (int i = 0; f && i < s.nbFacets; i++) {
     const int state = s.facetArray[i]->shadowState;
     std::fprintf(f, "%i\n", state);
     if (state != SHADOW_LIT) k++;
   }
   *shadowed = k;
-  return closeChecked(f, true);
+  return commitOrReport(out);
 }

@@ -1,5 +1,7 @@
 // Gravity cache file, slope file and the prompts before a computation.
 #include "app/gravity_cache.h"
+#include "geometry/atomic_file.h"
+#include "geometry/output_paths.h"
 #include "scene/scene_hooks.h"
 
 #include <FL/Fl.H>
@@ -33,8 +35,9 @@ bool gravityFileNames(bool missionLoaded, const char* missionPath, const char* s
                       char gravityName[256], char slopeName[256]) {
   int a, b;
   if (missionLoaded) {
-    a = snprintf(gravityName, 256, "%s/data/gravity_%s.dat", missionPath, shapeName);
-    b = snprintf(slopeName, 256, "%s/data/slopes_%s.dat", missionPath, shapeName);
+    const std::string name = safeFileNamePart(shapeName);  // one part of the file name
+    a = snprintf(gravityName, 256, "%s/data/gravity_%s.dat", missionPath, name.c_str());
+    b = snprintf(slopeName, 256, "%s/data/slopes_%s.dat", missionPath, name.c_str());
   } else {
     a = snprintf(gravityName, 256, "gravity_current_shape.txt");
     b = snprintf(slopeName, 256, "slopes_current_shape.txt");
@@ -192,9 +195,9 @@ void makeParentFolder(const char* path) {
 
 bool writeGravityFile(const char* path, int nbFacets, const vect* dirs, const float* mags) {
   makeParentFolder(path);
-  FILE* f = fopen(path, "w");
-  if (!f) return false;
-  for (int i = 0; i < nbFacets; i++) {
+  AtomicFile out(path);
+  FILE* f = out.file();
+  for (int i = 0; f && i < nbFacets; i++) {
     vect d = dirs[i];
     // A facet without a value (degenerate) is written as one NaN line, which
     // the reader replaces by the facet before it.
@@ -203,19 +206,15 @@ bool writeGravityFile(const char* path, int nbFacets, const vect* dirs, const fl
     else
       fprintf(f, "nan nan nan nan\n");
   }
-  bool ok = !ferror(f);
-  ok = fclose(f) == 0 && ok;
-  return ok;
+  return commitOrReport(out);
 }
 
 bool writeSlopeFile(const char* path, int nbFacets, const float* slopes) {
   makeParentFolder(path);
-  FILE* f = fopen(path, "w");
-  if (!f) return false;
-  for (int i = 0; i < nbFacets; i++) fprintf(f, "%.2f\n", slopes[i]);
-  bool ok = !ferror(f);
-  ok = fclose(f) == 0 && ok;
-  return ok;
+  AtomicFile out(path);
+  FILE* f = out.file();
+  for (int i = 0; f && i < nbFacets; i++) fprintf(f, "%.2f\n", slopes[i]);
+  return commitOrReport(out);
 }
 
 void computeSlopes(int nbFacets, const vect* dirs, const vect* normals, float* slopes, float* lo,

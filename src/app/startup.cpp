@@ -6,6 +6,7 @@
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/gl.h>
 #include <cjson/cJSON.h>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -186,6 +187,9 @@ int startMorlaTessix(int argc, char** argv) {
   // and goes on from the very first call, whatever the first call is (a
   // sequence's times on a mission without kernels, a console command).
   spiceErrorSettings();
+  // A write past the file size limit fails with its error and is reported
+  // like a full disk, instead of ending the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (isDebugArgument(argc, argv)) openDebugConsole();
   setGlobalDefaults();
   std::printf("Compiled with SPICE version %s\n", tkvrsn_c("TOOLKIT"));

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/atomic_file.h"
 #include "geometry/direction_index.h"
 #include "geometry/helpers.h"
 #include "geometry/shapes.h"
@@ -346,14 +347,24 @@ bool applyUserData(const char* path, shapeModel* shape, markerList markers, int 
 }
 
 // ---- Exports -----------------------------------------------------------------
+namespace {
+
+// The alert for a file that could not be written (it is left as it was);
+// always false.
+bool reportUnwritten(const AtomicFile& out) {
+  std::string text = "Cannot write " + out.error();
+  std::printf("%s\n", text.c_str());
+  showAlert(text.c_str());
+  return false;
+}
+
+}  // namespace
+
 bool exportShapeData(const char* path, const shapeModel& shape) {
   printf("Saving data to %s\n", path);
-  FILE* f = fopen(path, "w");
-  if (!f) {
-    std::string text = std::string("Cannot write the data file ") + path;
-    showAlert(text.c_str());
-    return false;
-  }
+  AtomicFile out(path);
+  FILE* f = out.file();
+  if (!f) return reportUnwritten(out);
   fprintf(f, "#f facet_id RED_[0.0-1.0] GREEN_[0.0-1.0] BLUE_[0.0-1.0] data_value facet_area\n");
   for (int i = 0; i < shape.nbFacets; i++) {
     const facet* fc = shape.facetArray[i];
@@ -362,9 +373,7 @@ bool exportShapeData(const char* path, const shapeModel& shape) {
     fprintf(f, "f %i %f %f %f %s %g\n", i, fc->dataColor.x, fc->dataColor.y, fc->dataColor.z,
             text[0] ? text : "-", fc->facetArea);
   }
-  bool ok = !ferror(f);
-  ok = fclose(f) == 0 && ok;
-  return ok;
+  return out.commit() || reportUnwritten(out);
 }
 
 bool exportSelectedSurface(shapeModel* shape, const char* name) {
@@ -376,12 +385,9 @@ bool exportSelectedSurface(shapeModel* shape, const char* name) {
     return false;
   }
   std::string path = std::string(name) + ".obj";
-  FILE* f = fopen(path.c_str(), "w");
-  if (!f) {
-    std::string text = "Cannot write " + path;
-    showAlert(text.c_str());
-    return false;
-  }
+  AtomicFile out(path);
+  FILE* f = out.file();
+  if (!f) return reportUnwritten(out);
   fprintf(f, "# surface extracted with morlaTessix\n# Tormequist - ZVK\n");
   for (int v = 0; v < shape->nbVertices; v++)
     fprintf(f, "v %f %f %f\n", shape->vertexArray[v].x, shape->vertexArray[v].y,
@@ -392,9 +398,7 @@ bool exportSelectedSurface(shapeModel* shape, const char* name) {
       fprintf(f, "f %i %i %i\n", fc->vertexIndices[0] + 1, fc->vertexIndices[1] + 1,
               fc->vertexIndices[2] + 1);
   }
-  bool ok = !ferror(f);
-  ok = fclose(f) == 0 && ok;
-  return ok;
+  return out.commit() || reportUnwritten(out);
 }
 
 // ---- The operations of the menus and the console -----------------------------
@@ -428,9 +432,9 @@ void loadData(const char* path) {
   }
 }
 
-void exportData(const char* path) {
+bool exportData(const char* path) {
   shapeModel* shape = activeShape();
-  if (shape) exportShapeData(path, *shape);
+  return shape && exportShapeData(path, *shape);
 }
 
 void clearMarkers() {

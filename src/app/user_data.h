@@ -79,10 +79,11 @@ bool exportSelectedSurface(shapeModel* shape, const char* name);
 // ---- The operations of the menus and the console -----------------------------
 // loadData(path): applyUserData on the active mission object and the
 // markers; sets _showMarkers / _showUserData and the colour range, then
-// recolours. exportData(path): exportShapeData of the active object.
+// recolours. exportData(path): exportShapeData of the active object; false
+// when there is none or the file was not written (after the alert).
 // Without a loaded active object loadData says so and changes nothing.
 void loadData(const char* path);
-void exportData(const char* path);
+bool exportData(const char* path);
 // Releases every marker (positions and labels): the console's data clear
 // command and the exit.
 void clearMarkers();

@@ -11,6 +11,7 @@
 #include "app/app_globals.h"
 #include "app/menu_bar.h"
 #include "app/console_buffer.h"
+#include "geometry/atomic_file.h"
 #include "render/opengl_box.h"
 #include "render/render_globals.h"
 #include "render/update_colors.h"
@@ -206,8 +207,8 @@ bool exportSelectedFacets(const char* path) {
   const float R = (float)(std::rand() / (double)RAND_MAX);
   const float G = (float)(std::rand() / (double)RAND_MAX);
   const float B = (float)(std::rand() / (double)RAND_MAX);
-  FILE* file = std::fopen(path, "a");
-  if (!file) std::printf("Cannot open %s to append the selected facets\n", path);
+  AtomicFile out(path, AtomicFile::kAppend);
+  FILE* file = out.file();
   if (file) {
     std::time_t now = std::time(nullptr);
     std::fprintf(file, "\n# %s", std::asctime(std::localtime(&now)));
@@ -229,7 +230,7 @@ bool exportSelectedFacets(const char* path) {
                    C.z, N.x, N.y, N.z);
     }
   }
-  if (!file) return false;
-  std::fclose(file);
-  return true;
+  if (out.commit()) return true;
+  std::printf("Cannot append the selected facets to %s\n", out.error().c_str());
+  return false;
 }

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include "geometry/atomic_file.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,20 +25,6 @@ std::string workingDirectory() {
     buf.resize(buf.size() * 2);
   }
   return buf.data();
-}
-
-bool finish(FILE* f, const std::string& path) {
-  bool ok = !std::ferror(f);
-  if (std::fclose(f) != 0) ok = false;
-  if (!ok) std::printf("Error: cannot write %s\n", path.c_str());
-  return ok;
-}
-
-FILE* create(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "w");
-  if (!f) std::printf("Error: cannot write %s\n", path.c_str());
-  else std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
-  return f;
 }
 
 }  // namespace
@@ -65,8 +53,9 @@ int exportTexturedShape(shapeModel shape, const char* baseName, int imageCount,
 
   // ---- Materials file ----
   if (imageCount > 0) {
-    FILE* m = create(mtlPath);
-    if (!m) return 0;
+    AtomicFile mtl(mtlPath);
+    FILE* m = mtl.file();
+    if (!m) return commitOrReport(mtl);
     std::fprintf(m, "newmtl default\nKa 1.0 1.0 1.0\nKd 1.0 1.0 1.0\nKs 0.0 0.0 0.0\n\n");
     std::string cwd = hasDirectory ? workingDirectory() : "";
     for (int i = 0; i < imageCount; ++i) {
@@ -76,12 +65,13 @@ int exportTexturedShape(shapeModel shape, const char* baseName, int imageCount,
       std::fprintf(m, "newmtl texture_%i\nKa 1.0 1.0 1.0\nKd 1.0 1.0 1.0\nKs 0.0 0.0 0.0\nmap_Kd %s\n\n",
                    i, mapped.c_str());
     }
-    if (!finish(m, mtlPath)) return 0;
+    if (!commitOrReport(mtl)) return 0;
   }
 
   // ---- Object file ----
-  FILE* o = create(objPath);
-  if (!o) return 0;
+  AtomicFile obj(objPath);
+  FILE* o = obj.file();
+  if (!o) return commitOrReport(obj);
   if (imageCount > 0)
     std::fprintf(o, "mtllib %s\n", hasDirectory ? mtlPath.c_str() + fileNamePart(mtlPath) : mtlPath.c_str());
   for (int v = 0; v < shape.nbVertices; ++v) {
@@ -112,5 +102,5 @@ int exportTexturedShape(shapeModel shape, const char* baseName, int imageCount,
     const int* vi = shape.facetArray[f]->vertexIndices;
     std::fprintf(o, "f %i %i %i\n", vi[0] + 1, vi[1] + 1, vi[2] + 1);
   }
-  return finish(o, objPath) ? 1 : 0;
+  return commitOrReport(obj) ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <vector>
 
+#include "geometry/atomic_file.h"
 #include "geometry/helpers.h"
 
 shapeModel topographicProfile(shapeModel shape, const vect* points, vect direction) {
@@ -42,14 +43,13 @@ shapeModel topographicProfile(shapeModel shape, const vect* points, vect directi
   for (int i = 0; i < kept; ++i) order[(size_t)i] = &rows[4 * (size_t)i];
   if (kept > 1) quicksort2df(order.data(), kept, 3);
 
-  FILE* out = std::fopen(MT_TOPO_PROFILE_FILE, "a");
-  if (out) {
+  AtomicFile file(MT_TOPO_PROFILE_FILE, AtomicFile::kAppend);
+  if (FILE* out = file.file()) {
     std::time_t now = std::time(nullptr);
     std::fprintf(out, "\n# %s# X Y Z\n", std::asctime(std::localtime(&now)));
     for (const float* r : order) std::fprintf(out, "%f %f %f\n", (double)r[0], (double)r[1], (double)r[2]);
-    if (std::fclose(out) != 0) out = nullptr;
   }
-  if (!out) std::printf("Error: cannot write " MT_TOPO_PROFILE_FILE "\n");
+  commitOrReport(file);
 
   shape.topoDistance = norm(vectSubtract(p1, p0));
   shape.topoLength = length;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/atomic_file.h"
 #include "render/opengl_box.h"
 #include "render/overlays.h"
 #include "render/render_globals.h"
@@ -79,18 +80,45 @@ bool makeParentDirectories(const char* path) {
   return true;
 }
 
+namespace {
+void appendToFile(void* file, void* data, int size) {
+  std::fwrite(data, 1, (size_t)size, static_cast<FILE*>(file));
+}
+}  // namespace
+
+bool writePngFile(const char* path, int width, int height, int channels,
+                  const unsigned char* pixels, bool flip, std::string* error) {
+  AtomicFile out(path);
+  bool encoded = false;
+  if (FILE* f = out.file()) {
+    stbi_flip_vertically_on_write(flip ? 1 : 0);
+    encoded = stbi_write_png_to_func(appendToFile, f, width, height, channels, pixels,
+                                     channels * width) != 0;
+  }
+  if (encoded && out.commit()) return true;
+  if (error)
+    *error = !out.error().empty() ? out.error() : std::string(path) + ": the image cannot be encoded";
+  return false;
+}
+
 bool writeReadbackPng(const char* path, const unsigned char* pixels, int W, int H, int channels,
-                      int width, int height) {
-  if (!pixels || W <= 0 || H <= 0) return false;
-  stbi_flip_vertically_on_write(1);
-  if (width == 0) return stbi_write_png(path, W, H, channels, pixels, channels * W) != 0;
-  if (channels != 3) return false;
-  unsigned char* resized = (unsigned char*)calloc((size_t)width * height * 3, 1);
-  if (!resized) return false;
-  bool ok = stbir_resize_uint8(pixels, W, H, 0, resized, width, height, 0, 3) != 0 &&
-            stbi_write_png(path, width, height, 3, resized, 3 * width) != 0;
-  free(resized);
-  return ok;
+                      int width, int height, std::string* error) {
+  auto refuse = [&](const char* why) {
+    if (error) *error = std::string(path) + ": " + why;
+    return false;
+  };
+  if (!pixels || W <= 0 || H <= 0) return refuse("no pixels");
+  if (width == 0) return writePngFile(path, W, H, channels, pixels, true, error);
+  if (channels != 3) return refuse("only colour images are resized");
+  std::vector<unsigned char> resized;
+  try {
+    resized.assign((size_t)width * height * 3, 0);
+  } catch (const std::bad_alloc&) {
+    return refuse("not enough memory to resize the image");
+  }
+  if (stbir_resize_uint8(pixels, W, H, 0, resized.data(), width, height, 0, 3) == 0)
+    return refuse("the image cannot be resized");
+  return writePngFile(path, width, height, 3, resized.data(), true, error);
 }
 
 // ---- Read-back ----------------------------------------------------------------------
@@ -168,10 +196,11 @@ bool saveScreenshot(const char* name, int width, int height, char* why, size_t w
   else
     printf("Rendering scene at resolution: %ix%i px\n", W, H);
   bool ok = makeParentDirectories(path);
+  std::string error;
   if (!ok)
     snprintf(why, whySize, "cannot create the folder of %s", path);
-  else if (!(ok = writeReadbackPng(path, r.rgb.data(), W, H, 3, width, height)))
-    snprintf(why, whySize, "cannot write %s", path);
+  else if (!(ok = writeReadbackPng(path, r.rgb.data(), W, H, 3, width, height, &error)))
+    snprintf(why, whySize, "%s", error.c_str());
   return ok;
 }
 
@@ -220,8 +249,9 @@ bool exportDepthBuffer() {
     return false;
   }
   depthToGrey(r.values.data(), r.values.size(), grey.data());
-  if (!writeReadbackPng("depth.png", grey.data(), r.W, r.H, 1, 0, 0)) {
-    complain("Depth image not saved: cannot write depth.png");
+  std::string error;
+  if (!writeReadbackPng("depth.png", grey.data(), r.W, r.H, 1, 0, 0, &error)) {
+    complain(("Depth image not saved: " + error).c_str());
     return false;
   }
   return true;

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 class Fl_Widget;
 
@@ -64,5 +65,14 @@ bool makeParentDirectories(const char* path);
 // Writes a PNG of a GL read-back (rows from the bottom, tightly packed,
 // `channels` bytes a pixel) of W x H: as it stands when width is 0, else
 // resized to width x height (three channels only). Rows are written top-down.
+// False with "<path>: <reason>" in *error (when not null) when it was not
+// written; an older file at `path` is then left as it was.
 bool writeReadbackPng(const char* path, const unsigned char* pixels, int W, int H, int channels,
-                      int width, int height);
+                      int width, int height, std::string* error = nullptr);
+
+// Writes width x height pixels (tightly packed, `channels` bytes a pixel,
+// rows from the top, or from the bottom when `flip`) as the PNG file `path`,
+// whole or not at all (AtomicFile). False with "<path>: <reason>" in *error
+// (when not null) when it was not written.
+bool writePngFile(const char* path, int width, int height, int channels,
+                  const unsigned char* pixels, bool flip, std::string* error);

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "geometry/atomic_file.h"
 #include "geometry/parallel.h"
 #include "scene/camera.h"
 #include "scene/scene_globals.h"
@@ -77,16 +79,14 @@ void fovCandidates(const shapeModel& shape, const detectorView& d, vect scDir,
 }
 
 bool paintFOVInColor(int exportMode, vect color, std::string* error) {
+  std::unique_ptr<AtomicFile> file;
   FILE* out = nullptr;
   bool exported = true;
   if (exportMode != 0) {
-    out = std::fopen("exported_fov.txt", "a");
-    if (!out) {
-      std::printf("Cannot open exported_fov.txt for appending: facets painted, not exported\n");
-      std::fprintf(stderr, "Cannot open exported_fov.txt for appending: facets painted, not exported\n");
-      if (error) *error = "cannot open exported_fov.txt for appending: facets painted, not exported";
-      exported = false;
-    } else {
+    // The block is added to a copy of the file that replaces it once whole.
+    file.reset(new AtomicFile("exported_fov.txt", AtomicFile::kAppend));
+    out = file->file();
+    if (out) {
       std::fprintf(out, "# %s field of view at time %s\n", _camera ? _camera->displayName : "",
                    _spiceK.timeString);
       std::fprintf(out, "#f facet_id R G B n.x n.y n.z fv.x fv.y fv.z incidence emission phase\n");
@@ -116,12 +116,14 @@ bool paintFOVInColor(int exportMode, vect color, std::string* error) {
                  phase);
   }
   std::printf("%i facets in FOV\n", painted);
-  if (out) {
-    std::fprintf(out, "\n\n");
-    if (std::fclose(out) != 0) {
-      if (error) *error = "cannot write exported_fov.txt";
-      exported = false;
-    }
+  if (out) std::fprintf(out, "\n\n");
+  if (file && !file->commit()) {
+    const std::string why = "Cannot open exported_fov.txt for appending (" + file->reason() +
+                            "): facets painted, not exported";
+    std::printf("%s\n", why.c_str());
+    std::fprintf(stderr, "%s\n", why.c_str());
+    if (error) *error = "cannot open exported_fov.txt for appending: facets painted, not exported";
+    exported = false;
   }
   return exported;
 }

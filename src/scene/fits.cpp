@@ -1,5 +1,6 @@
 // FITS writer; see fits.h.
 #include "scene/fits.h"
+#include "geometry/atomic_file.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -57,12 +58,9 @@ int fitswrite(const char* path, const float* data, int rows, int columns) {
   setCard(header + 6 * kCard, "END");
   for (int i = 7; i < 36; ++i) setCard(header + i * kCard, "");
 
-  FILE* f = std::fopen(path, "wb");
-  if (!f) {
-    std::printf("Error: cannot write FITS file %s\n", path);
-    return 0;
-  }
-  bool ok = std::fwrite(header, 1, kBlock, f) == (size_t)kBlock;
+  AtomicFile file(path);
+  FILE* f = file.file();
+  bool ok = f && std::fwrite(header, 1, kBlock, f) == (size_t)kBlock;
 
   // Data: big-endian floats, written in pieces, then zero padding.
   uint32_t buffer[4096];
@@ -76,9 +74,8 @@ int fitswrite(const char* path, const float* data, int rows, int columns) {
   long long pad = (kBlock - bytes % kBlock) % kBlock;
   static const char zeros[kBlock] = {0};
   if (ok && pad > 0) ok = std::fwrite(zeros, 1, (size_t)pad, f) == (size_t)pad;
-  if (std::fclose(f) != 0) ok = false;
-  if (!ok) {
-    std::printf("Error: cannot write FITS file %s\n", path);
+  if (!file.commit() || !ok) {
+    std::printf("Error: cannot write FITS file %s\n", file.error().c_str());
     return 0;
   }
   return 1;

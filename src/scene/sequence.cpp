@@ -10,6 +10,7 @@
 #include <string>
 
 #include "geometry/helpers.h"
+#include "geometry/output_paths.h"
 #include "scene/camera.h"
 #include "scene/image_draping.h"
 #include "scene/scene_globals.h"
@@ -169,7 +170,9 @@ void freeSequence(observationSequence* seq) {
 }
 
 bool sequenceFrameName(int j, const char* camera, const char* timeText, char name[256]) {
-  int n = snprintf(name, 256, "screenshots/%04i_%s_%s", j, camera, timeText);
+  // A camera's display name is no path: it stays one part of the file name.
+  int n = snprintf(name, 256, "screenshots/%04i_%s_%s", j, safeFileNamePart(camera).c_str(),
+                   safeFileNamePart(timeText).c_str());
   return n >= 0 && n < 256;
 }
 

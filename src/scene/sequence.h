@@ -49,8 +49,9 @@ observationSequence loadSequence(const char* path);
 void freeSequence(observationSequence* seq);
 
 // The name (without ".png") of frame j: "screenshots/%04i_%s_%s" with j, the
-// camera's display name and the time text. False when it does not fit in
-// 256 characters.
+// camera's display name and the time text, each made one part of a file name
+// (safeFileNamePart: no '/' or ".." reaches the path). False when it does not
+// fit in 256 characters.
 bool sequenceFrameName(int j, const char* camera, const char* timeText, char name[256]);
 
 // What rendering needs from the rest of the program; each hook may be null

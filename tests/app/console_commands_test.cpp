@@ -3,6 +3,7 @@
 // recorded through _consoleHooks).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
 #include "support/temp_dir.h"
+#include "support/write_limit.h"
 #include "support/test_shapes.h"
 
 namespace {
@@ -184,7 +186,7 @@ TEST_F(ConsoleCommands, RepliesAndResults) {
       {"scrnd", 0, {"; saved 8 bits depth buffer to depth.png"}},
       {"render pic", 0, {}},  // no time set: an alert
       {"export3d model", 0, {"; shape exported to model.obj"}},
-      {"export3d /no/such/dir/model", 0, {"; Err: cannot write /no/such/dir/model.obj"}},
+      {"export3d no/such/dir/model", 0, {"; Err: cannot write no/such/dir/model.obj"}},
       {"cam load", 0, {"; Err: cannot read a camera from cam.txt"}},
   };
   for (const Case& c : cases) {
@@ -512,6 +514,83 @@ TEST_F(ConsoleCommands, ScriptsAndDataFilesMustBeRegularFiles) {
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(dataAlerts, (std::vector<std::string>{"\"/dev/zero\": not a regular file",
                                                   "\".\": a folder, not a file"}));
+}
+
+// Commands and scripts write only inside the working directory's tree: an
+// absolute path, one from the home folder or one with a ".." part is refused
+// with a reply, and nothing is written or asked of the view.
+TEST_F(ConsoleCommands, WritingCommandsStayInsideTheWorkingDirectory) {
+  const std::string outside = "mt-outside-" + std::to_string(getpid());
+  const std::string absolute = dir.path() + "/inside";  // absolute, though inside
+  const std::string tail_ = ", write inside the working directory: ";
+  struct Case {
+    std::string line, reply;
+  } cases[] = {
+      {"scrn ../" + outside, "; Err: \"..\" refused" + tail_ + "../" + outside},
+      {"scrn a/../../" + outside + " 300", "; Err: \"..\" refused" + tail_ + "a/../../" + outside},
+      {"export3d ../" + outside, "; Err: \"..\" refused" + tail_ + "../" + outside},
+      {"exportgrav " + absolute, "; Err: absolute path refused" + tail_ + absolute},
+      {"data export ~/" + outside, "; Err: home folder path refused" + tail_ + "~/" + outside},
+      {"data export ..\\" + outside, "; Err: \"..\" refused" + tail_ + "..\\" + outside},
+      {"render ../" + outside, "; Err: \"..\" refused" + tail_ + "../" + outside},
+  };
+  for (const Case& c : cases) {
+    reset();
+    _timeSet = true;
+    EXPECT_EQ(enter(c.line), 0) << c.line;
+    EXPECT_EQ(tail(1)[0], c.reply.substr(0, kConsoleRowSize - 1)) << c.line;
+    EXPECT_TRUE(rec.screenshots.empty()) << c.line;
+    EXPECT_TRUE(rec.renders.empty()) << c.line;
+    EXPECT_TRUE(rec.alerts.empty()) << c.line;
+  }
+  // The same line in a script.
+  ASSERT_TRUE(dir.write("s.txt", "data export ../" + outside + "\n"));
+  enter("run s.txt");
+  EXPECT_EQ(tail(1)[0], "; Err: \"..\" refused" + tail_ + "../" + outside);
+  EXPECT_EQ(mt_test::folderNames(dir.path()), (std::vector<std::string>{"s.txt"}));
+  for (const char* ext : {"", ".png", ".obj", ".mtl", ".fits"})
+    EXPECT_NE(access((dir.path() + "/../" + outside + ext).c_str(), F_OK), 0) << ext;
+}
+
+// A write that fails (here under a write limit, as on a full disk) is
+// reported on the console; the file written before stays whole and no
+// temporary file is left.
+TEST_F(ConsoleCommands, FailedWritesAreReportedAndKeepTheOldFile) {
+  std::vector<float> gravity((size_t)sphere.shape.nbFacets, 9.8f);
+  struct Case {
+    const char* line;
+    const char* file;
+    const char* reply;
+  } cases[] = {
+      {"cam save", "cam.txt", "; Err: cannot write cam.txt"},
+      {"exportgrat", "exported_graticule.txt", "; Err: cannot write exported_graticule.txt"},
+      {"illum", "shadows.txt", "; Err: cannot write shadows.txt"},
+      {"export3d model", "model.obj", "; Err: cannot write model.obj"},
+      {"exportgrav g.txt", "g.txt", "; Err: cannot write g.txt"},
+      {"data export d.txt", "d.txt", "; Err: data not exported to d.txt"},
+  };
+  for (const Case& c : cases) {
+    reset();
+    _shape.gravMagArray = _missionObjects[0].shape.gravMagArray = gravity.data();
+    for (int i = 0; i < _shape.nbFacets; i++) _shape.facetArray[i]->hasData = 1;
+    ASSERT_TRUE(dir.write(c.file, "old\n"));
+    testing::internal::CaptureStdout();
+    {
+      mt_test::writeLimit limit(2);
+      enter(c.line);
+    }
+    testing::internal::GetCapturedStdout();
+    const std::vector<std::string> rows = tail(4);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), c.reply), rows.end()) << c.line;
+    EXPECT_EQ(mt_test::readWholeFile(dir / c.file), "old\n") << c.line;
+    EXPECT_EQ(mt_test::folderNames(dir.path()), (std::vector<std::string>{c.file})) << c.line;
+    if (std::string(c.file) == "d.txt") {
+      ASSERT_EQ(rec.alerts.size(), 1u);
+      EXPECT_NE(rec.alerts[0].find("d.txt: File too large"), std::string::npos) << rec.alerts[0];
+    }
+    std::remove((dir / c.file).c_str());
+    for (int i = 0; i < _shape.nbFacets; i++) _shape.facetArray[i]->hasData = 0;
+  }
 }
 
 }  // namespace

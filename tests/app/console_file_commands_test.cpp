@@ -239,8 +239,8 @@ TEST_F(ConsoleFiles, GravityTable) {
     EXPECT_EQ(rows[i], want) << i;
     EXPECT_EQ(rows[i][0], rows[0][0]);
   }
-  EXPECT_EQ(console_eval("exportgrav /no/such/dir/g.txt"), 0);
-  EXPECT_STREQ(_console[8], "; Err: cannot write /no/such/dir/g.txt");
+  EXPECT_EQ(console_eval("exportgrav no/such/dir/g.txt"), 0);
+  EXPECT_STREQ(_console[8], "; Err: cannot write no/such/dir/g.txt");
 }
 
 TEST_F(ConsoleFiles, GravityReadFreshFromTheObject) {

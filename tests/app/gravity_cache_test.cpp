@@ -25,6 +25,7 @@
 #include "support/gl_window.h"
 #include "support/temp_dir.h"
 #include "support/test_shapes.h"
+#include "support/write_limit.h"
 
 namespace {
 
@@ -477,6 +478,28 @@ TEST(GravityCache, SecondRequestDuringTheComputationIsRefused) {
   EXPECT_EQ(dialogs.s.choices, 2);  // no nested question
   EXPECT_FALSE(gravityIsRunning());
   EXPECT_TRUE(isMissionGravityLoaded());
+}
+
+// A cache or slope file that cannot be written whole (a write limit, as on a
+// full disk) is reported, and the file written before stays as it was.
+TEST(GravityCache, AFailedWriteKeepsTheOldFiles) {
+  const std::string dir = freshDir();
+  const std::string g = dir + "/gravity.dat", s = dir + "/slopes.dat";
+  ASSERT_TRUE(std::ofstream(g) << "old gravity\n");
+  ASSERT_TRUE(std::ofstream(s) << "old slopes\n");
+  std::vector<vect> d(100, vect{0, 0, -1});
+  std::vector<float> m(100, 1e-4f);
+  testing::internal::CaptureStdout();
+  {
+    mt_test::writeLimit limit(20);
+    EXPECT_FALSE(writeGravityFile(g.c_str(), 100, d.data(), m.data()));
+    EXPECT_FALSE(writeSlopeFile(s.c_str(), 100, m.data()));
+  }
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_NE(said.find(g + ": File too large"), std::string::npos) << said;
+  EXPECT_EQ(readAll(g), "old gravity\n");
+  EXPECT_EQ(readAll(s), "old slopes\n");
+  EXPECT_EQ(mt_test::folderNames(dir), (std::vector<std::string>{"gravity.dat", "slopes.dat"}));
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "spice/version.h"
+#include "support/paths.h"
 #include "support/program_fixture.h"
+#include "support/write_limit.h"
 
 namespace {
 
@@ -345,6 +347,36 @@ TEST_F(StartupEndToEnd, ConfigurationThatCannotBeWrittenIsReportedAndStartUpGoes
       << out;
   EXPECT_NE(out.find("mission: missions/Rosetta_67P/Rosetta_67P.json\n"), std::string::npos);
   EXPECT_NE(out.find(kNoMissionLine), std::string::npos);
+}
+
+// A mission chosen while nothing can be written (a write limit of zero, as
+// on a full disk): the alert says the choice was not saved, the
+// configuration file stays whole with no temporary file beside it, and the
+// program goes on.
+TEST_F(StartupEndToEnd, AMissionChoiceThatCannotBeSavedLeavesTheConfigurationWhole) {
+  writeMissionPackage("missions/a/a.json", "A");
+  writeMissionPackage("missions/b/b.json", "B");
+  writeConfig("missions/a/a.json");
+  const std::string before = readFile("morlaTessixConfig.json");
+  // The limit is the program's alone (its output reaches the test's file
+  // through a pipe); the program itself turns the limit's signal into a
+  // failed write.
+  startCommand({"/bin/bash", "-c", "(ulimit -f 0; exec \"$0\" debug) 2>&1 | cat",
+                mt_test::programPath()},
+               {});
+  unsigned long window = waitForMainWindow();
+  ASSERT_NE(window, 0u) << programStdout();
+  chooseMissionItem(window, 1);
+  ASSERT_NE(waitForDialog(), 0u) << programStdout();
+  EXPECT_TRUE(waitUntil([&] { return programStdout().find("File too large") != std::string::npos; }))
+      << programStdout();
+  ASSERT_TRUE(answerMessageBoxesUntilNoneShown());
+  EXPECT_EQ(readFile("morlaTessixConfig.json"), before);
+  for (const std::string& name : mt_test::folderNames(workDir()))
+    EXPECT_EQ(name.find(".morlaTessixConfig.json"), std::string::npos) << name;
+  EXPECT_TRUE(programRunning());
+  pressKeys(window, {"Escape"});
+  EXPECT_EQ(waitForExit(), 0);
 }
 
 }  // namespace

@@ -213,7 +213,8 @@ TEST(ObjExport, FailuresAreReportedAndWriteNothing) {
     EXPECT_EQ(exportTexturedShape(fx.shape.shape, c.base, c.count, c.names), 0) << (c.base ? c.base : "null");
     std::string out = testing::internal::GetCapturedStdout();
     if (c.base && std::string(c.base) == "missing_dir/model") {
-      EXPECT_EQ(out, std::string("Error: cannot write missing_dir/model.") + (c.count ? "mtl" : "obj") + "\n");
+      EXPECT_EQ(out, std::string("Error: cannot write missing_dir/model.") + (c.count ? "mtl" : "obj") +
+                         ": No such file or directory\n");
     }
   }
   EXPECT_NE(access((fx.dir / "model.obj").c_str(), F_OK), 0);

@@ -127,7 +127,7 @@ TEST(TopographicProfile, UnwritableFileIsReportedAndTheProfileStillMade) {
   vect pts[2] = {onSphere(50, 0), onSphere(50, 80)};
   testing::internal::CaptureStdout();
   shapeModel out = topographicProfile(fx.shape.shape, pts, vectDefine(0, 0, 1));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: cannot write topoProfiles.txt\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: cannot write topoProfiles.txt: Is a directory\n");
   EXPECT_GT(out.topoLength, 0.0f);
   // Nothing to cut without points.
   shapeModel same = topographicProfile(fx.shape.shape, nullptr, vectDefine(0, 0, 1));

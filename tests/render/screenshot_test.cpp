@@ -19,6 +19,7 @@
 #include "scene/scene_hooks.h"
 #include "support/gl_window.h"
 #include "support/temp_dir.h"
+#include "support/write_limit.h"
 
 namespace {
 
@@ -324,6 +325,23 @@ TEST_F(ScreenshotView, DepthImageRunsFromBlackToNearWhiteWithWhiteBackground) {
   EXPECT_EQ(*png.at(5, 5), 255);    // background corner
   EXPECT_LT(*png.at(60, 50), 40);   // near, left part of the quad
   EXPECT_GT(*png.at(140, 50), 210); // far, right part
+}
+
+// A write that fails (under a write limit, as on a full disk) says why, and
+// the screenshot saved before under that name stays whole.
+TEST_F(ScreenshotView, AFailedWriteSaysWhyAndKeepsTheOldFile) {
+  open(200, 100);
+  char why[256];
+  ASSERT_TRUE(saveScreenshot("shot", 0, 0, why, sizeof why)) << why;
+  const std::string before = mt_test::readWholeFile(dir_ / "shot.png");
+  why[0] = '\0';
+  {
+    mt_test::writeLimit limit(10);
+    EXPECT_FALSE(saveScreenshot("shot", 0, 0, why, sizeof why));
+  }
+  EXPECT_NE(std::string(why).find("shot.png: File too large"), std::string::npos) << why;
+  EXPECT_EQ(mt_test::readWholeFile(dir_ / "shot.png"), before);
+  EXPECT_EQ(mt_test::folderNames(dir_.path()), (std::vector<std::string>{"shot.png"}));
 }
 
 }  // namespace

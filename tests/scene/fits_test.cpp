@@ -14,6 +14,8 @@
 #include "fits_check.h"
 #include "scene/fits.h"
 #include "support/paths.h"
+#include "support/temp_dir.h"
+#include "support/write_limit.h"
 
 
 namespace {
@@ -126,4 +128,18 @@ TEST(Fits, NonSquareImageReadsBackThroughCfitsio) {
 #else
   GTEST_FAIL() << "CFITSIO (libcfitsio-dev) is not installed";
 #endif
+}
+
+// A render that cannot be written whole (a write limit, as on a full disk)
+// is reported, and the file written before stays as it was.
+TEST(Fits, AFailedWriteKeepsTheOldFile) {
+  mt_test::tempDir dir("fits");
+  ASSERT_TRUE(dir.write("x.fits", "old"));
+  const float v[4] = {1, 2, 3, 4};
+  {
+    mt_test::writeLimit limit(100);
+    EXPECT_EQ(fitswrite((dir / "x.fits").c_str(), v, 2, 2), 0);
+  }
+  EXPECT_EQ(mt_test::readWholeFile(dir / "x.fits"), "old");
+  EXPECT_EQ(mt_test::folderNames(dir.path()), (std::vector<std::string>{"x.fits"}));
 }

@@ -20,6 +20,7 @@
 #include "spice/toolkit_state.h"
 #include "support/paths.h"
 #include "support/process.h"
+#include "support/write_limit.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -253,6 +254,28 @@ TEST(DemoMissionGenerator, WritesTheSameBytesAtEveryRun) {
   auto env = mt_test::environmentWith("DISPLAY", nullptr);
   EXPECT_EQ(mt_test::runTool({mt_test::binaryDir() + "/tools/make_demo", a / "no/such/dir"}, env, 60).status, 1);
   EXPECT_EQ(mt_test::runTool({mt_test::binaryDir() + "/tools/make_demo", "x", "y"}, env, 60).status, 1);
+}
+
+// Files that cannot be written whole (a write limit, as on a full disk): the
+// generator fails, and every file it had written before stays whole, with no
+// temporary file left beside it.
+TEST(DemoMissionGenerator, AFailedWriteKeepsTheFilesWrittenBefore) {
+  mt_test::tempDir a("demo-limit");
+  ASSERT_EQ(makeDemo(a.path()).status, 0);
+  std::vector<std::string> before;
+  for (const char* f : kFiles) before.push_back(mt_test::readWholeFile(a / f));
+  mt_test::toolResult limited;
+  {
+    mt_test::writeLimit limit(4096);
+    limited = makeDemo(a.path());
+  }
+  EXPECT_NE(limited.status, 0);
+  for (size_t i = 0; i < before.size(); i++)
+    EXPECT_TRUE(mt_test::readWholeFile(a / kFiles[i]) == before[i]) << kFiles[i];
+  for (const char* folder : {"missions/Demo_Comet", "missions/Demo_Comet/images",
+                             "missions/Demo_Comet/kernels"})
+    for (const std::string& name : mt_test::folderNames(a / folder))
+      EXPECT_NE(name[0], '.') << folder << "/" << name;
 }
 
 }  // namespace

@@ -9,12 +9,9 @@
 #include "geometry/facet_bvh.h"
 #include "geometry/parallel.h"
 #include "geometry/vectors.h"
+#include "render/screenshot.h"
 #include "spice/errors.h"
 #include "spice/spice.h"
-
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
 
 namespace demo {
 namespace {
@@ -26,9 +23,7 @@ unsigned char byte(double v) { return static_cast<unsigned char>(std::max(0.0, s
 // Rows from the top, `channels` bytes a pixel (1 grey, 3 RGB).
 bool writePng(const std::string& path, int w, int h, int channels, const std::vector<unsigned char>& pixels,
               std::string* error) {
-  if (stbi_write_png(path.c_str(), w, h, channels, pixels.data(), channels * w) != 0) return true;
-  *error = "cannot write " + path;
-  return false;
+  return writePngFile(path.c_str(), w, h, channels, pixels.data(), false, error);
 }
 
 Vec direction(double lat, double lon) {

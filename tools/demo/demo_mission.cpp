@@ -13,6 +13,7 @@
 #include "demo/demo_kernels.h"
 #include "demo/demo_model.h"
 #include "demo/demo_shape.h"
+#include "geometry/atomic_file.h"
 #include "spice/daf_writer.h"
 #include "spice/spice.h"
 
@@ -42,10 +43,7 @@ bool makeDirs(const std::string& path, std::string* error) {
 }
 
 bool writeText(const std::string& path, const std::string& text, std::string* error) {
-  spice::DafError err;
-  if (spice::writeFileReplacing(path, text.data(), text.size(), &err)) return true;
-  *error = path + ": " + err.longMsg;
-  return false;
+  return writeFileAtomically(path, text.data(), text.size(), error);
 }
 
 std::string format(const char* fmt, double a, double b, double c, double d) {

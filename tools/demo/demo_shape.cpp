@@ -1,5 +1,6 @@
 // The demo mission's shape models (see demo_shape.h).
 #include "demo/demo_shape.h"
+#include "geometry/atomic_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -187,17 +188,14 @@ Mesh cometShape() { return displaced(100, cometRadius); }
 Mesh moonletShape() { return displaced(20, moonletRadius); }
 
 bool writeObj(const std::string& path, const Mesh& mesh, const std::string& comment, std::string* error) {
-  FILE* out = std::fopen(path.c_str(), "w");
-  if (!out) {
-    *error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
+  AtomicFile file(path);
+  if (FILE* out = file.file()) {
+    std::fprintf(out, "# %s\n", comment.c_str());
+    for (const Vec& v : mesh.vertices) std::fprintf(out, "v %.6f %.6f %.6f\n", v[0], v[1], v[2]);
+    for (const auto& f : mesh.facets) std::fprintf(out, "f %d %d %d\n", f[0] + 1, f[1] + 1, f[2] + 1);
   }
-  std::fprintf(out, "# %s\n", comment.c_str());
-  for (const Vec& v : mesh.vertices) std::fprintf(out, "v %.6f %.6f %.6f\n", v[0], v[1], v[2]);
-  for (const auto& f : mesh.facets) std::fprintf(out, "f %d %d %d\n", f[0] + 1, f[1] + 1, f[2] + 1);
-  bool ok = std::ferror(out) == 0;
-  if (std::fclose(out) != 0) ok = false;
-  if (!ok) *error = "writing " + path + " failed";
+  const bool ok = file.commit();
+  if (!ok) *error = "cannot write " + file.error();
   return ok;
 }
 
