@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   python3 fitsverify libcfitsio-dev libtinyobjloader-dev
   groff poppler-utils xdg-utils imagemagick
+  clang libclang-rt-14-dev
 )
 # Optional, not installed here: libembree-dev (about 50 MB with its threading
 # library) adds an Embree comparison to bench_camera_render when present.

@@ -13,14 +13,17 @@
 //                             centre towards (lat, lon) leaves the body last
 //                             (the surface seen from outside); otherwise every facet
 //                             whose centre is within radius degrees of it
-// Line ends "\n" or "\r\n"; lines of any length (texts are cut to 254
-// characters, labels to 255).
+// Line ends "\n" or "\r\n"; a line is read up to 4096 characters (a longer
+// one is a bad line), texts are cut to 254 characters, labels to 255. Only a
+// regular file of at most 1 GiB is read (see openRegularFile).
 //
 // Bad lines (a missing or unreadable field, a NaN or infinite number, a
 // missing label or text, a facet index outside the shape): the line is
 // skipped, standard output names the file and line number and why, and once
 // the file is read an alert gives the count and the first reasons; the good
-// lines still apply. A file that cannot be opened changes nothing.
+// lines still apply. A file that cannot be opened changes nothing; one that
+// exists but is no data file (a folder, a device, too large) is also told
+// through the alert.
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,79 @@
+// A console script run with "run" on a mission of two spheres, the calls out
+// of the console (screenshots, renders, alerts, redraws) stubbed. Inputs
+// that would write files ("export...", "scrn") or close the console ("exit")
+// are left out: this target is about reading and evaluating lines.
+#include <cstring>
+#include <string>
+
+#include "app/app_globals.h"
+#include "app/console_buffer.h"
+#include "app/console_commands.h"
+#include "fuzz_support.h"
+#include "geometry/linkedList.h"
+#include "render/render_globals.h"
+#include "scene/camera.h"
+#include "scene/scene_globals.h"
+#include "scene/scene_hooks.h"
+#include "support/test_shapes.h"
+
+namespace {
+
+bool noScreenshot(const char*, int, int, char* why, size_t size) {
+  std::snprintf(why, size, "no screenshots while fuzzing");
+  return false;
+}
+bool noDepth() { return false; }
+int noRender(const char*) { return 0; }
+void noAlert(const char*) {}
+void noop() {}
+void viewOf800(int* w, int* h) { *w = *h = 800; }
+
+void setUpMission() {
+  static mt_test::testShape sphere = mt_test::icosphere(1, 1.0f);
+  static TrackBallCamera camera;
+  _consoleHooks = defaultConsoleHooks();
+  _consoleHooks.updateColors = noop;
+  _consoleHooks.saveScreenshot = noScreenshot;
+  _consoleHooks.exportDepthBuffer = noDepth;
+  _consoleHooks.renderToFITS = noRender;
+  _consoleHooks.flush = noop;
+  _consoleHooks.viewSize = viewOf800;
+  _consoleHooks.loadGravity = noop;
+  _consoleHooks.updateBoundaries = nullptr;
+  // Dialogs answered at once: alerts dropped, questions cancelled.
+  _sceneDialogs.alert = noAlert;
+  _sceneDialogs.message = noAlert;
+  _sceneDialogs.input = [](const char*, const char*) -> const char* { return nullptr; };
+  _sceneDialogs.chooseFile = [](const char*) -> const char* { return nullptr; };
+  _sceneDialogs.choice = [](const char*, const char*, const char*) { return 0; };
+  sphere.rebind();
+  // What the previous script built on the objects goes with them.
+  for (int i = 0; i < 2; i++)
+    _missionObjects[i].shape.graticulePoints = emptyList(_missionObjects[i].shape.graticulePoints);
+  std::memset(_missionObjects, 0, sizeof _missionObjects);
+  _missionObjects[0].shape = sphere.shape;
+  std::snprintf(_missionObjects[0].spiceName, 256, "EROS");
+  _missionObjects[1].shape = sphere.shape;
+  std::snprintf(_missionObjects[1].spiceName, 256, "MOON");
+  _nbMissionObjects = 2;
+  _currentActiveObject = 0;
+  _shape = sphere.shape;
+  camera.imWidth = 1024;
+  camera.imHeight = 512;
+  _camera = &camera;
+  _isConsoleActive = true;
+  console_init();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  mt_fuzz::setUp();
+  const std::string t = mt_fuzz::text(data, size);
+  for (const char* word : {"export", "scrn", "exit"})
+    if (t.find(word) != std::string::npos) return -1;
+  setUpMission();  // each script starts from the same state
+  const std::string path = mt_fuzz::writeInput(data, size, "script.txt");
+  console_runScript(path.c_str());
+  return 0;
+}
