@@ -103,8 +103,14 @@ bool readConfig(const char* fallback) {
   ConfigStatus status;
   if (buffer) {
     std::printf("Success\n");
+    // The document _missionPackage points into, kept until the next read.
+    static cJSON* held = nullptr;
     cJSON* document = nullptr;
     status = parseConfigText(buffer, &document, &_missionPackage);
+    if (document) {
+      cJSON_Delete(held);
+      held = document;
+    }
     if (status == ConfigStatus::Ok) std::printf("mission: %s\n", _missionPackage->valuestring);
   } else {
     status = unreadConfigStatus(kConfigFileName);

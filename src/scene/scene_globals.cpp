@@ -53,7 +53,11 @@ void setSceneDefaults() {
   _sunElev = 0.0f;
   _zoom = 1.0f;
   _nbCamerasLoaded = 0;
-  _camera = new TrackBallCamera();
+  // The free camera the view starts with, before any mission gives its
+  // own: one object of this file, set back to its defaults each time.
+  static TrackBallCamera startCamera;
+  startCamera = TrackBallCamera();
+  _camera = &startCamera;
   _currentCamera = 0;
   _nbMissionObjects = 0;
   _markers = nullptr;

@@ -53,6 +53,7 @@ class NearView : public ::testing::Test {
     _GL_Box = nullptr;
     _viewHooks = viewHooks();
     if (failed_c()) reset_c();
+    scene_test::releaseLoadedMission();
     scene_test::resetScene();
     setRenderDefaults();
   }

@@ -68,6 +68,7 @@ class SequenceFrames : public ::testing::Test {
     }
     _GL_Box = nullptr;
     if (failed_c()) reset_c();
+    scene_test::releaseLoadedMission();
     scene_test::resetScene();
     setRenderDefaults();
   }

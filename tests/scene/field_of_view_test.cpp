@@ -421,6 +421,7 @@ class RealFieldOfView : public ::testing::TestWithParam<const scene_test::missio
   }
   void TearDown() override {
     if (failed_c()) reset_c();
+    scene_test::releaseLoadedMission();
     scene_test::resetScene();
   }
 };

@@ -75,6 +75,7 @@ class MissionLoad : public ::testing::Test {
   }
   void TearDown() override {
     delete menu;
+    scene_test::releaseLoadedMission();
     scene_test::resetScene();
   }
 

@@ -83,6 +83,7 @@ class RealMission : public ::testing::Test {
   }
   void TearDown() override {
     if (failed_c()) reset_c();
+    scene_test::releaseLoadedMission();
     scene_test::resetScene();
   }
 

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <set>
 #include <sstream>
 
 #include "scene/camera.h"
@@ -71,17 +73,63 @@ ScriptedDialogs::~ScriptedDialogs() {
 
 // ---- Shapes -----------------------------------------------------------------------
 
+namespace {
+
+// What makeShape and newCamera hand out, released when the process ends.
+struct Arena {
+  std::vector<std::unique_ptr<vect[]>> vects;
+  std::vector<std::unique_ptr<facet*[]>> tables;
+  std::vector<std::unique_ptr<facet>> facets;
+  std::vector<std::unique_ptr<TrackBallCamera>> cameras;
+};
+Arena& arena() {
+  static Arena a;
+  return a;
+}
+
+vect* newVects(size_t n) {
+  arena().vects.emplace_back(new vect[n]);
+  return arena().vects.back().get();
+}
+
+}  // namespace
+
+TrackBallCamera* newCamera() {
+  arena().cameras.emplace_back(new TrackBallCamera());
+  return arena().cameras.back().get();
+}
+
+void releaseLoadedMission() {
+  std::set<const void*> done;
+  for (int n = 0; n < _nbMissionObjects && n < MAX_MISSION_OBJECTS; n++) {
+    shapeModel& s = _missionObjects[n].shape;
+    if (done.insert(s.vertexArray).second) freeShape(&s);
+    s = shapeModel{};
+  }
+  _shape = shapeModel{};
+  _shapeDefault = shapeModel{};
+  for (TrackBallCamera*& c : _cameras) {
+    if (c && done.insert(c).second) {
+      if (_camera == c) _camera = nullptr;
+      delete c;
+    }
+    c = nullptr;
+  }
+}
+
 shapeModel makeShape(const std::vector<vect>& vertices, const std::vector<std::vector<int>>& facets) {
   shapeModel s{};
   s.nbVertices = (int)vertices.size();
   s.nbFacets = (int)facets.size();
-  s.vertexArray = new vect[vertices.size()];
-  s.normArray = new vect[facets.size()];
-  s.facetVertexArray = new vect[facets.size()];
-  s.facetArray = new facet*[facets.size()];
+  s.vertexArray = newVects(vertices.size());
+  s.normArray = newVects(facets.size());
+  s.facetVertexArray = newVects(facets.size());
+  arena().tables.emplace_back(new facet*[facets.size()]);
+  s.facetArray = arena().tables.back().get();
   for (size_t i = 0; i < vertices.size(); i++) s.vertexArray[i] = vertices[i];
   for (size_t i = 0; i < facets.size(); i++) {
-    facet* f = new facet{};
+    arena().facets.emplace_back(new facet{});
+    facet* f = arena().facets.back().get();
     for (int k = 0; k < 3; k++) f->vertexIndices[k] = facets[i][k];
     s.facetArray[i] = f;
     vect p0 = vertices[facets[i][0]], p1 = vertices[facets[i][1]], p2 = vertices[facets[i][2]];

@@ -8,6 +8,7 @@
 
 #include "geometry/shapes.h"
 #include "geometry/vectors.h"
+#include "scene/camera.h"
 #include "support/temp_dir.h"
 
 namespace scene_test {
@@ -43,8 +44,18 @@ struct ScriptedDialogs {
 
 // A shape record over the given vertices and 0-based facets, with unit facet
 // normals and the derived extents that the scene reads (maxY, bounding radius).
-// The arrays live until the process ends, like the program's shapes.
+// The arrays live until the process ends, like the program's shapes (they
+// are owned here and released at exit).
 shapeModel makeShape(const std::vector<vect>& vertices, const std::vector<std::vector<int>>& facets);
+
+// A new camera that lives until the process ends (owned here), for tests
+// that fill _cameras as a mission would.
+TrackBallCamera* newCamera();
+
+// Releases what loadMissionPackage gave the scene (the objects' shapes and
+// the cameras), for the fixtures that load packages: called before
+// resetScene() when a test ends, so that no mission outlives its test.
+void releaseLoadedMission();
 
 // The plain search of the boresight's surface point: every facet of s in
 // order, a hit replacing the current one only when strictly nearer.

@@ -91,7 +91,7 @@ TEST_F(SetTime, SpinIsUndoneOnEveryObjectAndMarker) {
 
 TEST_F(SetTime, AMissionWithoutCameraCannotSetATime) {
   _isSpiceLoaded = true;
-  _cameras[0] = new TrackBallCamera();  // the free camera of such a mission
+  _cameras[0] = scene_test::newCamera();  // the free camera of such a mission
   cb_setTime(nullptr, nullptr);
   expectFreeViewReset();
   EXPECT_EQ(_camera, _cameras[0]);
@@ -101,8 +101,8 @@ TEST_F(SetTime, AMissionWithoutCameraCannotSetATime) {
 
 TEST_F(SetTime, CancellingStillResetsAndRecolours) {
   _isSpiceLoaded = true;
-  _cameras[0] = new TrackBallCamera();
-  _cameras[1] = new TrackBallCamera();
+  _cameras[0] = scene_test::newCamera();
+  _cameras[1] = scene_test::newCamera();
   _nbCamerasLoaded = 2;
   _currentCamera = 1;
   strcpy(_defaultTime, "2000-02-25T11:40:00");
@@ -162,7 +162,7 @@ class ChooseCamera : public ::testing::Test {
     _sceneHooks.mainWindow = window;
     const int sizes[3][2] = {{1024, 512}, {1024, 1024}, {0, 512}};
     for (int i = 0; i < 3; i++) {
-      TrackBallCamera* c = new TrackBallCamera();
+      TrackBallCamera* c = scene_test::newCamera();
       snprintf(c->displayName, sizeof c->displayName, "cam%d", i);
       c->imWidth = sizes[i][0];
       c->imHeight = sizes[i][1];

@@ -95,6 +95,7 @@ class DemoImagesInTheView : public ::testing::Test {
     if (failed_c()) reset_c();
     unload_c(demo::kMetaKernel);
     reset_c();
+    scene_test::releaseLoadedMission();
     scene_test::resetScene();
     setRenderDefaults();
     cwd_.reset();
