@@ -113,6 +113,7 @@ bool activeObjectValid() {
 }
 
 int scriptDepth = 0;
+int scriptsStarted = 0;  // by the outermost script being run
 
 // ---- Help -----------------------------------------------------------------------
 
@@ -758,6 +759,11 @@ int console_runScript(const char* path) {
     console_printStr("; Err: scripts nested too deeply");
     return 1;
   }
+  if (scriptDepth == 0) scriptsStarted = 0;
+  if (scriptsStarted >= kMaxScriptsPerRun) {
+    console_printStr("; Err: too many scripts run by one script");
+    return 1;
+  }
   // A script is a regular file of bounded size: "run /dev/zero" or a folder
   // is refused at once rather than read without end.
   struct stat st;
@@ -772,6 +778,7 @@ int console_runScript(const char* path) {
     return 1;
   }
   scriptDepth++;
+  scriptsStarted++;
   char buf[kConsoleLineMax + 1];
   while (std::fgets(buf, sizeof buf, f)) {
     size_t len = std::strlen(buf);

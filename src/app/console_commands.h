@@ -20,6 +20,9 @@ constexpr int kConsoleLineMax = 255;
 constexpr int kConsoleMaxWords = 79;
 // Deepest nesting of scripts started by "run" from scripts.
 constexpr int kMaxScriptDepth = 16;
+// Most scripts one "run" starts in all, itself included: a script that runs
+// itself twice would otherwise run 2^16 times before the depth stops it.
+constexpr int kMaxScriptsPerRun = 1000;
 
 int console_eval(const char* line);
 // 0 when the file was read, 1 when it could not be opened ("; Err: file not

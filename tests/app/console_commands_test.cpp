@@ -499,6 +499,20 @@ TEST_F(ConsoleCommands, ScriptThatRunsItselfStops) {
 
 // What is not a text file is refused at once: a device ("/dev/zero" once
 // kept "run" and "data load" reading for ever) and a folder.
+// Found by fuzzing: a script that runs itself more than once ran 2^16 (or
+// 3^16) times before the nesting depth stopped it. One run starts at most
+// kMaxScriptsPerRun scripts in all.
+TEST_F(ConsoleCommands, AScriptRunningItselfSeveralTimesEnds) {
+  ASSERT_TRUE(dir.write("fork.txt", "zoom 2\nrun fork.txt\nrun fork.txt\nrun fork.txt\n"));
+  EXPECT_EQ(console_runScript("fork.txt"), 0);
+  EXPECT_STREQ(_console[8], "; Err: too many scripts run by one script");
+  EXPECT_FLOAT_EQ(_zoom, 2);
+  // The count starts again with the next script.
+  ASSERT_TRUE(dir.write("z.txt", "zoom 5\n"));
+  EXPECT_EQ(enter("run z.txt"), 0);
+  EXPECT_FLOAT_EQ(_zoom, 5);
+}
+
 TEST_F(ConsoleCommands, ScriptsAndDataFilesMustBeRegularFiles) {
   static std::vector<std::string> dataAlerts;
   dataAlerts.clear();
