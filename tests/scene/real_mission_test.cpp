@@ -272,6 +272,7 @@ TEST_F(RealMission, ABoresightThatMeetsNoObjectIsSaidInTheTrace) {
     m.instruments[0].boresight = c.boresight;
     m.instruments[0].up = c.up;
     m.instruments[0].right = c.right;
+    scene_test::releaseLoadedMission();
     scene_test::resetScene();
     ASSERT_NO_FATAL_FAILURE(load(m));
     testing::internal::CaptureStdout();
