@@ -29,6 +29,7 @@
 #include "support/paths.h"
 #include "support/temp_dir.h"
 #include "support/test_shapes.h"
+#include "support/view_window.h"
 
 namespace {
 
@@ -49,25 +50,17 @@ class ViewInput : public ::testing::Test {
     bar_ = new Fl_Menu_Bar(0, 0, 800, 20);
     addStaticMenuRows(bar_);
     _mb = bar_;
-    box_ = new OpenGL_Box(0, 0, 800, 800, "view");
-    _GL_Box = box_;
     _viewHooks.handle = handleViewEvent;
     _viewHooks.pickedPoint = pickedPointHook;
     _sceneHooks.updateBoundaries = updateBoundaries;
     _sceneHooks.getLocalInformation = getLocalInformation;
     sphere_ = mt_test::icosphere(3, 2.0f);
     setShape(sphere_.shape);
-    ASSERT_TRUE(mt_test::showAndWait(box_));
-    mt_test::drawNow(box_);
+    ASSERT_TRUE(view_.open(800, 800));
+    mt_test::drawNow(view_.box());
   }
   void TearDown() override {
-    if (box_) {
-      box_->hide();
-      Fl::flush();
-      delete box_;
-    }
-    _GL_Box = nullptr;
-    _viewHooks = viewHooks();
+    view_.close();
     _sceneHooks.updateBoundaries = nullptr;
     _sceneHooks.getLocalInformation = nullptr;
     _sceneDialogs = saved_;
@@ -97,18 +90,18 @@ class ViewInput : public ::testing::Test {
     Fl::e_x = x;
     Fl::e_y = y;
     Fl::e_keysym = FL_Button + button;
-    return box_->handle(event);
+    return view_.box()->handle(event);
   }
   int key(int k, const char* text = "") {
     Fl::e_keysym = k;
     Fl::e_state = 0;
     Fl::e_text = const_cast<char*>(text);
     Fl::e_length = (int)strlen(text);
-    return box_->handle(FL_KEYDOWN);
+    return view_.box()->handle(FL_KEYDOWN);
   }
   int wheel(int dy) {
     Fl::e_dy = dy;
-    return box_->handle(FL_MOUSEWHEEL);
+    return view_.box()->handle(FL_MOUSEWHEEL);
   }
   void rightClick(int x, int y) {
     testing::internal::CaptureStdout();
@@ -117,7 +110,7 @@ class ViewInput : public ::testing::Test {
     pickOutput_ = testing::internal::GetCapturedStdout();
   }
 
-  OpenGL_Box* box_ = nullptr;
+  mt_test::viewWindow view_;
   Fl_Menu_Bar* bar_ = nullptr;
   mt_test::testShape sphere_;
   sceneDialogs saved_;
@@ -215,8 +208,8 @@ TEST_F(ViewInput, KeysPanChangeTheSpinRateAndPlayTheMovie) {
   EXPECT_EQ(_movie.playing, 0);
 
   EXPECT_EQ(key(FL_Enter), 1);  // used, not passed on, nothing written
-  EXPECT_EQ(box_->handle(FL_FOCUS), 1);
-  EXPECT_EQ(box_->handle(FL_UNFOCUS), 1);
+  EXPECT_EQ(view_.box()->handle(FL_FOCUS), 1);
+  EXPECT_EQ(view_.box()->handle(FL_UNFOCUS), 1);
 }
 
 // ---- Drags -------------------------------------------------------------------------------
@@ -258,7 +251,7 @@ TEST_F(ViewInput, MovieScrubStaysInTheSpanAndWaitsForMoreThanFivePixels) {
   _movie.endEt = 2000;
   _movie.currentEt = 1000;
   _movie.controlsOpen = 1;
-  const int h = box_->h();
+  const int h = view_.box()->h();
   // A left release just above the strip does nothing; in it, sets the time
   // (the scene update then says what it lacks: no instrument here).
   mouse(FL_PUSH, 200, h - 30, 1);
@@ -300,7 +293,7 @@ TEST_F(ViewInput, RightClickPicksTheFacetUnderThePointerOnARealShape) {
   shapeModel s = loadShape(mt_test::dataPath("shapes/itokawa_8.obj").c_str());
   ASSERT_TRUE(isShapeLoaded(s));
   setShape(s);
-  mt_test::drawNow(box_);
+  mt_test::drawNow(view_.box());
   const double v = s.boundingRadius * _distInit;
   EXPECT_FALSE(bar_->find_item(kMenuClearSelection)->active());
   // Pixels (from the bottom) across the body, each well inside one facet

@@ -15,12 +15,13 @@
 #include "scene/scene_globals.h"
 #include "support/gl_window.h"
 #include "support/test_shapes.h"
+#include "support/view_window.h"
 
 namespace {
 
 class FrameCoverage : public ::testing::Test {
  protected:
-  OpenGL_Box* box = nullptr;
+  mt_test::viewWindow view;
   TrackBallCamera* camera = nullptr;
   mt_test::testShape a = mt_test::icosphere(3, 1), b = mt_test::icosphere(3, 1);
 
@@ -28,9 +29,7 @@ class FrameCoverage : public ::testing::Test {
     setRenderDefaults();
     setSceneDefaults();
     if (!mt_test::haveDisplay()) GTEST_FAIL() << "no X display";
-    box = new OpenGL_Box(0, 0, 800, 800, "view");
-    _GL_Box = box;
-    ASSERT_TRUE(mt_test::showAndWait(box));
+    ASSERT_TRUE(view.open(800, 800));
     a.rebind();
     b.rebind();
     camera = new TrackBallCamera();
@@ -49,13 +48,7 @@ class FrameCoverage : public ::testing::Test {
     _spiceK.sunDist = 1.5e8f;
   }
   void TearDown() override {
-    if (box) {
-      box->hide();
-      Fl::flush();
-      delete box;
-    }
-    _GL_Box = nullptr;
-    _viewHooks = viewHooks();
+    view.close();
     for (int k = 0; k < 2; ++k) _missionObjects[k] = missionObject();
     _nbMissionObjects = 0;
     _camera = nullptr;
@@ -88,22 +81,22 @@ class FrameCoverage : public ::testing::Test {
 
 TEST_F(FrameCoverage, EachObjectCountedWithItsOwnPoseOncePerRequest) {
   _updateCoverage = true;
-  mt_test::drawNow(box);
+  mt_test::drawNow(view.box());
   EXPECT_FALSE(_updateCoverage);
   expectCounts(0, 1, vect{1, 0, 0});
   // Object 1 is turned by 90 degrees about Z: its own +Y points to world -X,
   // so its -Y faces the eye.
   expectCounts(1, 1, vect{0, -1, 0});
-  mt_test::drawNow(box);  // no request: nothing more
+  mt_test::drawNow(view.box());  // no request: nothing more
   _updateCoverage = true;
-  mt_test::drawNow(box);
+  mt_test::drawNow(view.box());
   expectCounts(0, 2, vect{1, 0, 0});
   expectCounts(1, 2, vect{0, -1, 0});
   // A flat map in the view: the request is served and counts nothing.
   _showMap = true;
   _mapType = 1;
   _updateCoverage = true;
-  mt_test::drawNow(box);
+  mt_test::drawNow(view.box());
   _showMap = false;
   expectCounts(0, 2, vect{1, 0, 0});
 }
@@ -112,7 +105,7 @@ TEST_F(FrameCoverage, EachObjectCountedWithItsOwnPoseOncePerRequest) {
 // on +X is 1 on its far side; object 1 by a Sun along its own -Y.
 TEST_F(FrameCoverage, TheFramesRecolouringComputesShadows) {
   _isFirstRender = true;  // the first frame colours (twice, the second with shadows)
-  mt_test::drawNow(box);
+  mt_test::drawNow(view.box());
   for (int k = 0; k < 2; ++k) {
     const shapeModel& s = _missionObjects[k].shape;
     for (int f = 0; f < s.nbFacets; ++f) {

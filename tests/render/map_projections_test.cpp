@@ -22,6 +22,7 @@
 #include "scene/scene_globals.h"
 #include "support/gl_window.h"
 #include "support/test_shapes.h"
+#include "support/view_window.h"
 
 namespace {
 
@@ -159,11 +160,6 @@ TEST(MapPosition, PolarAndKavrayskiyPositions) {
 
 // ---- The maps in a real view ----------------------------------------------------------
 
-mt_test::GlImage* g_target = nullptr;
-void readBack(OpenGL_Box* box) {
-  if (g_target) *g_target = mt_test::readColor(box->w(), box->h());
-}
-
 GLuint g_images[1] = {0};
 
 // A sphere whose facets are red in the north, green in the east (longitude
@@ -195,26 +191,19 @@ class MapView : public ::testing::Test {
     _nbMissionObjects = 1;
     _currentActiveObject = 0;
     _showMap = true;
-    box_ = new OpenGL_Box(0, 0, 800, 800, "map");
-    _GL_Box = box_;
-    _viewHooks.frameEnd = readBack;
-    ASSERT_TRUE(mt_test::showAndWait(box_));
+    ASSERT_TRUE(view_.open(800, 800, "map"));
   }
   void TearDown() override {
-    if (box_) {
-      box_->make_current();
+    if (view_.box()) {
+      view_.box()->make_current();
       if (g_images[0]) glDeleteTextures(1, g_images);
       if (_fullMapTexture) glDeleteTextures(1, &_fullMapTexture);
-      box_->hide();
-      Fl::flush();
-      delete box_;
     }
+    view_.close();
     g_images[0] = 0;
     _fullMapTexture = 0;
     _nbTexturesStored = 0;
     _allTextures[0] = 0;
-    _GL_Box = nullptr;
-    _viewHooks = viewHooks();
     _showMap = false;
     _nbMissionObjects = 0;
     _missionObjects[0].shape = shapeModel{};
@@ -224,16 +213,12 @@ class MapView : public ::testing::Test {
   }
   mt_test::GlImage frame(int mapType) {
     _mapType = mapType;
-    mt_test::GlImage img;
-    g_target = &img;
-    box_->redraw();
-    mt_test::drawNow(box_);
-    g_target = nullptr;
-    return img;
+    view_.box()->redraw();
+    return view_.frame();
   }
   // A 2 x 1 texture: red on the left half, blue on the right.
   GLuint redBlueTexture() {
-    box_->make_current();
+    view_.box()->make_current();
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
@@ -245,7 +230,7 @@ class MapView : public ::testing::Test {
     return t;
   }
   mt_test::testShape sphere_;
-  OpenGL_Box* box_ = nullptr;
+  mt_test::viewWindow view_;
 };
 
 // Window pixel of a map point (x, y) for an 800 x 800 view of extent e.
@@ -328,7 +313,7 @@ TEST_F(MapView, GridLinesLabelsAndTitleOnlyWithLabels) {
     EXPECT_EQ(whiteIn(plain, 0, 0, 800, 800), 0) << type;
     EXPECT_GT(whiteIn(grid, 150, 770, 650, 800), 50) << "title of map " << type;
     // The depth test is left on in either case.
-    box_->make_current();
+    view_.box()->make_current();
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST)) << type;
   }
   // Equirectangular grid: the meridian of longitude 0 and the parallel of
@@ -396,7 +381,7 @@ bool white(const mt_test::GlImage& img, int x, int y) {
 
 TEST_F(MapView, TitleStaysAboveTheTopLongitudeLabelsInAWideView) {
   const int W = 800, H = 400;
-  box_->resize(0, 0, W, H);
+  view_.box()->resize(0, 0, W, H);
   _showLabels = true;
   for (int type : {1, 4}) {
     // The title alone, in the middle columns of its line: one grid value

@@ -29,6 +29,7 @@
 #include "support/paths.h"
 #include "support/reference_cases.h"
 #include "support/temp_dir.h"
+#include "support/view_window.h"
 
 namespace {
 
@@ -200,19 +201,12 @@ class MovieView : public ::testing::Test {
     _isSpiceLoaded = true;
     _movieWasStarted = false;
     _movie = movieState{};
-    box_ = new OpenGL_Box(0, 0, 320, 240, "movie view");
-    _GL_Box = box_;
-    ASSERT_TRUE(mt_test::showAndWait(box_));
+    ASSERT_TRUE(view_.open(320, 240, "movie view"));
   }
   void TearDown() override {
     if (_movieControls) _movieControls->hide();
     Fl::check();
-    if (box_) {
-      box_->hide();
-      Fl::flush();
-      delete box_;
-    }
-    _GL_Box = nullptr;
+    view_.close();
     _cameras[0] = nullptr;
     _nbCamerasLoaded = 0;
     _camera = nullptr;
@@ -237,8 +231,8 @@ class MovieView : public ::testing::Test {
   int playToTheEnd() {
     int frames = 0;
     for (; frames < 50 && _movie.playing; ++frames) {
-      box_->redraw();
-      mt_test::drawNow(box_);
+      view_.box()->redraw();
+      mt_test::drawNow(view_.box());
     }
     return frames;
   }
@@ -246,7 +240,7 @@ class MovieView : public ::testing::Test {
   char cwd_[4096] = "";
   sceneDialogs savedDialogs_;
   TrackBallCamera camera_;
-  OpenGL_Box* box_ = nullptr;
+  mt_test::viewWindow view_;
 };
 
 // Without a mission no step has a scene: the movie plays its steps across

@@ -23,38 +23,22 @@
 #include "scene/scene_hooks.h"
 #include "spice/spice.h"
 #include "support/gl_window.h"
-#include "support/process.h"
 #include "support/paths.h"
+#include "support/process.h"
 #include "support/test_shapes.h"
+#include "support/view_window.h"
 
 namespace {
-
-mt_test::GlImage* g_target = nullptr;
-double g_modelview[16];
-
-void readBack(OpenGL_Box* box) {
-  glGetDoublev(GL_MODELVIEW_MATRIX, g_modelview);
-  if (g_target) *g_target = mt_test::readColor(box->w(), box->h());
-}
 
 class ViewFrame : public ::testing::Test {
  protected:
   void SetUp() override {
     resetGlobals();
     if (!mt_test::haveDisplay()) GTEST_FAIL() << "no X display";
-    box_ = new OpenGL_Box(0, 0, 800, 800, "view");
-    _GL_Box = box_;
-    _viewHooks.frameEnd = readBack;
-    ASSERT_TRUE(mt_test::showAndWait(box_));
+    ASSERT_TRUE(view_.open(800, 800));
   }
   void TearDown() override {
-    if (box_) {
-      box_->hide();
-      Fl::flush();
-      delete box_;
-    }
-    _GL_Box = nullptr;
-    _viewHooks = viewHooks();
+    view_.close();
     resetGlobals();
     delete camera_;
   }
@@ -100,18 +84,12 @@ class ViewFrame : public ::testing::Test {
     _camera = camera_;
     updateColors();  // as the mission loader does
   }
-  mt_test::GlImage frame() {
-    mt_test::GlImage img;
-    g_target = &img;
-    mt_test::drawNow(box_);
-    g_target = nullptr;
-    return img;
-  }
+  mt_test::GlImage frame() { return view_.frame(); }
   // Pixel of world point (0, y, z) in the free view with the default camera.
   static int freeX(float y, float v) { return (int)(400 + y / v * 400); }
   static int freeY(float z, float v) { return (int)(400 + z / v * 400); }
 
-  OpenGL_Box* box_ = nullptr;
+  mt_test::viewWindow view_;
   TrackBallCamera* camera_ = nullptr;
 };
 
@@ -282,9 +260,9 @@ TEST_F(ViewFrame, EveryObjectWithItsOwnPoseAndTheActiveOneLeftOnTheStack) {
   EXPECT_GT(img.r(200, 400), 100);  // object 2 at y = -3, not moved by object 1's pose
   EXPECT_EQ(img.r(400, 600), 0);
   // The modelview left behind is object 1's: y = 3 km appears as eye x = 3.
-  EXPECT_NEAR(g_modelview[12], 3, 1e-4);
-  EXPECT_NEAR(g_modelview[13], 0, 1e-4);
-  EXPECT_NEAR(g_modelview[14], -5, 1e-4);
+  EXPECT_NEAR(view_.modelview()[12], 3, 1e-4);
+  EXPECT_NEAR(view_.modelview()[13], 0, 1e-4);
+  EXPECT_NEAR(view_.modelview()[14], -5, 1e-4);
   // screen2OGL unprojects into object 1's frame: its centre pixel gives a
   // point 0.3 km from its centre.
   vect p = screen2OGL(600, 400);
@@ -314,7 +292,7 @@ TEST_F(ViewFrame, PickingUnprojectsTheSurface) {
   ASSERT_TRUE(readViewAtFrameEnd(readCentre, centre));
   EXPECT_EQ(_frameCount, before + 1);
   EXPECT_NEAR(centre[0], 229, 2);
-  box_->hide();
+  view_.box()->hide();
   Fl::flush();
   EXPECT_FALSE(readViewAtFrameEnd(readCentre, centre));
 }
@@ -446,7 +424,7 @@ TEST_F(ViewFrame, DrawnOnlyWhenWhatItShowsChanges) {
   EXPECT_EQ(framesOver(0.5), 0) << "at rest";
 
   Fl::e_keysym = 'x';
-  Fl::handle(FL_KEYDOWN, box_);  // a key the view does not use
+  Fl::handle(FL_KEYDOWN, view_.box());  // a key the view does not use
   EXPECT_GE(framesOver(0.3), 1) << "after a key";
   EXPECT_EQ(framesOver(0.3), 0);
 
@@ -477,7 +455,7 @@ TEST_F(ViewFrame, IdleSpinWrapsAndResetReturnsToTheFreeView) {
   _rotation = 359.5f;
   _rotationRate = 0.5f;
   _spinOn = true;
-  IdleCallback(box_);
+  IdleCallback(view_.box());
   EXPECT_FLOAT_EQ(_rotation, 0.0f);
   IdleCallback(nullptr);  // nothing
   EXPECT_FLOAT_EQ(_rotation, 0.0f);
@@ -490,7 +468,7 @@ TEST_F(ViewFrame, IdleSpinWrapsAndResetReturnsToTheFreeView) {
   _missionObjects[0].offset = 0;
   _missionObjects[0].angles = vect{10, 20, 30};
   _rotationRate = 90;
-  IdleCallback(box_);
+  IdleCallback(view_.box());
   _spinOn = false;
   EXPECT_FLOAT_EQ(_rotation, 90);
   EXPECT_NEAR(s.vertices[0].x, -before[0].y, 1e-4);

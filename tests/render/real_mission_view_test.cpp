@@ -10,8 +10,6 @@
 #include <cmath>
 #include <string>
 
-#include "fits_check.h"
-#include "real_missions.h"
 #include "render/opengl_box.h"
 #include "render/render_globals.h"
 #include "render/update_colors.h"
@@ -22,17 +20,15 @@
 #include "scene/scene_at_time.h"
 #include "scene/scene_globals.h"
 #include "scene/set_time.h"
-#include "scene_fixtures.h"
 #include "spice/spice.h"
+#include "support/fits_check.h"
 #include "support/gl_window.h"
 #include "support/paths.h"
+#include "support/real_missions.h"
+#include "support/scene_fixtures.h"
+#include "support/view_window.h"
 
 namespace {
-
-mt_test::GlImage* g_image = nullptr;
-void readBack(OpenGL_Box* box) {
-  if (g_image) *g_image = mt_test::readColor(box->w(), box->h());
-}
 
 // A view of NEAR at Eros: the package of a mission spec loaded, the view
 // shown at a given size, frames read back.
@@ -46,12 +42,7 @@ class NearView : public ::testing::Test {
     _realColors = false;  // every drawn facet at least 0.2 grey
   }
   void TearDown() override {
-    if (box_) {
-      box_->hide();
-      delete box_;
-    }
-    _GL_Box = nullptr;
-    _viewHooks = viewHooks();
+    view_.close();
     if (failed_c()) reset_c();
     scene_test::releaseLoadedMission();
     scene_test::resetScene();
@@ -69,10 +60,7 @@ class NearView : public ::testing::Test {
   void show(int W, int H) {
     _camera = _cameras[0];
     _currentCamera = 0;
-    box_ = new OpenGL_Box(0, 0, W, H, "view");
-    _GL_Box = box_;
-    _viewHooks.frameEnd = readBack;
-    ASSERT_TRUE(mt_test::showAndWait(box_));
+    ASSERT_TRUE(view_.open(W, H));
     updateColors();
   }
   int setTime(const char* text) {
@@ -80,18 +68,12 @@ class NearView : public ::testing::Test {
     snprintf(time, sizeof time, "%s", text);
     return spiceInit(time);
   }
-  mt_test::GlImage frame() {
-    mt_test::GlImage img;
-    g_image = &img;
-    mt_test::drawNow(box_);
-    g_image = nullptr;
-    return img;
-  }
+  mt_test::GlImage frame() { return view_.frame(); }
   static bool lit(const mt_test::GlImage& img, int x, int y) { return img.r(x, y) >= 40; }
 
   scene_test::ScratchDir dir_;
   scene_test::ScriptedDialogs dialogs_;
-  OpenGL_Box* box_ = nullptr;
+  mt_test::viewWindow view_;
 };
 
 class RealMissionView : public NearView {

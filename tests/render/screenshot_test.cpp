@@ -19,6 +19,7 @@
 #include "scene/scene_hooks.h"
 #include "support/gl_window.h"
 #include "support/temp_dir.h"
+#include "support/view_window.h"
 #include "support/write_limit.h"
 
 namespace {
@@ -147,24 +148,16 @@ class ScreenshotView : public ::testing::Test {
     _showMap = true;
     _mapType = 1;
     _viewHooks.drawMap = quadrants;
-    box_ = new OpenGL_Box(0, 0, w, h, "view");
-    _GL_Box = box_;
-    ASSERT_TRUE(mt_test::showAndWait(box_));
+    ASSERT_TRUE(view_.open(w, h));
     ASSERT_FALSE(dir_.path().empty());
     snprintf(_workingDir, sizeof _workingDir, "%s/", dir_.path().c_str());
   }
   void TearDown() override {
-    if (box_) {
-      box_->hide();
-      Fl::flush();
-      delete box_;
-    }
-    _GL_Box = nullptr;
-    _viewHooks = viewHooks();
+    view_.close();
     _workingDir[0] = '\0';
     _showMap = false;
   }
-  OpenGL_Box* box_ = nullptr;
+  mt_test::viewWindow view_;
   mt_test::tempDir dir_{"screenshot"};
 };
 

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <string>
 
-#include "real_missions.h"
 #include "render/opengl_box.h"
 #include "render/render_globals.h"
 #include "render/screenshot.h"
@@ -17,11 +16,13 @@
 #include "scene/movie_mode.h"
 #include "scene/scene_globals.h"
 #include "scene/sequence.h"
-#include "scene_fixtures.h"
 #include "spice/spice.h"
 #include "support/gl_window.h"
 #include "support/paths.h"
+#include "support/real_missions.h"
+#include "support/scene_fixtures.h"
 #include "support/temp_dir.h"
+#include "support/view_window.h"
 
 namespace {
 
@@ -52,9 +53,7 @@ class SequenceFrames : public ::testing::Test {
     ASSERT_TRUE(_isMissionLoaded);
     _camera = _cameras[0];
     _currentCamera = 0;
-    box_ = new OpenGL_Box(0, 0, 400, 400, "view");
-    _GL_Box = box_;
-    ASSERT_TRUE(mt_test::showAndWait(box_));
+    ASSERT_TRUE(view_.open(400, 400));
     updateColors();
     saved_ = _sequenceHooks;
     _sequenceHooks.screenshot = [](const char* name) { takeScreenshot(name, 0, 0); };
@@ -62,11 +61,7 @@ class SequenceFrames : public ::testing::Test {
   void TearDown() override {
     _sequenceHooks = saved_;
     freeSequence(&_obsSequence);
-    if (box_) {
-      box_->hide();
-      delete box_;
-    }
-    _GL_Box = nullptr;
+    view_.close();
     if (failed_c()) reset_c();
     scene_test::releaseLoadedMission();
     scene_test::resetScene();
@@ -74,7 +69,7 @@ class SequenceFrames : public ::testing::Test {
   }
   scene_test::ScratchDir dir_;
   scene_test::ScriptedDialogs dialogs_;
-  OpenGL_Box* box_ = nullptr;
+  mt_test::viewWindow view_;
   sequenceHooks saved_{};
 };
 
@@ -107,8 +102,8 @@ TEST_F(SequenceFrames, ThreeEntriesWriteThreeFrames) {
       return ((unsigned char)png[at] << 24) | ((unsigned char)png[at + 1] << 16) |
              ((unsigned char)png[at + 2] << 8) | (unsigned char)png[at + 3];
     };
-    EXPECT_EQ(be32(16), (unsigned)box_->w());
-    EXPECT_EQ(be32(20), (unsigned)box_->h());
+    EXPECT_EQ(be32(16), (unsigned)view_.box()->w());
+    EXPECT_EQ(be32(20), (unsigned)view_.box()->h());
   }
 }
 
@@ -153,8 +148,8 @@ TEST_F(SequenceFrames, MovieSavesTheStepsWithASceneOnly) {
   _saveFrames = true;
   testing::internal::CaptureStdout();
   for (int i = 0; i < 10 && _movie.playing; ++i) {
-    box_->redraw();
-    mt_test::drawNow(box_);
+    view_.box()->redraw();
+    mt_test::drawNow(view_.box());
   }
   // Then one step inside the coverage and one a year later, past it.
   _movie.startEt = _movie.currentEt = et;
@@ -163,8 +158,8 @@ TEST_F(SequenceFrames, MovieSavesTheStepsWithASceneOnly) {
   _movie.frame = 0;
   _movie.playing = 1;
   for (int i = 0; i < 10 && _movie.playing; ++i) {
-    box_->redraw();
-    mt_test::drawNow(box_);
+    view_.box()->redraw();
+    mt_test::drawNow(view_.box());
   }
   const std::string out = testing::internal::GetCapturedStdout();
   _saveFrames = false;

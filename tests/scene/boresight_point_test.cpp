@@ -8,7 +8,7 @@
 #include <cmath>
 #include <random>
 
-#include "scene_fixtures.h"
+#include "support/scene_fixtures.h"
 #include "support/test_shapes.h"
 
 namespace {

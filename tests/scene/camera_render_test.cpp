@@ -10,14 +10,14 @@
 #include "geometry/facet_bvh.h"
 #include "geometry/parallel.h"
 #include "geometry/shape_rotation.h"
-#include "geometry/shapes.h"
-#include "fits_check.h"
 #include "geometry/shape_test_support.h"
+#include "geometry/shapes.h"
 #include "scene/camera.h"
 #include "scene/camera_render.h"
 #include "scene/scene_globals.h"
-#include "support/temp_dir.h"
+#include "support/fits_check.h"
 #include "support/paths.h"
+#include "support/temp_dir.h"
 
 namespace {
 

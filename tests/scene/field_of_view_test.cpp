@@ -17,15 +17,15 @@
 #include <vector>
 
 #include "geometry/facet_bvh.h"
-#include "real_missions.h"
 #include "scene/camera.h"
 #include "scene/mission_load.h"
 #include "scene/scene_at_time.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
-#include "scene_fixtures.h"
 #include "spice/spice.h"
 #include "support/paths.h"
+#include "support/real_missions.h"
+#include "support/scene_fixtures.h"
 #include "support/test_shapes.h"
 
 namespace {

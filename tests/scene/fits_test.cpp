@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "fits_check.h"
 #include "scene/fits.h"
+#include "support/fits_check.h"
 #include "support/paths.h"
 #include "support/temp_dir.h"
 #include "support/write_limit.h"
-
 
 namespace {
 

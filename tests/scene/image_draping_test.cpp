@@ -21,8 +21,8 @@
 #include "scene/mission_load.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
-#include "scene_fixtures.h"
 #include "support/gl_window.h"
+#include "support/scene_fixtures.h"
 #include "support/temp_dir.h"
 #include "support/test_shapes.h"
 

@@ -16,7 +16,7 @@
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
 #include "scene/set_time.h"
-#include "scene_fixtures.h"
+#include "support/scene_fixtures.h"
 
 namespace {
 

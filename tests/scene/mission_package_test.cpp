@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "scene_fixtures.h"
+#include "support/scene_fixtures.h"
 
 namespace {
 

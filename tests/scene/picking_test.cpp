@@ -14,8 +14,8 @@
 #include "geometry/direction_index.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
-#include "scene_fixtures.h"
 #include "support/paths.h"
+#include "support/scene_fixtures.h"
 #include "support/test_shapes.h"
 
 namespace {

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "real_missions.h"
 #include "reference_values.h"
 #include "scene/camera.h"
 #include "scene/mission_load.h"
@@ -23,10 +22,11 @@
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
 #include "scene/set_time.h"
-#include "scene_fixtures.h"
 #include "spice/kernels.h"
 #include "spice/spice.h"
 #include "support/paths.h"
+#include "support/real_missions.h"
+#include "support/scene_fixtures.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "spice/spice.h"
-#include "support/paths.h"
-#include "support/temp_dir.h"
 #include "scene/camera.h"
 #include "scene/mission_load.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
-#include "scene_fixtures.h"
+#include "spice/spice.h"
+#include "support/paths.h"
+#include "support/scene_fixtures.h"
+#include "support/temp_dir.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "real_missions.h"
-#include "scene_fixtures.h"
 #include "support/paths.h"
 #include "support/program_fixture.h"
+#include "support/real_missions.h"
+#include "support/scene_fixtures.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "scene/camera.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
-#include "scene_fixtures.h"
+#include "support/scene_fixtures.h"
 
 namespace {
 

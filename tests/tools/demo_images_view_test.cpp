@@ -26,20 +26,16 @@
 #include "scene/scene_at_time.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
-#include "scene_fixtures.h"
 #include "spice/spice.h"
 #include "spice/toolkit_state.h"
 #include "support/gl_window.h"
 #include "support/paths.h"
 #include "support/process.h"
+#include "support/scene_fixtures.h"
 #include "support/temp_dir.h"
+#include "support/view_window.h"
 
 namespace {
-
-mt_test::GlImage* g_image = nullptr;
-void readBack(OpenGL_Box* box) {
-  if (g_image) *g_image = mt_test::readColor(box->w(), box->h());
-}
 
 constexpr int kView = 800;  // square, as the demo's cameras
 
@@ -74,22 +70,14 @@ class DemoImagesInTheView : public ::testing::Test {
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(dialogs_.alerts.empty()) << dialogs_.alerts[0];
     ASSERT_TRUE(_isMissionLoaded);
-    box_ = new OpenGL_Box(0, 0, kView, kView, "view");
-    _GL_Box = box_;
-    _viewHooks.frameEnd = readBack;
     _sceneHooks.viewContext = drapingViewContext;
     _sceneHooks.showImages = showDrapedImages;
     _sceneHooks.showFullMap = showDrapedFullMap;
-    ASSERT_TRUE(mt_test::showAndWait(box_));
+    ASSERT_TRUE(view_.open(kView, kView));
     updateColors();
   }
   void TearDown() override {
-    if (box_) {
-      box_->hide();
-      delete box_;
-    }
-    _GL_Box = nullptr;
-    _viewHooks = viewHooks();
+    view_.close();
     _sceneHooks = sceneHooks();
     forgetDrapedImages();
     if (failed_c()) reset_c();
@@ -100,13 +88,7 @@ class DemoImagesInTheView : public ::testing::Test {
     setRenderDefaults();
     cwd_.reset();
   }
-  mt_test::GlImage frame() {
-    mt_test::GlImage img;
-    g_image = &img;
-    mt_test::drawNow(box_);
-    g_image = nullptr;
-    return img;
-  }
+  mt_test::GlImage frame() { return view_.frame(); }
   // Makes the camera of that display name current and sets the time.
   void viewAt(const char* camera, const char* time) {
     int index = -1;
@@ -138,7 +120,7 @@ class DemoImagesInTheView : public ::testing::Test {
   static bool generated_;
   std::unique_ptr<spice_test::WorkingDir> cwd_;
   scene_test::ScriptedDialogs dialogs_;
-  OpenGL_Box* box_ = nullptr;
+  mt_test::viewWindow view_;
 };
 mt_test::tempDir* DemoImagesInTheView::dir_ = nullptr;
 bool DemoImagesInTheView::generated_ = false;

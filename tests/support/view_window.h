@@ -1,0 +1,41 @@
+// The program's view widget in a real window under Xvfb, for one test: the
+// window is built, shown and made the program's view (_GL_Box) by open(), and
+// hidden and deleted again, with _GL_Box and the view's hooks cleared, by
+// close() or when the fixture goes out of scope.
+#pragma once
+
+#include "render/opengl_box.h"
+#include "support/gl_window.h"
+
+namespace mt_test {
+
+class viewWindow {
+ public:
+  viewWindow() = default;
+  ~viewWindow() { close(); }
+  viewWindow(const viewWindow&) = delete;
+  viewWindow& operator=(const viewWindow&) = delete;
+
+  // A w x h view becomes the program's view, with a read-back at the end of
+  // every frame (_viewHooks.frameEnd; the other hooks are left as the test
+  // set them). Shown and mapped; false when there is no display or the
+  // window never appeared.
+  bool open(int w, int h, const char* label = "view");
+  // Hides and deletes the view; _GL_Box and _viewHooks back to none.
+  void close();
+
+  OpenGL_Box* box() const { return box_; }
+  // One frame drawn now, its colour read back at the frame's end.
+  GlImage frame();
+  // The modelview matrix at the end of the last frame drawn.
+  const double* modelview() const { return modelview_; }
+
+ private:
+  static void readBack(OpenGL_Box* box);
+
+  OpenGL_Box* box_ = nullptr;
+  GlImage* target_ = nullptr;
+  double modelview_[16] = {};
+};
+
+}  // namespace mt_test
