@@ -122,7 +122,10 @@ void BM_ShadowTestPassParallel(benchmark::State& state) {
   BumpySphere& s = sphere((int)state.range(0));
   testPassData d;
   const vect sun = normalize(vect{1, 0.4f, 0.3f});
-  for (auto _ : state) shadowStatesFromDepth(s.shape, sun, d.view, d.depth.data(), d.w, d.h, true);
+  // Texel 4R / h, depth range 50 km (projection[10] = -2 / 50).
+  for (auto _ : state)
+    shadowStatesFromDepth(s.shape, sun, d.view, d.depth.data(), d.w, d.h, 4 * 1.05 / d.h, 50.0,
+                          true);
 }
 // The method as first written: gluProject per facet, one thread.
 void BM_ShadowTestPassGluProject(benchmark::State& state) {

@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 #include <GL/glx.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -17,7 +18,23 @@
 #include "scene/object_gl.h"
 #include "scene/scene_globals.h"
 
-double sunViewFarPlane(double R) { return R * 6.0 > 50.0 ? R * 6.0 : 50.0; }
+sunDepthRange sunViewDepthRange(const missionObject* objects, int count, vect sunDir,
+                                double eyeDistance) {
+  double lo = 0, hi = 0;
+  bool any = false;
+  for (int k = 0; k < count; ++k) {
+    const shapeModel& s = objects[k].shape;
+    if (!isShapeLoaded(s) || !(s.boundingRadius >= 0)) continue;
+    const double centre = eyeDistance - dot(objects[k].position, sunDir);
+    if (!any || centre - s.boundingRadius < lo) lo = centre - s.boundingRadius;
+    if (!any || centre + s.boundingRadius > hi) hi = centre + s.boundingRadius;
+    any = true;
+  }
+  if (!any || !std::isfinite(lo) || !std::isfinite(hi)) return {0.01, 2 * eyeDistance + 0.01};
+  // A little room on both sides, so that no surface point lands on a plane.
+  const double pad = 0.01 * (hi - lo) + 1e-6;
+  return {lo - pad, hi + pad};
+}
 
 vect sunViewUp(vect s) {
   const float n = norm(s);
@@ -28,10 +45,20 @@ vect sunViewUp(vect s) {
 namespace {
 // A few steps of a 24-bit depth buffer.
 const float kDepthRounding = 4.0f / (1 << 24);
+// Depth slope (tangent of the Sun's incidence) beyond which the bias grows
+// no more: a grazing facet would otherwise never be shadowed.
+const double kMaxBiasSlope = 4.0;
 }  // namespace
 
+double shadowBias(double incidenceCos, double texel, double facetSize) {
+  const double c = clampf(incidenceCos, 0.0, 1.0);
+  const double slope = c > 0 ? std::min(std::sqrt(1 - c * c) / c, kMaxBiasSlope) : kMaxBiasSlope;
+  return 0.5 * texel + (texel + 0.5 * facetSize) * slope;
+}
+
 void shadowStatesFromDepth(const shapeModel& shape, vect sunDir, const glView& view,
-                           const float* depth, int w, int h, bool raytracing) {
+                           const float* depth, int w, int h, double texel, double depthSpan,
+                           bool raytracing) {
   if (!isShapeLoaded(shape)) return;
   parallelPieces((size_t)shape.nbFacets, 8192, [&](size_t, size_t begin, size_t end) {
     for (size_t j = begin; j < end; ++j) {
@@ -46,8 +73,8 @@ void shadowStatesFromDepth(const shapeModel& shape, vect sunDir, const glView& v
       double x, y, z;
       if (!projectPoint(view, shape.facetVertexArray[j], &x, &y, &z)) continue;
       if (!(x >= 0 && x < w && y >= 0 && y < h)) continue;
-      float bias =
-          (float)clampf((float)(std::tan(std::acos(dot(n, sunDir))) * 0.005), 0.0, 0.005);
+      const double facetSize = std::sqrt(2.0 * std::max(f->facetArea, 0.0f));
+      float bias = (float)(shadowBias(dot(n, sunDir), texel, facetSize) / depthSpan);
       // A facet facing the Sun squarely has no bias at all, and the rounding
       // of the stored depth (24 bits) would then shadow it half of the time.
       if (bias < kDepthRounding) bias = kDepthRounding;
@@ -58,10 +85,9 @@ void shadowStatesFromDepth(const shapeModel& shape, vect sunDir, const glView& v
 
 namespace {
 
-
 // Viewport, projection and modelview of the Sun's view (and the cleared
 // buffers), as the depth pass and the test pass both need them.
-void setSunView(int w, int h) {
+void setSunView(int w, int h, const sunDepthRange& range) {
   const double R = _maxRadius;
   const vect s = _missionObjects[0].sunDir;
   const vect E = vectMult(s, (float)(2 * R));
@@ -69,7 +95,7 @@ void setSunView(int w, int h) {
   glViewport(0, 0, w, h);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  glOrtho(-2 * R * w / h, 2 * R * w / h, -2 * R, 2 * R, 0.01, sunViewFarPlane(R));
+  glOrtho(-2 * R * w / h, 2 * R * w / h, -2 * R, 2 * R, range.nearPlane, range.farPlane);
   glMatrixMode(GL_MODELVIEW);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glLoadIdentity();
@@ -115,7 +141,9 @@ void updateShadows() {
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
 
   // Depth pass.
-  setSunView(w, h);
+  const sunDepthRange range = sunViewDepthRange(_missionObjects, _nbMissionObjects,
+                                                _missionObjects[0].sunDir, 2.0 * _maxRadius);
+  setSunView(w, h, range);
   for (int k = 0; k < _nbMissionObjects; ++k) {
     glPushMatrix();
     placeObject(_missionObjects[k]);
@@ -140,7 +168,7 @@ void updateShadows() {
     const glView view = currentGlView();
     glPopMatrix();
     shadowStatesFromDepth(_missionObjects[k].shape, _missionObjects[k].sunDir, view, depth, w, h,
-                          _raytracing);
+                          4.0 * _maxRadius / h, range.farPlane - range.nearPlane, _raytracing);
   }
 
   target.end();

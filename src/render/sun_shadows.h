@@ -5,13 +5,15 @@
 // The scene is rendered from the Sun side into a depth map in an offscreen
 // framebuffer the size of the view (one pass, read back once); each facet
 // centre is then projected into that map on the CPU, in parallel, and is in a
-// cast shadow when it lies deeper than the map by more than a bias that grows
-// with the Sun's incidence on the facet (at most 0.005 in window depth).
+// cast shadow when it lies deeper than the map by more than a bias, a length
+// (shadowBias) that grows with the map's texel, the facet's size and the
+// Sun's incidence on the facet.
 //
 // The Sun's view: an orthographic box of half-height 2R (R = `_maxRadius`,
 // half-width 2R times the view's aspect ratio) looking at the origin from
-// 2R along object 0's Sun direction, near plane 0.01 km, far plane
-// sunViewFarPlane(R); up is +Z, or +Y when the Sun lies along the Z axis.
+// 2R along object 0's Sun direction, its near and far planes fitted to the
+// objects (sunViewDepthRange), so that the 24-bit depth resolves metres on
+// a small body; up is +Z, or +Y when the Sun lies along the Z axis.
 // Shadows are computed with filled facets whatever the drawing mode
 // (wire frame included).
 #pragma once
@@ -19,6 +21,8 @@
 #include "geometry/shapes.h"
 #include "geometry/vectors.h"
 #include "render/gl_projection.h"
+
+struct missionObject;
 
 // Recomputes shadowState of every facet of every mission object. Needs the
 // view's GL context current. Leaves the GL state as it found it (bound
@@ -29,10 +33,24 @@
 // buffer (whose content the next frame redraws).
 void updateShadows();
 
-// Far plane of the Sun's view for a scene of extent R (km): 50 km, or 6R when
-// that is farther, so the far side of the largest body (at 3R from the eye)
-// still lies well inside the box.
-double sunViewFarPlane(double R);
+// Near and far planes of the Sun's view, km from the eye along the view.
+struct sunDepthRange {
+  double nearPlane;
+  double farPlane;
+};
+// The planes for an eye at eyeDistance km from the origin along sunDir,
+// looking back at it: they enclose every loaded object's bounding sphere
+// (its position, radius boundingRadius) with 1% of the range to spare on
+// each side. Without a loaded object: 0.01 km to 2 eyeDistance + 0.01 km.
+sunDepthRange sunViewDepthRange(const missionObject* objects, int count, vect sunDir,
+                                double eyeDistance);
+// The depth test's bias, km, for a facet whose normal makes the cosine
+// incidenceCos with the Sun, in a depth map of square texels texel km wide,
+// the facet's size facetSize km: half a texel, plus (texel + facetSize / 2)
+// times the depth slope tan(incidence), the slope taken at most 4 (the facet
+// centre lies up to ~0.7 texel from the sample, which may come from a
+// neighbouring facet when facets are smaller than texels).
+double shadowBias(double incidenceCos, double texel, double facetSize);
 // The look-at up vector of the Sun's view for the Sun direction s: (0, 0, 1),
 // or (0, 1, 0) when s is (nearly) parallel to the Z axis.
 vect sunViewUp(vect s);
@@ -41,11 +59,13 @@ vect sunViewUp(vect s);
 // samples (rows from the bottom) rendered through view. Per facet j:
 // 1 when angleV(normal, sunDir) > 90 degrees; otherwise, with raytracing, 2
 // when the centre's window depth exceeds the sample under it by more than
-// the bias clampf(tan(acos(normal . sunDir)) * 0.005, 0, 0.005) (at least
+// the bias shadowBias(normal . sunDir, texel, sqrt(2 facetArea)) over
+// depthSpan (the km between the view's near and far planes), and at least
 // four steps of a 24-bit depth, so that depth rounding never shadows a facet
-// facing the Sun squarely); else 0.
+// facing the Sun squarely; else 0.
 // A centre projected outside the image, or not projectable, is lit (0): no
 // sample says otherwise. A degenerate facet (zero normal) is lit. Runs in
 // parallel threads; the result does not depend on their number.
 void shadowStatesFromDepth(const shapeModel& shape, vect sunDir, const glView& view,
-                           const float* depth, int w, int h, bool raytracing);
+                           const float* depth, int w, int h, double texel, double depthSpan,
+                           bool raytracing);

@@ -9,17 +9,21 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "geometry/facet_bvh.h"
 #include "render/coverage.h"
 #include "render/gl_projection.h"
 #include "render/offscreen_target.h"
+#include "render/overlays.h"
 #include "render/render_globals.h"
 #include "scene/scene_globals.h"
 #include "support/gl_window.h"
+#include "support/paths.h"
 #include "support/test_shapes.h"
 
 namespace {
@@ -159,9 +163,9 @@ TEST_F(SunShadows, SpheresAreLitExactlyOnTheirSunSide) {
       const float incidence = angleV(s.normArray[f], _missionObjects[0].sunDir);
       const int want = incidence > 90.0f ? 1 : 0;
       lit += want == 0;
-      // The bias (at most 0.005 of the depth range) cannot cover the depth
-      // slope of a grazing facet over a depth-map pixel once pixels are large
-      // (wide bodies): such facets may come out shadowed, as the method gives.
+      // The bias (its depth slope capped) cannot cover the depth slope of a
+      // grazing facet over a depth-map pixel once pixels are large (wide
+      // bodies): such facets may come out shadowed, as the method gives.
       if (want == 0 && incidence > 60.0f && c.radius > 10 && s.facetArray[f]->shadowState == 2)
         continue;
       ASSERT_EQ(s.facetArray[f]->shadowState, want)
@@ -203,6 +207,137 @@ TEST_F(SunShadows, CastShadowsMatchRaysTowardTheSunAwayFromEdges) {
     }
     EXPECT_GT(shadowed, 150);  // the box's shadow on the ground
     EXPECT_LT(edge, shadowed / 4);
+  }
+}
+
+// Brute force, apart from the program's code: for each facet facing the Sun,
+// the distance along the ray from its centre toward the Sun to the nearest
+// other facet it crosses (Moller-Trumbore), -1 when it crosses none. The
+// facets are binned by their outline seen from the Sun only to skip those
+// the ray cannot meet.
+// Two unit vectors across the Sun direction.
+void acrossSun(vect sun, vect* u, vect* v) {
+  *u = normalize(cross(sun, std::fabs(sun.z) < 0.9f ? vect{0, 0, 1} : vect{1, 0, 0}));
+  *v = cross(sun, *u);
+}
+
+// The rays start from the centres moved by shift; hits nearer than from are
+// ignored.
+std::vector<float> sunRayHits(const shapeModel& s, vect sun, vect shift, float from) {
+  vect u, v;
+  acrossSun(sun, &u, &v);
+  const int n = s.nbFacets;
+  auto corner = [&s](int f, int k) { return s.vertexArray[s.facetArray[f]->vertexIndices[k]]; };
+  const float r = s.boundingRadius;
+  const int cells = std::max(1, (int)std::sqrt((double)n) / 2);
+  auto cellOf = [&](float a) {
+    return std::min(cells - 1, std::max(0, (int)((a + r) / (2 * r) * cells)));
+  };
+  std::vector<std::vector<int>> grid((size_t)cells * cells);
+  for (int f = 0; f < n; ++f) {
+    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+    for (int k = 0; k < 3; ++k) {
+      const float a[2] = {dot(corner(f, k), u), dot(corner(f, k), v)};
+      for (int i = 0; i < 2; ++i) lo[i] = std::min(lo[i], a[i]), hi[i] = std::max(hi[i], a[i]);
+    }
+    for (int i = cellOf(lo[0]); i <= cellOf(hi[0]); ++i)
+      for (int j = cellOf(lo[1]); j <= cellOf(hi[1]); ++j) grid[(size_t)i * cells + j].push_back(f);
+  }
+  std::vector<float> hits((size_t)n, -1);
+  for (int f = 0; f < n; ++f) {
+    if (dot(s.normArray[f], sun) <= 0) continue;
+    const vect o = vectAdd(s.facetVertexArray[f], shift);
+    float best = -1;
+    for (int g : grid[(size_t)cellOf(dot(o, u)) * cells + cellOf(dot(o, v))]) {
+      if (g == f) continue;
+      const vect a = corner(g, 0);
+      const vect e1 = vectSubtract(corner(g, 1), a), e2 = vectSubtract(corner(g, 2), a);
+      const vect p = cross(sun, e2);
+      const double det = dot(e1, p);
+      if (std::fabs(det) < 1e-18) continue;
+      const vect t = vectSubtract(o, a);
+      const double b1 = dot(t, p) / det;
+      if (b1 < 0 || b1 > 1) continue;
+      const vect q = cross(t, e1);
+      const double b2 = dot(sun, q) / det;
+      if (b2 < 0 || b1 + b2 > 1) continue;
+      const float d = (float)(dot(e2, q) / det);
+      if (d > from && (best < 0 || d < best)) best = d;
+    }
+    hits[(size_t)f] = best;
+  }
+  return hits;
+}
+
+// Real bodies from 0.3 km to 17 km, the Sun low over much of their terrain:
+// the states against the brute-force cast, on the facets whose state the
+// cast makes clear. Shadowed: the occluder lies farther than two depth-map
+// texels plus two facet sizes; lit: facing the Sun and no occluder at all.
+// (The depth range once ran to 50 km at least, with a bias of up to 0.005 of
+// it: below about 8 km of radius terrain cast no shadow at all.)
+TEST_F(SunShadows, CastShadowsOfRealBodiesMatchABruteForceCast) {
+  struct Case {
+    const char* file;
+    vect sun;
+    int minShadowed;  // clear cast shadows the brute force finds at least
+  };
+  // Bennu's radar model is smooth: even this low a Sun gives it only a few
+  // clear cast shadows, its lit facets count all the more.
+  const Case cases[] = {{"shapes/itokawa_32.obj", {1, 0, 0}, 1000},
+                        {"shapes/bennu.obj", {0.232f, -0.876f, -0.423f}, 2},
+                        {"shapes/67P_lowres.obj", {1, 0.5f, 0.3f}, 1000},
+                        {"shapes/eros_64.obj", {-0.838f, 0.396f, 0.375f}, 1000}};
+  for (const Case& c : cases) {
+    shapeModel shape = loadShape(mt_test::dataPath(c.file).c_str());
+    ASSERT_TRUE(isShapeLoaded(shape)) << c.file;
+    const vect sun = normalize(c.sun);
+    _nbMissionObjects = 1;
+    _missionObjects[0] = missionObject();
+    _missionObjects[0].shape = shape;
+    _missionObjects[0].sunDir = sun;
+    _maxRadius = shape.boundingRadius;
+    run();
+    int w = 0, h = 0;
+    window->drawFrame([&] { viewSize(&w, &h); });
+    const float texel = 4 * _maxRadius / h;
+    const float facetSize = std::sqrt(2 * shape.totalArea / shape.nbFacets);
+    const float margin = 2 * (texel + facetSize);
+    // The centre's ray, and rays a texel to either side of it across the
+    // Sun (their hits within the margin are the facet's own surroundings): a
+    // state is clear only where all five agree.
+    vect u, v;
+    acrossSun(sun, &u, &v);
+    std::vector<std::vector<float>> hits{sunRayHits(shape, sun, vect{0, 0, 0}, 1e-6f)};
+    for (const vect shift :
+         {vectMult(u, texel), vectMult(u, -texel), vectMult(v, texel), vectMult(v, -texel)})
+      hits.push_back(sunRayHits(shape, sun, shift, margin));
+    int shadowed = 0, found = 0, lit = 0, falseShadows = 0;
+    for (int f = 0; f < shape.nbFacets; ++f) {
+      const int got = shape.facetArray[f]->shadowState;
+      if (dot(shape.normArray[f], sun) <= 0) continue;
+      bool allFar = true, noneHit = true;
+      for (const std::vector<float>& rays : hits) {
+        allFar = allFar && rays[(size_t)f] > margin;  // (shifted: any hit)
+        noneHit = noneHit && rays[(size_t)f] < 0;
+      }
+      if (allFar) {
+        ++shadowed;
+        found += got == SHADOW_CAST;
+      } else if (noneHit) {
+        ++lit;
+        falseShadows += got == SHADOW_CAST;
+      }
+    }
+    std::printf(
+        "%s: %d facets, texel %.4f km, facet %.4f km: %d of %d shadowed found, "
+        "%d of %d lit marked shadowed\n",
+        c.file, shape.nbFacets, texel, facetSize, found, shadowed, falseShadows, lit);
+    EXPECT_GE(shadowed, c.minShadowed) << c.file;
+    EXPECT_GE(found, 0.95 * shadowed) << c.file;
+    EXPECT_LE(falseShadows, 0.002 * lit) << c.file;
+    _missionObjects[0] = missionObject();
+    _nbMissionObjects = 0;
+    freeShape(&shape);
   }
 }
 
@@ -312,10 +447,39 @@ TEST_F(SunShadows, TheCallersFrameAndMatricesAreUntouched) {
             _missionObjects[0].shape.normArray[0].z < 0 ? 1 : 0);
 }
 
-TEST(SunView, FarPlaneAndUpVector) {
-  EXPECT_EQ(sunViewFarPlane(1), 50);
-  EXPECT_EQ(sunViewFarPlane(8), 50);
-  EXPECT_EQ(sunViewFarPlane(40), 240);
+// The Sun's depth range encloses the objects' bounding spheres and no more
+// (it once ran to 50 km at least, whatever the bodies' size), and the
+// bias is a length of a few texels and facet sizes.
+TEST(SunView, DepthRangeBiasAndUpVector) {
+  testShape small = mt_test::icosphere(2, 0.3f), big = mt_test::icosphere(2, 1);
+  small.rebind();
+  big.rebind();
+  missionObject objects[2] = {missionObject(), missionObject()};
+  objects[0].shape = small.shape;
+  objects[1].shape = big.shape;
+  objects[1].position = vect{0, 5, 0};
+  const float r = small.shape.boundingRadius;
+  ASSERT_NEAR(r, 0.3f, 1e-5f);
+  sunDepthRange one = sunViewDepthRange(objects, 1, vect{1, 0, 0}, 0.6);
+  const double pad = 0.01 * 2 * r + 1e-6;
+  EXPECT_NEAR(one.nearPlane, 0.6 - r - pad, 1e-9);
+  EXPECT_NEAR(one.farPlane, 0.6 + r + pad, 1e-9);
+  // Seen along +Y the second body (at 5 km toward the eye, radius 1) lies
+  // partly behind the eye: the near plane goes negative.
+  const sunDepthRange two = sunViewDepthRange(objects, 2, vect{0, 1, 0}, 10);
+  const double R = big.shape.boundingRadius;
+  const double lo = 10 - 5 - R, hi = 10 + r, pad2 = 0.01 * (hi - lo) + 1e-6;
+  EXPECT_NEAR(two.nearPlane, lo - pad2, 1e-5);
+  EXPECT_NEAR(two.farPlane, hi + pad2, 1e-5);
+  objects[0] = missionObject();
+  const sunDepthRange none = sunViewDepthRange(objects, 1, vect{1, 0, 0}, 3);
+  EXPECT_EQ(none.nearPlane, 0.01);
+  EXPECT_EQ(none.farPlane, 6.01);
+  // Half a texel facing the Sun, growing with the slope up to 4.
+  EXPECT_DOUBLE_EQ(shadowBias(1, 0.01, 0.02), 0.005);
+  EXPECT_NEAR(shadowBias(std::sqrt(0.5), 0.01, 0.02), 0.005 + 0.02, 1e-12);
+  EXPECT_DOUBLE_EQ(shadowBias(0, 0.01, 0.02), 0.005 + 0.08);
+  EXPECT_DOUBLE_EQ(shadowBias(0.01, 0.01, 0.02), 0.005 + 0.08);
   const vect upOnZ = sunViewUp(vect{0, 0, 1}), upOnMinusZ = sunViewUp(vect{0, 0, -1});
   EXPECT_EQ(upOnZ.y, 1);
   EXPECT_EQ(upOnMinusZ.y, 1);
