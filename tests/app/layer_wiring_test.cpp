@@ -24,6 +24,7 @@
 #include "scene/scene_hooks.h"
 #include "scene/sequence.h"
 #include "support/gl_window.h"
+#include "support/process_state.h"
 #include "support/temp_dir.h"
 #include "support/test_shapes.h"
 
@@ -36,8 +37,7 @@ class StartupWindow : public ::testing::Test {
   void SetUp() override {
     MT_REQUIRE_DISPLAY();
     savedSequence_ = _sequenceHooks;
-    _sceneHooks = sceneHooks();
-    _viewHooks = viewHooks();
+    mt_test::resetProcessState();  // clears the scene's and the view's hooks too
     _sequenceHooks.screenshot = nullptr;
     setGlobalDefaults();
     testing::internal::CaptureStdout();  // the mission search's lines

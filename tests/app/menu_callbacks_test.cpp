@@ -28,6 +28,7 @@
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
 #include "support/gl_window.h"
+#include "support/process_state.h"
 #include "support/temp_dir.h"
 #include "support/test_shapes.h"
 
@@ -55,6 +56,7 @@ const char* const kOctahedron =
 class MenuCallbacks : public ::testing::Test {
  protected:
   void SetUp() override {
+    mt_test::resetProcessState();
     setGlobalDefaults();
     saved_ = _sceneDialogs;
     _sceneDialogs.alert = recordAlert;

@@ -27,6 +27,7 @@
 #include "spice/spice.h"
 #include "support/gl_window.h"
 #include "support/paths.h"
+#include "support/process_state.h"
 #include "support/temp_dir.h"
 #include "support/test_shapes.h"
 #include "support/view_window.h"
@@ -40,6 +41,7 @@ class ViewInput : public ::testing::Test {
  protected:
   void SetUp() override {
     MT_REQUIRE_DISPLAY();
+    mt_test::resetProcessState();
     setGlobalDefaults();
     _X = vect{1, 0, 0};  // the body axes as a mission load leaves them
     _Y = vect{0, 1, 0};

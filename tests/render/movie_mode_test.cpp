@@ -27,6 +27,7 @@
 #include "spice/spice.h"
 #include "support/gl_window.h"
 #include "support/paths.h"
+#include "support/process_state.h"
 #include "support/reference_cases.h"
 #include "support/temp_dir.h"
 #include "support/view_window.h"
@@ -178,12 +179,8 @@ class MovieView : public ::testing::Test {
     ASSERT_FALSE(dir_.path().empty());
     ASSERT_NE(getcwd(cwd_, sizeof cwd_), nullptr);
     ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-    setRenderDefaults();
-    _isGL = false;
+    mt_test::resetProcessState();
     _isFirstRender = false;
-    _nbMissionObjects = 0;
-    _showMap = false;
-    _timeSet = false;
     _sceneHooks.progressBarOn = movieProgressBarOn;
     _sceneHooks.progressBarOff = disableProgressBar;
     _sceneHooks.setProgressBarShown = setMovieProgressBarShown;
@@ -199,23 +196,14 @@ class MovieView : public ::testing::Test {
     _currentCamera = 0;
     _camera = &camera_;
     _isSpiceLoaded = true;
-    _movieWasStarted = false;
-    _movie = movieState{};
     ASSERT_TRUE(view_.open(320, 240, "movie view"));
   }
   void TearDown() override {
     if (_movieControls) _movieControls->hide();
     Fl::check();
     view_.close();
-    _cameras[0] = nullptr;
-    _nbCamerasLoaded = 0;
-    _camera = nullptr;
-    _isSpiceLoaded = false;
-    _saveFrames = false;
-    _sceneHooks = sceneHooks();
     _sceneDialogs = savedDialogs_;
-    _movie = movieState{};
-    setRenderDefaults();
+    mt_test::resetProcessState();  // the movie started leaves _movieWasStarted set
     if (cwd_[0]) {
       EXPECT_EQ(chdir(cwd_), 0);
     }

@@ -25,6 +25,7 @@
 #include "support/gl_window.h"
 #include "support/paths.h"
 #include "support/process.h"
+#include "support/process_state.h"
 #include "support/test_shapes.h"
 #include "support/view_window.h"
 
@@ -43,30 +44,9 @@ class ViewFrame : public ::testing::Test {
     delete camera_;
   }
   void resetGlobals() {
-    setRenderDefaults();
-    _isGL = false;
-    _isFirstRender = true;
-    _showMap = false;
-    _nbMissionObjects = 0;
-    _currentActiveObject = 0;
-    _timeSet = false;
-    _zoom = 1;
-    _shiftShape = vect{0, 0, 0};
-    _X = vect{1, 0, 0};
-    _Y = vect{0, 1, 0};
-    _Z = vect{0, 0, 1};
-    _rotation = 0;
-    _maxRadius = 0;
-    _showElevation = _showRoughness = _showGravity = _showSlopes = false;
-    _showObservedFacets = false;
-    _showAngle = 0;
+    mt_test::resetProcessState();
     _showLabels = false;
-    _showScalebar = false;
-    _showProgressBar = false;
-    _useVertexColor = false;
-    _photSlider = nullptr;
-    _movie = movieState();
-    _camera = nullptr;
+    _camera = nullptr;  // each test gives its own
     _spiceK.sunDist = 1.5e8f;
   }
   // One object: the given shape at the origin, Sun and spacecraft given.
