@@ -344,11 +344,97 @@ std::string cased(const std::string& up, int mode) {  // 0 upper, 1 capitalised,
   return s;
 }
 
-}  // namespace
+// The output system, rounding and calendar a picture asks for with its
+// "::" modifiers (the first of each kind wins), and its marks and literals.
+enum class Sys { Unset, UTC, TDB, TDT };
+struct Picture {
+  Sys sys = Sys::Unset;
+  int rnd = -1;       // -1 unset, 0 truncate, 1 round
+  int calendar = -1;  // -1 unset (Gregorian), 0 Gregorian, 1 Julian, 2 mixed
+  int zoneMinutes = 0;
+  std::vector<PicItem> items;
+};
 
-bool etToPicture(double et, const std::string& pic, std::string& out) {
-  if (!epochWritable(et)) return false;
-  // Parse the picture.
+// Reads the time zone offset that may follow "::UTC" at pic[*j] ("+5",
+// "-3:30") into *minutes and moves *j past it. False with the toolkit's
+// error set when the hours pass 12 or the minutes 59.
+bool readZoneOffset(const std::string& pic, size_t* j, int* minutes) {
+  *minutes = 0;
+  size_t k = *j;
+  if (!(k < pic.size() && (pic[k] == '+' || pic[k] == '-') && k + 1 < pic.size() &&
+        std::isdigit(static_cast<unsigned char>(pic[k + 1]))))
+    return true;
+  int sign = pic[k] == '+' ? 1 : -1;
+  ++k;
+  int hh = 0, mm = 0;
+  while (k < pic.size() && std::isdigit(static_cast<unsigned char>(pic[k])))
+    hh = hh * 10 + (pic[k++] - '0');
+  if (k + 1 < pic.size() && pic[k] == ':' && std::isdigit(static_cast<unsigned char>(pic[k + 1]))) {
+    ++k;
+    while (k < pic.size() && std::isdigit(static_cast<unsigned char>(pic[k])))
+      mm = mm * 10 + (pic[k++] - '0');
+  }
+  *j = k;
+  if (hh > 12 || mm > 59) {
+    setError("SPICE(TIMEZONEERROR)",
+             "The time zone offset in the picture \"" + pic +
+                 "\" is out of range: the hours must be from 0 to 12 and the minutes "
+                 "from 0 to 59.");
+    return false;
+  }
+  *minutes = sign * (hh * 60 + mm);
+  return true;
+}
+
+// Reads a "::" modifier at pic[*i] into *p and moves *i past it. Returns
+// false when pic[*i] starts no modifier (the text is then a mark or a
+// literal); *ok turns false on a bad time zone.
+bool readModifier(const std::string& pic, size_t* i, Picture* p, bool* ok) {
+  if (pic.compare(*i, 2, "::") != 0) return false;
+  std::string rest = pic.substr(*i + 2);
+  auto starts = [&](const char* w) { return rest.compare(0, std::strlen(w), w) == 0; };
+  if (starts("UTC")) {
+    size_t j = *i + 5;
+    int zm = 0;
+    if (!readZoneOffset(pic, &j, &zm)) {
+      *ok = false;
+      return true;
+    }
+    if (p->sys == Sys::Unset) {
+      p->sys = Sys::UTC;
+      p->zoneMinutes = zm;
+    }
+    *i = j;
+    return true;
+  }
+  if (starts("TDB") || starts("TDT")) {
+    if (p->sys == Sys::Unset) p->sys = starts("TDB") ? Sys::TDB : Sys::TDT;
+    *i += 5;
+    return true;
+  }
+  if (starts("RND")) {
+    if (p->rnd < 0) p->rnd = 1;
+    *i += 5;
+    return true;
+  }
+  if (starts("TRNC")) {
+    if (p->rnd < 0) p->rnd = 0;
+    *i += 6;
+    return true;
+  }
+  if (starts("GCAL") || starts("JCAL") || starts("MCAL")) {
+    if (p->calendar < 0) p->calendar = starts("GCAL") ? 0 : starts("JCAL") ? 1 : 2;
+    *i += 6;
+    return true;
+  }
+  return false;
+}
+
+// Reads a mark at pic[*i] (the longest names are tried first, so "MONTH"
+// is not read as "MON" and a literal "TH") with the decimals a numeric mark
+// asks for with ".##", appends it and moves *i past it. False when no mark
+// starts there.
+bool readMark(const std::string& pic, size_t* i, std::vector<PicItem>* items) {
   struct Named { const char* text; Mark mark; };
   static const Named kMarks[] = {
       {"JULIAND", Mark::JulianDate}, {"WEEKDAY", Mark::WeekdayUpper}, {"Weekday", Mark::WeekdayCap},
@@ -361,99 +447,86 @@ bool etToPicture(double et, const std::string& pic, std::string& out) {
       {"YR", Mark::Yr}, {"MM", Mark::MonthNum}, {"DD", Mark::Day}, {"HR", Mark::Hour},
       {"MN", Mark::Minute}, {"SC", Mark::Second}, {"AP", Mark::Ap},
   };
-  enum class Sys { Unset, UTC, TDB, TDT };
-  Sys sys = Sys::Unset;
-  int rnd = -1;  // -1 unset, 0 truncate, 1 round
-  int calendar = -1;  // -1 unset (Gregorian), 0 Gregorian, 1 Julian, 2 mixed
-  int zoneMinutes = 0;
-  std::vector<PicItem> items;
+  for (const Named& n : kMarks) {
+    size_t len = std::strlen(n.text);
+    if (pic.compare(*i, len, n.text) != 0) continue;
+    PicItem it{n.mark, "", 0};
+    *i += len;
+    if (numericMark(n.mark) && *i + 1 < pic.size() && pic[*i] == '.' && pic[*i + 1] == '#') {
+      ++*i;
+      while (*i < pic.size() && pic[*i] == '#') {
+        ++it.decimals;
+        ++*i;
+      }
+    }
+    items->push_back(it);
+    return true;
+  }
+  return false;
+}
+
+// Parses a whole picture: modifiers, marks, and the text between them kept
+// as literals (adjacent characters in one item). UTC when no system is
+// named. False with the toolkit's error set on a bad time zone.
+bool parsePicture(const std::string& pic, Picture* p) {
   size_t i = 0;
   while (i < pic.size()) {
-    if (pic.compare(i, 2, "::") == 0) {
-      std::string rest = pic.substr(i + 2);
-      auto starts = [&](const char* w) { return rest.compare(0, std::strlen(w), w) == 0; };
-      if (starts("UTC")) {
-        size_t j = i + 5;
-        int zm = 0;
-        if (j < pic.size() && (pic[j] == '+' || pic[j] == '-') && j + 1 < pic.size() &&
-            std::isdigit(static_cast<unsigned char>(pic[j + 1]))) {
-          int sign = pic[j] == '+' ? 1 : -1;
-          ++j;
-          int hh = 0, mm = 0;
-          while (j < pic.size() && std::isdigit(static_cast<unsigned char>(pic[j]))) hh = hh * 10 + (pic[j++] - '0');
-          if (j + 1 < pic.size() && pic[j] == ':' && std::isdigit(static_cast<unsigned char>(pic[j + 1]))) {
-            ++j;
-            while (j < pic.size() && std::isdigit(static_cast<unsigned char>(pic[j]))) mm = mm * 10 + (pic[j++] - '0');
-          }
-          if (hh > 12 || mm > 59) {
-            setError("SPICE(TIMEZONEERROR)",
-                     "The time zone offset in the picture \"" + pic +
-                         "\" is out of range: the hours must be from 0 to 12 and the minutes "
-                         "from 0 to 59.");
-            return false;
-          }
-          zm = sign * (hh * 60 + mm);
-        }
-        if (sys == Sys::Unset) { sys = Sys::UTC; zoneMinutes = zm; }
-        i = j;
-        continue;
-      }
-      if (starts("TDB") || starts("TDT")) {
-        if (sys == Sys::Unset) sys = starts("TDB") ? Sys::TDB : Sys::TDT;
-        i += 5;
-        continue;
-      }
-      if (starts("RND")) { if (rnd < 0) rnd = 1; i += 5; continue; }
-      if (starts("TRNC")) { if (rnd < 0) rnd = 0; i += 6; continue; }
-      if (starts("GCAL") || starts("JCAL") || starts("MCAL")) {
-        if (calendar < 0) calendar = starts("GCAL") ? 0 : starts("JCAL") ? 1 : 2;
-        i += 6;
-        continue;
-      }
+    bool ok = true;
+    if (readModifier(pic, &i, p, &ok)) {
+      if (!ok) return false;
+      continue;
     }
-    bool found = false;
-    for (const Named& n : kMarks) {
-      size_t len = std::strlen(n.text);
-      if (pic.compare(i, len, n.text) == 0) {
-        PicItem it{n.mark, "", 0};
-        i += len;
-        if (numericMark(n.mark) && i + 1 < pic.size() && pic[i] == '.' && pic[i + 1] == '#') {
-          ++i;
-          while (i < pic.size() && pic[i] == '#') { ++it.decimals; ++i; }
-        }
-        items.push_back(it);
-        found = true;
-        break;
-      }
-    }
-    if (found) continue;
-    if (!items.empty() && items.back().mark == Mark::Literal) items.back().text += pic[i];
-    else items.push_back(PicItem{Mark::Literal, std::string(1, pic[i]), 0});
+    if (readMark(pic, &i, &p->items)) continue;
+    if (!p->items.empty() && p->items.back().mark == Mark::Literal)
+      p->items.back().text += pic[i];
+    else
+      p->items.push_back(PicItem{Mark::Literal, std::string(1, pic[i]), 0});
     ++i;
   }
-  if (sys == Sys::Unset) sys = Sys::UTC;
-  const bool round = rnd == 1;
+  if (p->sys == Sys::Unset) p->sys = Sys::UTC;
+  return true;
+}
 
-  // The time in the chosen system (TDB needs no leapseconds).
-  const Leapseconds* ls = sys == Sys::TDB ? &fallbackLeapseconds() : leapseconds();
+// The clock and calendar fields a picture is written from.
+struct PictureFields {
+  DayTime t;             // day and seconds of day, after rounding
+  int h = 0, m = 0;      // hour and minute
+  double sec = 0;        // seconds of the minute
+  double dayLen = 0;     // 86401 on a UTC day that ends with a leap second
+  double formalOut = 0;  // seconds past J2000 in the system, zone included
+  Civil c;
+};
+
+// The time et in the picture's system and zone, split into day and clock
+// (TDB needs no leapseconds). False when the leapseconds the system needs
+// are missing and the toolkit's error says so.
+bool timeInSystem(double et, const Picture& p, PictureFields* f) {
+  const Leapseconds* ls = p.sys == Sys::TDB ? &fallbackLeapseconds() : leapseconds();
   if (!ls) {
     if (!failed()) return false;
     ls = &fallbackLeapseconds();
   }
   double formal = et, leap = -1.0;
-  if (sys == Sys::UTC) {
+  if (p.sys == Sys::UTC) {
     etToUtc(*ls, et, formal, leap);
-  } else if (sys == Sys::TDT) {
+  } else if (p.sys == Sys::TDT) {
     formal = tdbToTdt(*ls, et);
   }
-  const double zone = zoneMinutes * 60.0;
-  DayTime t = splitFormal(formal, leap, sys == Sys::UTC ? ls : nullptr, zone);
-  const bool leapDay = sys == Sys::UTC && zone == 0.0 && dayEndsWithLeap(*ls, t.day);
+  const double zone = p.zoneMinutes * 60.0;
+  f->t = splitFormal(formal, leap, p.sys == Sys::UTC ? ls : nullptr, zone);
+  const bool leapDay = p.sys == Sys::UTC && zone == 0.0 && dayEndsWithLeap(*ls, f->t.day);
+  f->dayLen = leapDay ? 86401.0 : 86400.0;
+  f->formalOut = formal + zone;
+  return true;
+}
 
-  // Rounding: to the least significant clock or day component.
+// With "::RND", rounds the time to the least significant clock or day mark
+// of the picture (and its decimals), carrying into the next day; then sets
+// the hour, minute and second fields and the calendar date.
+void roundClock(const Picture& p, PictureFields* f) {
   int finest = -1;  // 0 day, 1 hour, 2 minute, 3 second
   int finestDecimals = 0;
-  for (const PicItem& it : items) {
+  for (const PicItem& it : p.items) {
     int level = -1;
     if (it.mark == Mark::Day || it.mark == Mark::Doy) level = 0;
     else if (it.mark == Mark::Hour || it.mark == Mark::Ap) level = 1;
@@ -464,48 +537,48 @@ bool etToPicture(double et, const std::string& pic, std::string& out) {
       finestDecimals = it.decimals;
     }
   }
-  const double dayLen = leapDay ? 86401.0 : 86400.0;
-  int h, m;
-  double sec;
-  bool exactClock = false;
-  long long units = 0, perSecond = 1;
-  if (round && finest >= 0) {
+  DayTime& t = f->t;
+  if (p.rnd == 1 && finest >= 0) {
     static const double kUnit[] = {86400.0, 3600.0, 60.0, 1.0};
     const int d = finestDecimals > 13 ? 13 : finestDecimals;
-    perSecond = (long long)pow10i(finest == 3 ? d : 0);
+    const long long perSecond = (long long)pow10i(finest == 3 ? d : 0);
     const double unit = kUnit[finest] / pow10i(d);
     long long k = std::llround(t.sod / unit);
-    long long dayUnits = std::llround(dayLen / unit);
+    long long dayUnits = std::llround(f->dayLen / unit);
     if (k >= dayUnits) { t.day += 1; k -= dayUnits; }
     // Whole seconds * perSecond for the clock fields.
-    units = (long long)std::llround(double(k) * unit * double(perSecond));
-    exactClock = true;
+    const long long units = (long long)std::llround(double(k) * unit * double(perSecond));
     t.sod = double(units) / double(perSecond);
-  }
-  if (exactClock) {
     const long long hourU = 3600 * perSecond, minU = 60 * perSecond;
     long long hh = units / hourU;
     if (hh > 23) hh = 23;
     long long mm = (units - hh * hourU) / minU;
     if (mm > 59) mm = 59;
-    h = int(hh);
-    m = int(mm);
-    sec = double(units - hh * hourU - mm * minU) / double(perSecond);
+    f->h = int(hh);
+    f->m = int(mm);
+    f->sec = double(units - hh * hourU - mm * minU) / double(perSecond);
   } else {
-    h = t.h;
-    m = t.m;
-    sec = t.sec;
+    f->h = t.h;
+    f->m = t.m;
+    f->sec = t.sec;
   }
-  const bool julian = calendar == 1 || (calendar == 2 && t.day < kGregorianStart);
-  const Civil c = julian ? julianCalendarFromDay(t.day) : civilFromDay(t.day);
-  const double formalOut = formal + zone;
+  const bool julian = p.calendar == 1 || (p.calendar == 2 && t.day < kGregorianStart);
+  f->c = julian ? julianCalendarFromDay(t.day) : civilFromDay(t.day);
+}
 
+// Writes the picture's items from the fields; trailing blanks are dropped.
+std::string writePicture(const Picture& p, const PictureFields& f) {
+  const bool round = p.rnd == 1;
+  const DayTime& t = f.t;
+  const Civil& c = f.c;
+  const int h = f.h, m = f.m;
+  const double sec = f.sec, dayLen = f.dayLen, formalOut = f.formalOut;
   auto numeric = [&](double v, int width, int decimals, bool spacePad) {
     return fmtComponent(v, width, decimals, spacePad, round);
   };
   std::string s;
   char buf[64];
-  for (const PicItem& it : items) {
+  for (const PicItem& it : p.items) {
     switch (it.mark) {
       case Mark::Literal: s += it.text; break;
       case Mark::Year: {
@@ -562,7 +635,19 @@ bool etToPicture(double et, const std::string& pic, std::string& out) {
     }
   }
   while (!s.empty() && s.back() == ' ') s.pop_back();  // trailing blanks are not kept
-  out = s;
+  return s;
+}
+
+}  // namespace
+
+bool etToPicture(double et, const std::string& pic, std::string& out) {
+  if (!epochWritable(et)) return false;
+  Picture picture;
+  if (!parsePicture(pic, &picture)) return false;
+  PictureFields fields;
+  if (!timeInSystem(et, picture, &fields)) return false;
+  roundClock(picture, &fields);
+  out = writePicture(picture, fields);
   return true;
 }
 
