@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace spice {
@@ -259,13 +260,21 @@ bool checkRanges(const ParsedTime& t, bool ampm, Failure& f) {
 }
 
 // ---- General forms -----------------------------------------------------------
-bool parseGeneral(const std::string& s, ParsedTime& out, Failure& f) {
-  std::vector<Tok> toks;
-  if (!tokenize(s, toks, f)) return false;
+// The words of a general time string: what they set besides the fields of
+// the parsed time, and where the era and month words stand.
+struct GeneralWords {
   bool haveSystem = false, haveZone = false, ampm = false, pm = false;
   int era = 0;  // 0 none, 1 A.D., -1 B.C.
   size_t eraTok = 0;
   int monthTok = -1;
+};
+
+// Reads every word of the string: "JD", the time system with a "UTC+h:m"
+// offset, a US time zone, the era, A.M./P.M., a month (sets out.month) and
+// weekdays (ignored). A word given twice, or one that is none of these, is
+// an error naming it.
+bool readWords(const std::string& s, std::vector<Tok>& toks, ParsedTime& out, GeneralWords& g,
+               Failure& f) {
   auto duplicate = [&](const Tok& t) {
     return unparsed(f, "The substring \"" + s.substr(t.pos, t.text.size()) +
                            "\" is a duplicate modifier of the input string: '" +
@@ -280,8 +289,8 @@ bool parseGeneral(const std::string& s, ParsedTime& out, Failure& f) {
       if (out.julianDate) return duplicate(t);
       out.julianDate = true;
     } else if (w == "UTC" || w == "TDB" || w == "TDT") {
-      if (haveSystem) return duplicate(t);
-      haveSystem = true;
+      if (g.haveSystem) return duplicate(t);
+      g.haveSystem = true;
       out.system = w == "UTC" ? ParsedTime::System::UTC
                    : w == "TDB" ? ParsedTime::System::TDB
                                 : ParsedTime::System::TDT;
@@ -302,25 +311,25 @@ bool parseGeneral(const std::string& s, ParsedTime& out, Failure& f) {
           return false;
         }
         out.zoneMinutes = sign * (hours * 60 + minutes);
-        haveZone = true;
+        g.haveZone = true;
       }
     } else if (w == "PST" || w == "PDT" || w == "MST" || w == "MDT" || w == "CST" ||
                w == "CDT" || w == "EST" || w == "EDT") {
-      if (haveZone || haveSystem) return duplicate(t);
-      haveZone = haveSystem = true;
+      if (g.haveZone || g.haveSystem) return duplicate(t);
+      g.haveZone = g.haveSystem = true;
       int base = w[0] == 'P' ? -8 : w[0] == 'M' ? -7 : w[0] == 'C' ? -6 : -5;
       out.zoneMinutes = (base + (w[1] == 'D' ? 1 : 0)) * 60;
     } else if (w == "AD" || w == "BC") {
-      if (era) return duplicate(t);
-      era = w == "AD" ? 1 : -1;
-      eraTok = i;
+      if (g.era) return duplicate(t);
+      g.era = w == "AD" ? 1 : -1;
+      g.eraTok = i;
     } else if (w == "AM" || w == "PM") {
-      if (ampm) return duplicate(t);
-      ampm = true;
-      pm = w == "PM";
+      if (g.ampm) return duplicate(t);
+      g.ampm = true;
+      g.pm = w == "PM";
     } else if (int m = prefixOf(w, kMonths, 12)) {
-      if (monthTok >= 0) return duplicate(t);
-      monthTok = int(i);
+      if (g.monthTok >= 0) return duplicate(t);
+      g.monthTok = int(i);
       out.month = m;
     } else if (prefixOf(w, kWeekdays, 7)) {
       // weekdays are allowed and ignored
@@ -330,8 +339,16 @@ bool parseGeneral(const std::string& s, ParsedTime& out, Failure& f) {
                          marked(s, t.pos, 1) + "\"");
     }
   }
-  // Time of day: N:N[:N].
-  bool haveClock = false;
+  return true;
+}
+
+// Reads the time of day, N:N[:N], into out's hour, minute and second (a
+// decimal minute without seconds gives the seconds) and marks its tokens
+// used. Only one time of day is allowed, and only the last of its numbers
+// may be decimal.
+bool readClock(const std::string& s, std::vector<Tok>& toks, ParsedTime& out, bool& haveClock,
+               Failure& f) {
+  haveClock = false;
   for (size_t i = 0; i + 2 < toks.size(); ++i) {
     if (toks[i].used || toks[i].type != TokType::Num || toks[i + 1].text != ":" ||
         toks[i + 2].type != TokType::Num)
@@ -358,29 +375,102 @@ bool parseGeneral(const std::string& s, ParsedTime& out, Failure& f) {
       out.second = minuteFrac * 60.0;
     }
   }
-  // Era: the year is the number next to it.
-  int eraYearTok = -1;
-  if (era) {
-    if (eraTok > 0 && toks[eraTok - 1].type == TokType::Num) eraYearTok = int(eraTok - 1);
-    else if (eraTok + 1 < toks.size() && toks[eraTok + 1].type == TokType::Num) eraYearTok = int(eraTok + 1);
-    if (eraYearTok < 0)
-      return unparsed(f, "The era marker in \"" + s + "\" is not next to a year.");
-    if (toks[size_t(eraYearTok)].used) {
-      // The number next to the era belongs to the time of day: two years.
-      const Tok& a = toks[size_t(eraYearTok)];
-      const Tok* other = nullptr;
-      for (const Tok& t : toks)
-        if (t.type == TokType::Num && !t.used && t.text.size() >= 3) other = &t;
-      std::string o = other ? other->text : std::string("?");
-      std::string m = s;
-      if (other) m = marked(m, other->pos, other->text.size());
-      size_t shift = other && other->pos < a.pos ? 2 : 0;
-      m = marked(m, a.pos + shift, a.text.size());
-      return unparsed(f, "Two substrings indicating a calendar year were identified in the input "
-                         "time string <" + a.text + "> and <" + o + ">: \" " + m + "\"");
-    }
+  return true;
+}
+
+// Finds the year an era word belongs to: the number just before it, else
+// just after it (*eraYearTok, -1 without an era). That number must not be
+// part of the time of day, which would make two years.
+bool findEraYear(const std::string& s, const std::vector<Tok>& toks, const GeneralWords& g,
+                 int& eraYearTok, Failure& f) {
+  eraYearTok = -1;
+  if (!g.era) return true;
+  const size_t eraTok = g.eraTok;
+  if (eraTok > 0 && toks[eraTok - 1].type == TokType::Num)
+    eraYearTok = int(eraTok - 1);
+  else if (eraTok + 1 < toks.size() && toks[eraTok + 1].type == TokType::Num)
+    eraYearTok = int(eraTok + 1);
+  if (eraYearTok < 0) return unparsed(f, "The era marker in \"" + s + "\" is not next to a year.");
+  if (toks[size_t(eraYearTok)].used) {
+    // The number next to the era belongs to the time of day: two years.
+    const Tok& a = toks[size_t(eraYearTok)];
+    const Tok* other = nullptr;
+    for (const Tok& t : toks)
+      if (t.type == TokType::Num && !t.used && t.text.size() >= 3) other = &t;
+    std::string o = other ? other->text : std::string("?");
+    std::string m = s;
+    if (other) m = marked(m, other->pos, other->text.size());
+    size_t shift = other && other->pos < a.pos ? 2 : 0;
+    m = marked(m, a.pos + shift, a.text.size());
+    return unparsed(f,
+                    "Two substrings indicating a calendar year were identified in the input "
+                    "time string <" +
+                        a.text + "> and <" + o + ">: \" " + m + "\"");
   }
-  // Remaining numbers and separators make the date.
+  return true;
+}
+
+// The date of a string with a month word: the two numbers left are the day
+// and the year, told apart by the era, by which one cannot be a day, or
+// else by order ("77 JUL 1" is year, month, day).
+bool readMonthDate(const std::string& s, const std::vector<Tok>& toks,
+                   const std::vector<size_t>& nums, int monthTok, int eraYearTok, bool eraSet,
+                   ParsedTime& out, Failure& f, const std::function<bool(size_t)>& meaningless) {
+  if (nums.size() != 2) {
+    if (nums.size() > 2) return meaningless(nums[2]);
+    return unparsed(f, "The input string \"" + s + "\" does not give both a day and a year.");
+  }
+  const Tok& a = toks[nums[0]];
+  const Tok& b = toks[nums[1]];
+  bool aYear;
+  if (eraYearTok >= 0)
+    aYear = size_t(eraYearTok) == nums[0];
+  else if (a.text.size() >= 3 || a.value > 31)
+    aYear = true;
+  else if (b.text.size() >= 3 || b.value > 31)
+    aYear = false;
+  else
+    aYear = nums[0] < size_t(monthTok);  // "77 JUL 1"
+  const Tok& y = aYear ? a : b;
+  const Tok& d = aYear ? b : a;
+  out.year = expandYear(y, eraSet);
+  out.day = int(d.value);
+  return true;
+}
+
+// The date of a string of numbers only: year // day of year, or three
+// numbers with the year first or last (three digits or the era's number).
+bool readNumericDate(const std::vector<Tok>& toks, const std::vector<size_t>& nums,
+                     bool doubleSlash, int eraYearTok, bool eraSet, ParsedTime& out,
+                     const std::function<bool(size_t)>& meaningless) {
+  if (nums.size() == 2 && doubleSlash) {
+    out.year = expandYear(toks[nums[0]], eraSet);
+    out.dayOfYear = true;
+    out.day = int(toks[nums[1]].value);
+  } else if (nums.size() == 3) {
+    const Tok& a = toks[nums[0]];
+    const Tok& c = toks[nums[2]];
+    if (a.text.size() >= 3 || (eraYearTok >= 0 && size_t(eraYearTok) == nums[0])) {
+      out.year = expandYear(a, eraSet);
+      out.month = int(toks[nums[1]].value);
+      out.day = int(c.value);
+    } else if (c.text.size() >= 3 || (eraYearTok >= 0 && size_t(eraYearTok) == nums[2])) {
+      out.month = int(a.value);
+      out.day = int(toks[nums[1]].value);
+      out.year = expandYear(c, eraSet);
+    } else {
+      return meaningless(nums[2]);
+    }
+  } else {
+    return meaningless(nums.size() > 1 ? nums[1] : nums[0]);
+  }
+  return true;
+}
+
+// Reads the date from the numbers no word or time of day took, or the
+// single number of a Julian date.
+bool readDate(const std::string& s, std::vector<Tok>& toks, const GeneralWords& g, int eraYearTok,
+              bool haveClock, ParsedTime& out, Failure& f) {
   std::vector<size_t> nums;
   bool doubleSlash = false;
   for (size_t i = 0; i < toks.size(); ++i) {
@@ -390,7 +480,7 @@ bool parseGeneral(const std::string& s, ParsedTime& out, Failure& f) {
   }
   if (nums.empty() && !haveClock)
     return unparsed(f, "No numeric components were supplied in the time string.");
-  auto meaningless = [&](size_t k) {
+  std::function<bool(size_t)> meaningless = [&](size_t k) {
     const Tok& t = toks[k];
     if (t.dot)
       return unparsed(f, "The meaning of the decimal number <" + t.text +
@@ -405,58 +495,37 @@ bool parseGeneral(const std::string& s, ParsedTime& out, Failure& f) {
                        "have; a year before 1 A.D. is written with B.C.: \"" +
                            marked(s, toks[0].pos, 1) + "\"");
   if (out.julianDate) {
-    if (nums.size() != 1 || haveClock || monthTok >= 0)
+    if (nums.size() != 1 || haveClock || g.monthTok >= 0)
       return unparsed(f, "A Julian date must be a single number: \"" + s + "\"");
     out.jd = toks[nums[0]].value;
     return true;
   }
   for (size_t k : nums)
     if (toks[k].dot) return meaningless(k);
-  bool eraSet = era != 0;
-  if (monthTok >= 0) {
-    if (nums.size() != 2) {
-      if (nums.size() > 2) return meaningless(nums[2]);
-      return unparsed(f, "The input string \"" + s + "\" does not give both a day and a year.");
-    }
-    const Tok& a = toks[nums[0]];
-    const Tok& b = toks[nums[1]];
-    bool aYear;
-    if (eraYearTok >= 0) aYear = size_t(eraYearTok) == nums[0];
-    else if (a.text.size() >= 3 || a.value > 31) aYear = true;
-    else if (b.text.size() >= 3 || b.value > 31) aYear = false;
-    else aYear = nums[0] < size_t(monthTok);  // "77 JUL 1"
-    const Tok& y = aYear ? a : b;
-    const Tok& d = aYear ? b : a;
-    out.year = expandYear(y, eraSet);
-    out.day = int(d.value);
-  } else {
-    if (nums.size() == 2 && doubleSlash) {
-      out.year = expandYear(toks[nums[0]], eraSet);
-      out.dayOfYear = true;
-      out.day = int(toks[nums[1]].value);
-    } else if (nums.size() == 3) {
-      const Tok& a = toks[nums[0]];
-      const Tok& c = toks[nums[2]];
-      if (a.text.size() >= 3 || (eraYearTok >= 0 && size_t(eraYearTok) == nums[0])) {
-        out.year = expandYear(a, eraSet);
-        out.month = int(toks[nums[1]].value);
-        out.day = int(c.value);
-      } else if (c.text.size() >= 3 || (eraYearTok >= 0 && size_t(eraYearTok) == nums[2])) {
-        out.month = int(a.value);
-        out.day = int(toks[nums[1]].value);
-        out.year = expandYear(c, eraSet);
-      } else {
-        return meaningless(nums[2]);
-      }
-    } else {
-      return meaningless(nums.size() > 1 ? nums[1] : nums[0]);
-    }
-  }
-  if (era < 0) out.year = 1 - out.year;
-  if (ampm) {
+  bool eraSet = g.era != 0;
+  if (g.monthTok >= 0)
+    return readMonthDate(s, toks, nums, g.monthTok, eraYearTok, eraSet, out, f, meaningless);
+  return readNumericDate(toks, nums, doubleSlash, eraYearTok, eraSet, out, meaningless);
+}
+
+bool parseGeneral(const std::string& s, ParsedTime& out, Failure& f) {
+  std::vector<Tok> toks;
+  if (!tokenize(s, toks, f)) return false;
+  GeneralWords g;
+  if (!readWords(s, toks, out, g, f)) return false;
+  bool haveClock = false;
+  if (!readClock(s, toks, out, haveClock, f)) return false;
+  int eraYearTok = -1;
+  if (!findEraYear(s, toks, g, eraYearTok, f)) return false;
+  if (!readDate(s, toks, g, eraYearTok, haveClock, out, f)) return false;
+  if (out.julianDate) return true;
+  // The era's year counts back from 1 A.D., and a 12-hour clock becomes a
+  // 24-hour one once its range is checked.
+  if (g.era < 0) out.year = 1 - out.year;
+  if (g.ampm) {
     if (!checkRanges(out, true, f)) return false;
     if (out.hour == 12) out.hour = 0;
-    if (pm) out.hour += 12;
+    if (g.pm) out.hour += 12;
   }
   return true;
 }
