@@ -83,109 +83,128 @@ const char* shapesBusyMessage() {
   return nullptr;
 }
 
-bool loadMissionPackage(const char* path) {
-  if (!path) path = "";
-  printf("LOADING MISSION FILE %s\n", path);
-  if (strlen(path) > 255) {
-    showAlertf("The path of the mission package is longer than 255 characters:\n%s", path);
-    return false;
-  }
-  // The long jobs read the current shapes while they run; a new mission
-  // releases them.
-  if (const char* busy = shapesBusyMessage()) {
-    showAlertf("%s", busy);
-    return false;
-  }
-  char directory[256];
-  missionDirectory(path, directory, sizeof directory);
-  printf("Current mission's path: %s\n", directory);
+namespace {
 
-  // Read and check everything before the scene changes.
-  if (!file_exists(path)) {
-    showAlertf("Cannot open the mission package %s", path);
+// A new mission is refused while a long job reads the current shapes that
+// a new mission releases, and when its path does not fit the scene's path
+// fields.
+bool missionMayLoad(const char* path, std::string* error) {
+  char text[2048];
+  if (strlen(path) > 255) {
+    snprintf(text, sizeof text,
+             "The path of the mission package is longer than 255 characters:\n%s", path);
+    *error = text;
     return false;
   }
+  if (const char* busy = shapesBusyMessage()) {
+    *error = busy;
+    return false;
+  }
+  return true;
+}
+
+// Reads and checks the package file into *pkg, then makes the camera vectors
+// that the view and the renders would read differently agree before anything
+// uses them; what was changed is told in *cameraNotes (empty when nothing),
+// for the user once all is loaded.
+bool readPackage(const char* path, missionPackage* pkg, std::string* cameraNotes,
+                 std::string* error) {
+  if (!file_exists(path)) {
+    *error = std::string("Cannot open the mission package ") + path;
+    return false;
+  }
+  const std::string prefix = std::string("Mission package ") + path + ": ";
   char* text = bufferFromFile(path);
   if (!text) {
     printf("File is empty\n");
-    showAlertf("Mission package %s: %s", path, "the file is empty");
+    *error = prefix + "the file is empty";
     return false;
   }
-  std::unique_ptr<missionPackage> pkg(new missionPackage);
-  char error[512];
-  bool ok = parseMissionPackage(text, pkg.get(), error, sizeof error);
+  char why[512];
+  bool ok = parseMissionPackage(text, pkg, why, sizeof why);
   free(text);
   if (!ok) {
-    showAlertf("Mission package %s: %s", path, error);
+    *error = prefix + why;
     return false;
   }
-  // Camera vectors the view and the renders would read differently are made
-  // to agree before anything uses them; the user is told once all is loaded.
-  std::string cameraNotes;
+  cameraNotes->clear();
   for (int i = 0; i < pkg->nbInstruments; i++) {
-    std::string note, why;
-    if (!consistentCameraVectors(&pkg->instruments[i], &note, &why)) {
-      showAlertf("Mission package %s: %s", path, why.c_str());
+    std::string note, reason;
+    if (!consistentCameraVectors(&pkg->instruments[i], &note, &reason)) {
+      *error = prefix + reason;
       return false;
     }
-    if (!note.empty()) cameraNotes += (cameraNotes.empty() ? "" : "\n\n") + note;
+    if (!note.empty()) *cameraNotes += (cameraNotes->empty() ? "" : "\n\n") + note;
   }
-  const missionPackage& p = *pkg;
-  printf("- Loading mission: %s\n", p.mission);
+  return true;
+}
 
+// Loads every object's shape and its map into *shapes. A shape that cannot
+// be loaded fails the whole mission, naming its key; the shapes loaded so far
+// are released.
+bool loadObjectShapes(const char* path, const missionPackage& p, std::vector<shapeModel>* shapes,
+                      std::string* error) {
   printf("OBJECTS\n");
-  std::vector<shapeModel> shapes(p.nbObjects);
+  shapes->assign(p.nbObjects, shapeModel());
+  std::vector<shapeModel>& loaded = *shapes;
   for (int n = 0; n < p.nbObjects; n++) {
     printf("- Object #%i/%i\n", n, p.nbObjectElements);
     printf("  - shape: %s\n", p.objects[n].shape);
     std::string why;
-    shapes[n] = loadShape(p.objects[n].shape, &why);
-    if (!isShapeLoaded(shapes[n])) {
+    loaded[n] = loadShape(p.objects[n].shape, &why);
+    if (!isShapeLoaded(loaded[n])) {
       char what[1024];
       snprintf(what, sizeof what, "the shape of key \"objects[%i]/shape\" cannot be loaded: %s",
                n, why.c_str());
-      showAlertf("Mission package %s: %s", path, what);
-      for (int k = 0; k <= n; k++) freeShape(&shapes[k]);
+      *error = std::string("Mission package ") + path + ": " + what;
+      for (int k = 0; k <= n; k++) freeShape(&loaded[k]);
       return false;
     }
-    buildMap(&shapes[n]);
-    float offset = n == 0 ? 0.0f : 2.0f * shapes[n - 1].maxY;
+    buildMap(&loaded[n]);
+    float offset = n == 0 ? 0.0f : 2.0f * loaded[n - 1].maxY;
     printf("  - distance: %.3f km\n", offset);
     printf("  - SPICE name: %s\n", p.objects[n].spiceName);
     printf("  - SPICE fixed frame: %s\n", p.objects[n].fixedFrame);
     printf("\n");
   }
+  return true;
+}
 
+// Loads the package's meta-kernel (*loaded tells whether it did). A missing
+// file is only reported on standard output: the mission then loads without
+// kernel. A meta-kernel that fails keeps what it loaded before the failure,
+// and files it shares with the current mission are now recorded as its own:
+// everything goes back to the kernels loaded before it, and *error holds the
+// toolkit's long message.
+bool loadMetaKernel(const missionPackage& p, bool* loaded, std::string* error) {
   printf("SPACECRAFT\n");
   printf("  - SPICE name: %s\n", p.scName);
   printf("  - SPICE fixed frame: %s\n", p.scFrame);
   printf("  - SPICE meta kernel: %s\n", p.metaKernel);
-  bool kernelLoaded = false;
-  if (file_exists(p.metaKernel)) {
-    // A meta-kernel that fails keeps what it loaded before the failure, and
-    // files it shares with the current mission are now recorded as its own:
-    // everything goes back to the kernels loaded before it.
-    const spice::KernelSnapshot before = spice::saveKernels();
-    spiceErrorSettings();
-    furnsh_c(p.metaKernel);
-    if (failed_c()) {
-      char message[2048];
-      spiceLongMessage(message, sizeof message);
-      printf("%s\n", message);
-      reset_c();
-      spice::restoreKernels(before);
-      _sceneDialogs.alert(message);
-      for (shapeModel& s : shapes) freeShape(&s);
-      return false;
-    }
-    kernelLoaded = true;
-  } else {
+  *loaded = false;
+  if (!file_exists(p.metaKernel)) {
     printf(">> ERROR: SPICE kernel cannot be loaded, check if file exist.\n");
+    return true;
   }
+  const spice::KernelSnapshot before = spice::saveKernels();
+  spiceErrorSettings();
+  furnsh_c(p.metaKernel);
+  if (failed_c()) {
+    char message[2048];
+    spiceLongMessage(message, sizeof message);
+    printf("%s\n", message);
+    reset_c();
+    spice::restoreKernels(before);
+    *error = message;
+    return false;
+  }
+  *loaded = true;
+  return true;
+}
 
-  // Everything is read. The new mission's cameras: one per instrument, or
-  // without instruments a plain free one, as the view still needs a camera.
-  TrackBallCamera* cameras[MAX_CAMERAS] = {};
+// The new mission's cameras: one per instrument, or without instruments a
+// plain free one, as the view still needs a camera.
+void makeCameras(const missionPackage& p, TrackBallCamera* cameras[MAX_CAMERAS]) {
   for (int i = 0; i < p.nbInstruments; i++) {
     const missionInstrument& m = p.instruments[i];
     TrackBallCamera* cam = new TrackBallCamera();
@@ -201,10 +220,12 @@ bool loadMissionPackage(const char* path) {
     cameras[i] = cam;
   }
   if (p.nbInstruments == 0) cameras[0] = new TrackBallCamera();
+}
 
-  // The scene takes the new mission in place of the one it releases.
-  releaseMission(cameras);
-  snprintf(_currentMissionPath, sizeof _currentMissionPath, "%s", directory);
+// The scene's objects become the package's, laid out side by side; the
+// first one is the active object and the working shape (an empty shape
+// when the package has no body).
+void installObjects(const missionPackage& p, const std::vector<shapeModel>& shapes) {
   rebuildObjectMenu(p);
   for (int n = 0; n < p.nbObjects; n++) {
     missionObject& o = _missionObjects[n];
@@ -218,11 +239,11 @@ bool loadMissionPackage(const char* path) {
   _shapeDefault = _missionObjects[0].shape;
   _currentActiveObject = 0;
   _maxRadius = layoutMissionObjects(_missionObjects, _nbMissionObjects);
+}
 
-  snprintf(_spiceK.scName, sizeof _spiceK.scName, "%s", p.scName);
-  snprintf(_spiceK.scFrame, sizeof _spiceK.scFrame, "%s", p.scFrame);
-  if (kernelLoaded) _isSpiceLoaded = true;
-
+// The scene's cameras become the new ones, with their menus; the first is
+// current. Each instrument's camera is told on standard output.
+void installCameras(const missionPackage& p, TrackBallCamera* const* cameras) {
   printf("\n");
   printf("  - Cameras:\n");
   for (int i = 0; i < MAX_CAMERAS; i++) _cameras[i] = cameras[i];
@@ -243,8 +264,11 @@ bool loadMissionPackage(const char* path) {
     printf("\n");
   }
   printf("\n");
-
   _currentCamera = 0;
+}
+
+// The package's default time and movie times become the scene's.
+void installDefaultTimes(const missionPackage& p) {
   snprintf(_defaultTime, sizeof _defaultTime, "%s", p.defaultTime);
   printf("  - default time: %s\n", _defaultTime);
   snprintf(_defaultMovieStartTime, sizeof _defaultMovieStartTime, "%s", p.defaultMovieStartTime);
@@ -253,6 +277,55 @@ bool loadMissionPackage(const char* path) {
   printf("  - default movie end time: %s\n", _defaultMovieEndTime);
   _defaultMovieStep = p.defaultMovieStep;
   printf("  - default movie step: %i seconds\n", _defaultMovieStep);
+}
+
+}  // namespace
+
+bool loadMissionPackage(const char* path) {
+  if (!path) path = "";
+  printf("LOADING MISSION FILE %s\n", path);
+  std::string error;
+  if (!missionMayLoad(path, &error)) {
+    showAlertf("%s", error.c_str());
+    return false;
+  }
+  char directory[256];
+  missionDirectory(path, directory, sizeof directory);
+  printf("Current mission's path: %s\n", directory);
+
+  // Read and check everything before the scene changes.
+  std::unique_ptr<missionPackage> pkg(new missionPackage);
+  std::string cameraNotes;
+  if (!readPackage(path, pkg.get(), &cameraNotes, &error)) {
+    showAlertf("%s", error.c_str());
+    return false;
+  }
+  const missionPackage& p = *pkg;
+  printf("- Loading mission: %s\n", p.mission);
+  std::vector<shapeModel> shapes;
+  if (!loadObjectShapes(path, p, &shapes, &error)) {
+    showAlertf("%s", error.c_str());
+    return false;
+  }
+  bool kernelLoaded = false;
+  if (!loadMetaKernel(p, &kernelLoaded, &error)) {
+    for (shapeModel& s : shapes) freeShape(&s);
+    _sceneDialogs.alert(error.c_str());
+    return false;
+  }
+
+  // Everything is read: the scene takes the new mission in place of the one
+  // it releases.
+  TrackBallCamera* cameras[MAX_CAMERAS] = {};
+  makeCameras(p, cameras);
+  releaseMission(cameras);
+  snprintf(_currentMissionPath, sizeof _currentMissionPath, "%s", directory);
+  installObjects(p, shapes);
+  snprintf(_spiceK.scName, sizeof _spiceK.scName, "%s", p.scName);
+  snprintf(_spiceK.scFrame, sizeof _spiceK.scFrame, "%s", p.scFrame);
+  if (kernelLoaded) _isSpiceLoaded = true;
+  installCameras(p, cameras);
+  installDefaultTimes(p);
 
   _movieWasStarted = false;
   _isMissionLoaded = true;
