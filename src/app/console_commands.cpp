@@ -239,7 +239,7 @@ int cmdCam(int n, char** w) {
       _camera->position = p;
       _spiceK.aimPoint = a;
       _spiceK.camUp = u;
-      _zoom = z;
+      setZoom(z);
       reply("; camera loaded");
     } else {
       reply("; Err: cannot read a camera from cam.txt");
@@ -604,7 +604,7 @@ int cmdZoom(int n, char** w) {
     reply("; Err: zoom must be between %g and %g", kMinZoom, kMaxZoom);
     return kDone;
   }
-  _zoom = z;
+  setZoom(z);
   return kDone;
 }
 

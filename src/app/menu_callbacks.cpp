@@ -187,7 +187,7 @@ void cb_showSlopes(Fl_Widget*, void*) { switchColourMode(modeSlopes); }
 
 void cb_proj(Fl_Widget*, void* data) {
   const int d = dataOf(data);
-  _zoom = 1;
+  setZoom(1);
   _shiftShape = vect{0, 0, 0};
   if (d == 0) {
     _showMap = false;

@@ -191,7 +191,7 @@ int handleViewEvent(OpenGL_Box* box, int event) {
     case FL_KEYDOWN:
       return handleKey(box, event);
     case FL_MOUSEWHEEL:
-      _zoom = zoomAfterWheel(_zoom, Fl::event_dy(), _zoomFactor);
+      setZoom(zoomAfterWheel(_zoom, Fl::event_dy(), _zoomFactor));
       box->redraw();
       return 1;
     default:

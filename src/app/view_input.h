@@ -8,12 +8,9 @@
 // controls open (scrubbing in the bottom strip, the lowest 29 pixel rows).
 #pragma once
 
-class OpenGL_Box;
+#include "scene/scene_globals.h"  // kMinZoom, kMaxZoom
 
-// Bounds of the zoom: the wheel never takes it to zero or below, nor so far
-// in that the view becomes useless.
-constexpr float kMinZoom = 0.05f;
-constexpr float kMaxZoom = 1000.0f;
+class OpenGL_Box;
 
 // The view's event handler (OpenGL_Box::handle calls it through the view's
 // hook). Returns 1 when the event was used; events passed on return what

@@ -20,7 +20,7 @@ void resetFreeViewFrame() {
       _markers[k] = rotateVecAxis(_markers[k], _Z, -_rotation);
   }
   _rotation = 0;
-  _zoom = 1;
+  setZoom(1);
 }
 
 void resetFrame() {

@@ -337,7 +337,7 @@ int spiceInit(char* time) {
   // Coverage, colours, the spacecraft view, the picked point.
   if (_showObservedFacets) _updateCoverage = true;
   sceneUpdateColors();
-  _zoom = 1.0f;
+  setZoom(1.0f);
   _timeSet = true;
   if (_camera) _camera->dragged = false;
   if (_dispCoordinates) sceneGetLocalInformation();

@@ -1,5 +1,7 @@
 #include "scene/scene_globals.h"
 
+#include <cmath>
+
 #include "scene/camera.h"
 
 missionObject _missionObjects[MAX_MISSION_OBJECTS];
@@ -48,10 +50,17 @@ char** _textureFiles = nullptr;
 movieState _movie;
 bool _movieWasStarted = false;
 
+void setZoom(float zoom) {
+  if (std::isnan(zoom)) return;
+  if (zoom < kMinZoom) zoom = kMinZoom;
+  if (zoom > kMaxZoom) zoom = kMaxZoom;
+  _zoom = zoom;
+}
+
 void setSceneDefaults() {
   _rotation = 0.0f;
   _sunElev = 0.0f;
-  _zoom = 1.0f;
+  setZoom(1.0f);
   _nbCamerasLoaded = 0;
   // The free camera the view starts with, before any mission gives its
   // own: one object of this file, set back to its defaults each time.

@@ -95,7 +95,16 @@ extern bool _showObservedFacets;
 extern bool _dispCoordinates;
 
 // ---- Free view state the scene resets --------------------------------------
-extern float _zoom;
+extern float _zoom;  // written through setZoom only
+
+// Bounds of the zoom: never zero or below, nor so far in that the view
+// becomes useless.
+constexpr float kMinZoom = 0.05f;
+constexpr float kMaxZoom = 1000.0f;
+
+// Sets the view's zoom, held within [kMinZoom, kMaxZoom]; a NaN keeps the
+// zoom it had.
+void setZoom(float zoom);
 extern vect _X, _Y, _Z;            // body axes of the free view
 extern vect _shiftShape;           // pan
 extern float _rotation;            // accumulated spin about _Z, degrees

@@ -133,13 +133,13 @@ void cb_FoV(Fl_Widget*, void* data) {
   const int previousIndex = _currentCamera;
   TrackBallCamera* const previousCamera = _camera;
   const float previousZoom = _zoom;
-  _zoom = 1.0f;
+  setZoom(1.0f);
   _currentCamera = index;
   _camera = cam;
   if (_timeSet && !spiceInit(_spiceK.timeString)) {
     _currentCamera = previousIndex;
     _camera = previousCamera;
-    _zoom = previousZoom;
+    setZoom(previousZoom);
     tickCameraItem(previousIndex);
     return;
   }

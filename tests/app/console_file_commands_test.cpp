@@ -122,6 +122,22 @@ TEST_F(ConsoleFiles, CameraSavedAndLoadedBack) {
   EXPECT_FLOAT_EQ(_zoom, 1.75f);
 }
 
+// A camera file's zoom goes through the one zoom writer: held within the
+// zoom's bounds (a zoom of 0 or below would leave no view).
+TEST_F(ConsoleFiles, CameraFileZoomHeldWithinTheZoomsBounds) {
+  struct zoomCase {
+    const char* zoom;
+    float loaded;
+  } cases[] = {{"0", kMinZoom}, {"-2", kMinZoom}, {"1e6", kMaxZoom}, {"2.5", 2.5f}};
+  for (const zoomCase& c : cases) {
+    ASSERT_TRUE(dir.write("cam.txt", std::string("1 2 3\n0 0 0\n0 0 1\n") + c.zoom + "\n"));
+    _zoom = 1;
+    EXPECT_EQ(console_eval("cam load"), 0);
+    EXPECT_STREQ(_console[8], "; camera loaded") << c.zoom;
+    EXPECT_FLOAT_EQ(_zoom, c.loaded) << c.zoom;
+  }
+}
+
 TEST_F(ConsoleFiles, BadCameraFileChangesNothing) {
   _zoom = 2;
   for (const char* text : {"1 2 3\n4 5 6\n", "1 2 3\n4 5 6\n7 8 nan\n1\n", "a b c\n"}) {
