@@ -100,13 +100,6 @@ void recolor() {
   if (_consoleHooks.updateColors) _consoleHooks.updateColors();
 }
 
-// The working shape is a copy of object 0's record: it is taken afresh before
-// every command (a shape loaded since, the gravity arrays, the graticule
-// spacing) and after the commands that change the record.
-void refreshWorkingShape() {
-  if (_nbMissionObjects > 0) _shape = _missionObjects[0].shape;
-}
-
 bool activeObjectValid() {
   return _currentActiveObject >= 0 && _currentActiveObject < _nbMissionObjects &&
          _currentActiveObject < MAX_MISSION_OBJECTS;

@@ -286,7 +286,7 @@ void cb_loadShape(Fl_Widget*, void*) {
   freeShape(&A.shape);
   A.shape = loaded;
   buildMap(&A.shape);
-  if (workingWasA || _currentActiveObject == 0) _shape = A.shape;
+  if (workingWasA || _currentActiveObject == 0) refreshWorkingShape(_currentActiveObject);
   if (defaultWasA) _shapeDefault = A.shape;
 
   _isImageLoaded = false;

@@ -422,8 +422,7 @@ void OpenGL_Box::draw() {
   if (regular) movieTime();
 
   if (_showMap) {
-    if (_currentActiveObject >= 0 && _currentActiveObject < _nbMissionObjects)
-      _shape = _missionObjects[_currentActiveObject].shape;
+    refreshWorkingShape(_currentActiveObject);
     glViewport(0, 0, W, H);
     if (_mapType >= 1 && _mapType <= 4) {
       if (_viewHooks.drawMap)

@@ -46,11 +46,11 @@ void updateColors() {
 
   for (int k = 0; k < _nbMissionObjects; ++k) {
     const missionObject& obj = _missionObjects[k];
-    _shape = obj.shape;
+    refreshWorkingShape(k);
     colorShapeFacets(obj.shape, obj.sunDir, obj.scPos, _spiceK.sunDist, sw);
     if (_useVertexColor && !obj.shape.hasVertexColor)
       shadeVertices(obj.shape, obj.sunDir, normalize(obj.scPos), sw);
   }
-  if (_nbMissionObjects > 0) _shape = _missionObjects[0].shape;
+  refreshWorkingShape();
   ++_colorGeneration;
 }

@@ -57,6 +57,10 @@ void setZoom(float zoom) {
   _zoom = zoom;
 }
 
+void refreshWorkingShape(int k) {
+  if (k >= 0 && k < _nbMissionObjects) _shape = _missionObjects[k].shape;
+}
+
 void setSceneDefaults() {
   _rotation = 0.0f;
   _sunElev = 0.0f;

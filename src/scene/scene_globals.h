@@ -131,6 +131,12 @@ extern char** _textureFiles;
 extern movieState _movie;
 extern bool _movieWasStarted;
 
+// The working shape `_shape` taken afresh from object k's record (object 0
+// unless a view draws another); nothing when k is not an object of the
+// mission. The copy shares the record's arrays, so it is taken again after
+// anything that changes the record (a shape loaded, its colours, its maps).
+void refreshWorkingShape(int k = 0);
+
 // Start-up defaults of the globals above: zoom 1, no spin, no mission, no
 // camera but a new free-view camera as `_camera`, no time, no kernel, the
 // picked point's coordinates shown (`_dispCoordinates`), no markers.
