@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "geometry/shape_rotation.h"
 #include "render/coverage.h"
 #include "render/draw_shape.h"
 #include "render/map_projections.h"
@@ -24,6 +23,7 @@
 #include "render/update_colors.h"
 #include "render/view_labels.h"
 #include "scene/camera.h"
+#include "scene/free_view.h"
 #include "scene/movie_mode.h"
 #include "scene/object_gl.h"
 #include "scene/scene_at_time.h"
@@ -473,13 +473,7 @@ void OpenGL_Box::draw() {
 void IdleCallback(void* widget) {
   if (!widget) return;
   if (_spinOn) {
-    _rotation += _rotationRate;
-    if (_rotation >= 360.0f) _rotation -= 360.0f;
-    for (int k = 0; k < _nbMissionObjects; ++k) rotateShape(&_missionObjects[k].shape, _Z, _rotationRate);
-    _X = rotateVecAxis(_X, _Z, _rotationRate);
-    _Y = rotateVecAxis(_Y, _Z, _rotationRate);
-    for (int k = 0; k < _nbMarkers && _markers; ++k)
-      _markers[k] = rotateVecAxis(_markers[k], _Z, _rotationRate);
+    spinFreeView(_rotationRate);
     if (_saveScreenOnRotate) {
       char name[64];
       snprintf(name, sizeof name, "screenshots/%03f", _rotation);

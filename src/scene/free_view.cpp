@@ -5,6 +5,16 @@
 #include "scene/camera.h"
 #include "scene/scene_globals.h"
 
+void spinFreeView(float degrees) {
+  _rotation += degrees;
+  if (_rotation >= 360.0f) _rotation -= 360.0f;
+  for (int k = 0; k < _nbMissionObjects; ++k) rotateShape(&_missionObjects[k].shape, _Z, degrees);
+  _X = rotateVecAxis(_X, _Z, degrees);
+  _Y = rotateVecAxis(_Y, _Z, degrees);
+  for (int k = 0; k < _nbMarkers && _markers; ++k)
+    _markers[k] = rotateVecAxis(_markers[k], _Z, degrees);
+}
+
 void resetFreeViewFrame() {
   _X = vect{1, 0, 0};
   _Y = vect{0, 1, 0};

@@ -2,6 +2,11 @@
 // choice and "View/Set time " share.
 #pragma once
 
+// One step of the free view's spin: every mission shape, marker and the axes
+// X and Y turned by `degrees` about Z, and _rotation (kept in [0, 360))
+// counting the turn that resetFreeViewFrame undoes.
+void spinFreeView(float degrees);
+
 // Back to the body-fixed free view's frame: axes X, Y, Z as the body's; the
 // free view's Sun (1, 0, 0) and spacecraft (1000, 0, 0) directions; no pan;
 // the spin undone on every mission shape and marker (_rotation back to 0);
