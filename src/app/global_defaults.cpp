@@ -9,6 +9,7 @@ void setGlobalDefaults() {
   _zoomFactor = 0.1f;
   _measureArea = false;
   _isGravityLoaded = false;
+  _isConsoleActive = false;  // the view's keys go to the view
   setRenderDefaults();
 
   // The scene's globals, with the free-view camera as `_camera` until a
