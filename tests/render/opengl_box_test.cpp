@@ -396,6 +396,19 @@ int framesOver(double seconds) {
   return g_askedFrames - before;
 }
 
+// Frames asked for until there are `wanted` of them or `timeout` seconds have
+// passed; on a busy machine a frame may take a while, so the wait is long and
+// ends as soon as the frames are there. What follows at once (the frame in
+// progress) is drained for a tenth of a second.
+int framesUntil(int wanted, double timeout) {
+  const int before = g_askedFrames;
+  const double end = mt_test::monotonicSeconds() + timeout;
+  while (g_askedFrames - before < wanted && mt_test::monotonicSeconds() < end) Fl::wait(0.01);
+  const int got = g_askedFrames - before;
+  framesOver(0.1);
+  return got;
+}
+
 TEST_F(ViewFrame, DrawnOnlyWhenWhatItShowsChanges) {
   _viewHooks.frameEnd = countAskedFrame;
   mt_test::testShape s = mt_test::icosphere(2, 1.0f);
@@ -405,7 +418,7 @@ TEST_F(ViewFrame, DrawnOnlyWhenWhatItShowsChanges) {
 
   Fl::e_keysym = 'x';
   Fl::handle(FL_KEYDOWN, view_.box());  // a key the view does not use
-  EXPECT_GE(framesOver(0.3), 1) << "after a key";
+  EXPECT_GE(framesUntil(1, 10.0), 1) << "after a key";
   EXPECT_EQ(framesOver(0.3), 0);
 
   struct {
@@ -419,13 +432,13 @@ TEST_F(ViewFrame, DrawnOnlyWhenWhatItShowsChanges) {
   };
   for (const auto& c : changes) {
     c.change();
-    EXPECT_GE(framesOver(0.3), 1) << c.what;
+    EXPECT_GE(framesUntil(1, 10.0), 1) << c.what;
     EXPECT_EQ(framesOver(0.3), 0) << "at rest after " << c.what;
   }
 
   _rotationRate = 1;
   _spinOn = true;
-  EXPECT_GE(framesOver(0.3), 3) << "spinning";
+  EXPECT_GE(framesUntil(3, 10.0), 3) << "spinning";
   _spinOn = false;
   framesOver(0.1);
   EXPECT_EQ(framesOver(0.3), 0) << "at rest after the spin";
