@@ -8,7 +8,8 @@
 # (tests/sanitizers/lsan.supp).
 # Usage: scripts/test-sanitized.sh [extra ctest arguments]
 # (build folder: MT_SAN_BUILD_DIR, default build-san; fuzzing time per
-# target: MT_FUZZ_SECONDS, default 10)
+# target: MT_FUZZ_SECONDS, default 10; the end-to-end tests' waits are
+# stretched by MT_TEST_WAIT_FACTOR, default 3)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -26,6 +27,9 @@ mkdir -p "$logs"
 export ASAN_OPTIONS="detect_leaks=1:log_path=$logs/asan:strict_string_checks=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$logs/ubsan"
+# The sanitized program runs several times slower: the end-to-end tests wait
+# that much longer for what they wait for (tests/support/process.h).
+export MT_TEST_WAIT_FACTOR="${MT_TEST_WAIT_FACTOR:-3}"
 cd "$build"
 log="$build/ctest-last.log"
 status=0

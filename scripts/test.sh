@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test under Xvfb.
+# Installs what is missing, builds everything and runs every test under Xvfb,
+# then once more under the sanitizers with the fuzz targets
+# (scripts/test-sanitized.sh).
 # Usage: scripts/test.sh [extra ctest arguments]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -22,4 +24,7 @@ if grep -q -E '\*\*\*Skipped|\(Skipped\)|\[  SKIPPED \]' "$log"; then
   grep -E '\*\*\*Skipped|\(Skipped\)' "$log" >&2 || true
   exit 1
 fi
-exit "$status"
+[ "$status" -eq 0 ] || exit "$status"
+# Second stage: the suite once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the fuzz targets briefly on their seeds.
+bash "$root/scripts/test-sanitized.sh" "$@"

@@ -63,7 +63,7 @@ TEST_F(StartupEndToEnd, FirstStartCreatesTheDefaultConfigurationAndShowsTheCentr
   };
   const std::array<int, 3> black = {0, 0, 0};
   bool shapeShown = false;
-  for (double end = mt_test::monotonicSeconds() + kWait;
+  for (double end = mt_test::deadlineAfter(kWait);
        !shapeShown && mt_test::monotonicSeconds() < end; mt_test::sleepSeconds(0.1)) {
     int pw = 0, ph = 0;
     std::vector<unsigned char> px = windowPixels(window, &pw, &ph);

@@ -8,6 +8,18 @@
 
 #include <malloc.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MT_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define MT_ADDRESS_SANITIZER 1
+#endif
+#ifdef MT_ADDRESS_SANITIZER
+#include <sanitizer/allocator_interface.h>
+#endif
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -603,9 +615,16 @@ TEST_F(RealMission, AFailedPackageSharingKernelsLeavesExactlyTheKernelsLoadedBef
 }
 
 // Bytes the heap holds for the program: small blocks and large mapped ones.
+// Under AddressSanitizer its own allocator serves every block (malloc's
+// counters stay still) and keeps freed ones in quarantine for a while, so its
+// count of the live blocks' bytes is the one to read there.
 size_t heapInUse() {
+#ifdef MT_ADDRESS_SANITIZER
+  return __sanitizer_get_current_allocated_bytes();
+#else
   const struct mallinfo2 m = mallinfo2();
   return m.uordblks + m.hblkhd;
+#endif
 }
 
 // Every switch releases the mission it replaces: after many switches back

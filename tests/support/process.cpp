@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -37,6 +39,22 @@ double monotonicSeconds() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+double deadlineAfter(double seconds) {
+  static const double factor = [] {
+    const char* text = std::getenv("MT_TEST_WAIT_FACTOR");
+    if (!text || !*text) return 1.0;
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (*end != '\0' || !(value >= 1.0 && value <= 100.0)) {
+      std::fprintf(stderr, "MT_TEST_WAIT_FACTOR=%s is not a number from 1 to 100; using 1\n",
+                   text);
+      return 1.0;
+    }
+    return value;
+  }();
+  return monotonicSeconds() + seconds * factor;
 }
 
 void sleepSeconds(double s) {
@@ -78,7 +96,7 @@ toolResult runTool(const std::vector<std::string>& argv, const std::vector<std::
     close(fds[0]);
     return result;
   }
-  double end = monotonicSeconds() + timeoutSeconds;
+  double end = deadlineAfter(timeoutSeconds);
   char buffer[4096];
   for (;;) {
     double left = end - monotonicSeconds();
@@ -150,7 +168,7 @@ bool childProcess::running() {
 }
 
 bool childProcess::wait(double timeoutSeconds, int* status) {
-  double end = monotonicSeconds() + timeoutSeconds;
+  double end = deadlineAfter(timeoutSeconds);
   while (running()) {
     if (monotonicSeconds() >= end) return false;
     sleepSeconds(0.02);

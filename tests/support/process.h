@@ -54,5 +54,10 @@ class childProcess {
 // Seconds on a monotonic clock.
 double monotonicSeconds();
 void sleepSeconds(double s);
+// The monotonic time `seconds` from now, stretched by MT_TEST_WAIT_FACTOR
+// (a number from 1 to 100, default 1): the sanitized build of the suite runs
+// the program several times slower and sets it, so that every bounded wait
+// of the tests gives it the same chance.
+double deadlineAfter(double seconds);
 
 }  // namespace mt_test

@@ -50,7 +50,7 @@ void ProgramFixture::SetUp() {
   XSetErrorHandler(countXError);
   // The server reported that it accepts clients; a loaded machine may still
   // refuse a connection for a moment.
-  for (double end = monotonicSeconds() + kWait; !display_ && monotonicSeconds() < end;) {
+  for (double end = deadlineAfter(kWait); !display_ && monotonicSeconds() < end;) {
     display_ = XOpenDisplay(x_->display().c_str());
     if (!display_) sleepSeconds(0.1);
   }
@@ -121,7 +121,7 @@ void ProgramFixture::writeConfig(const std::string& missionPath) {
 
 bool ProgramFixture::waitForFileContent(const std::string& rel, const std::string& content,
                                         double timeout) {
-  double end = monotonicSeconds() + timeout;
+  double end = deadlineAfter(timeout);
   do {
     bool ok = false;
     if (readWholeFile(workPath(rel), &ok) == content && ok) return true;
@@ -299,7 +299,7 @@ bool ProgramFixture::windowGeometry(unsigned long window, int* x, int* y, int* w
 }
 
 unsigned long ProgramFixture::waitForMainWindow(double timeout, bool answerMessageBoxes) {
-  double end = monotonicSeconds() + timeout;
+  double end = deadlineAfter(timeout);
   while (monotonicSeconds() < end) {
     if (answerMessageBoxes) {
       for (unsigned long id : visibleWindows())
@@ -317,7 +317,7 @@ unsigned long ProgramFixture::waitForMainWindow(double timeout, bool answerMessa
 }
 
 unsigned long ProgramFixture::waitForDialog(double timeout) {
-  double end = monotonicSeconds() + timeout;
+  double end = deadlineAfter(timeout);
   while (monotonicSeconds() < end) {
     for (unsigned long id : visibleWindows()) {
       // Message boxes are the untitled top-level windows other than menus;
@@ -333,7 +333,7 @@ unsigned long ProgramFixture::waitForDialog(double timeout) {
 }
 
 int ProgramFixture::answerMessageBoxesUntilExit(double timeout) {
-  double end = monotonicSeconds() + timeout;
+  double end = deadlineAfter(timeout);
   while (program_.running() && monotonicSeconds() < end) {
     for (unsigned long id : visibleWindows()) {
       std::string name = windowName(id);
@@ -349,7 +349,7 @@ int ProgramFixture::answerMessageBoxesUntilExit(double timeout) {
 }
 
 bool ProgramFixture::answerMessageBoxesUntilNoneShown(double timeout) {
-  double end = monotonicSeconds() + timeout;
+  double end = deadlineAfter(timeout);
   while (monotonicSeconds() < end) {
     bool shown = false;
     for (unsigned long id : visibleWindows()) {
@@ -381,7 +381,7 @@ bool ProgramFixture::waitUntilGone(unsigned long window, double timeout) {
   // Until the box is gone the program ignores keys sent to its other windows.
   // The toolkit destroys a box's window when it hides it: the next box, even
   // in the same dialog, is a window of its own.
-  double end = monotonicSeconds() + timeout;
+  double end = deadlineAfter(timeout);
   while (!windowGone(window)) {
     if (monotonicSeconds() >= end) return false;
     sleepSeconds(0.02);
@@ -417,7 +417,7 @@ bool ProgramFixture::waitForUntitledWindows(size_t count, double timeout) {
 
 bool ProgramFixture::waitForUntitledWindowCount(const std::function<bool(size_t)>& wanted,
                                                 double timeout) {
-  double end = monotonicSeconds() + timeout;
+  double end = deadlineAfter(timeout);
   do {
     size_t untitled = 0;
     for (unsigned long id : visibleWindows())
@@ -441,7 +441,7 @@ bool ProgramFixture::keyboardGrabbed() {
 }
 
 bool ProgramFixture::waitForKeyboardGrab(bool grabbed, double timeout) {
-  double end = monotonicSeconds() + timeout;
+  double end = deadlineAfter(timeout);
   do {
     if (keyboardGrabbed() == grabbed) return true;
     sleepSeconds(0.05);
@@ -480,7 +480,7 @@ void ProgramFixture::chooseMissionItem(unsigned long mainWindow, int index) {
 }
 
 bool ProgramFixture::waitUntil(const std::function<bool()>& done, double timeout) {
-  const double end = monotonicSeconds() + timeout;
+  const double end = deadlineAfter(timeout);
   do {
     if (done()) return true;
     if (!programRunning()) return done();

@@ -32,7 +32,7 @@ bool xServer::start(std::string* error, double timeoutSeconds, int dpi) {
   }
   // Xvfb writes its display number and a line end once it accepts clients.
   std::string number;
-  double end = monotonicSeconds() + timeoutSeconds;
+  double end = deadlineAfter(timeoutSeconds);
   while (number.empty() || number.back() != '\n') {
     double left = end - monotonicSeconds();
     if (left <= 0) break;
