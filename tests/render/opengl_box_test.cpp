@@ -385,7 +385,12 @@ TEST_F(ViewFrame, TheFirstFrameColoursOnce) {
 // spin runs. Frames drawn because other windows of the shared test display
 // uncovered the view (exposure alone) are not counted.
 int g_askedFrames = 0;
+// Every frame drawn, exposures included: a change may be shown by a frame that
+// another window's exposure happened to cause first (the change is then on
+// screen, and no further frame is due).
+int g_drawnFrames = 0;
 void countAskedFrame(OpenGL_Box* box) {
+  ++g_drawnFrames;
   if (box->damage() & ~FL_DAMAGE_EXPOSE) ++g_askedFrames;
 }
 
@@ -396,15 +401,15 @@ int framesOver(double seconds) {
   return g_askedFrames - before;
 }
 
-// Frames asked for until there are `wanted` of them or `timeout` seconds have
+// Frames drawn until there are `wanted` of them or `timeout` seconds have
 // passed; on a busy machine a frame may take a while, so the wait is long and
 // ends as soon as the frames are there. What follows at once (the frame in
 // progress) is drained for a tenth of a second.
 int framesUntil(int wanted, double timeout) {
-  const int before = g_askedFrames;
+  const int before = g_drawnFrames;
   const double end = mt_test::monotonicSeconds() + timeout;
-  while (g_askedFrames - before < wanted && mt_test::monotonicSeconds() < end) Fl::wait(0.01);
-  const int got = g_askedFrames - before;
+  while (g_drawnFrames - before < wanted && mt_test::monotonicSeconds() < end) Fl::wait(0.01);
+  const int got = g_drawnFrames - before;
   framesOver(0.1);
   return got;
 }
