@@ -17,7 +17,6 @@
 #include "render/view_labels.h"
 #include "scene/picking.h"
 #include "scene/scene_hooks.h"
-#include "scene/sequence.h"
 
 namespace {
 
@@ -45,6 +44,7 @@ void connectLayers() {
   s.setMovieProgress = setMovieProgressBar;
   s.saveFrames = movieSavesFrames;
   s.setSaveFrames = setMovieSavesFrames;
+  s.screenshot = sequenceScreenshot;
 
   viewHooks& v = _viewHooks;
   v.handle = handleViewEvent;
@@ -52,14 +52,11 @@ void connectLayers() {
   v.consoleActive = consoleShown;
   v.markerLabel = markerLabel;
   v.pickedPoint = pickedPointHook;
-
-  _sequenceHooks.screenshot = sequenceScreenshot;
 }
 
 std::vector<std::string> missingLayerHooks() {
   std::vector<std::string> missing = missingSceneHooks(_sceneHooks);
   for (const std::string& name : missingViewHooks(_viewHooks)) missing.push_back(name);
-  if (!_sequenceHooks.screenshot) missing.push_back("sequenceHooks.screenshot");
   return missing;
 }
 

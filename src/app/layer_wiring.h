@@ -2,10 +2,10 @@
 //
 // The scene and the view never include the layers above them. What they call
 // upward goes through one struct per layer: _sceneHooks (scene_hooks.h: the
-// view's colouring, the application's widgets, the view's side of draping and
-// movie mode) and _viewHooks (render/opengl_box.h: input, console, marker
-// labels, picked point), plus the screenshot of the observation sequences
-// (_sequenceHooks). connectLayers fills them all, in this one place; start-up
+// view's colouring, the application's widgets, the view's side of draping,
+// movie mode and the frames of observation sequences) and _viewHooks
+// (render/opengl_box.h: input, console, marker labels, picked point).
+// connectLayers fills them both, in this one place; start-up
 // then checks with missingLayerHooks that none the program needs is null.
 #pragma once
 
@@ -18,7 +18,7 @@
 void connectLayers();
 
 // The names of the hooks the program needs that are null now
-// ("sceneHooks.menuBar", "viewHooks.markerLabel", "sequenceHooks.screenshot"),
+// ("sceneHooks.menuBar", "viewHooks.markerLabel", "sceneHooks.screenshot"),
 // empty when the wiring is complete.
 std::vector<std::string> missingLayerHooks();
 

@@ -124,6 +124,7 @@ std::vector<std::string> missingSceneHooks(const sceneHooks& h) {
       {"setMovieProgress", h.setMovieProgress != nullptr},
       {"saveFrames", h.saveFrames != nullptr},
       {"setSaveFrames", h.setSaveFrames != nullptr},
+      {"screenshot", h.screenshot != nullptr},
   };
   std::vector<std::string> missing;
   for (const auto& hook : hooks)

@@ -44,6 +44,8 @@ struct sceneHooks {
   void (*setMovieProgress)(float fraction) = nullptr;  // the yellow bar
   bool (*saveFrames)() = nullptr;
   void (*setSaveFrames)(bool save) = nullptr;
+  // ---- Observation sequences: the view saved as a frame
+  void (*screenshot)(const char* name) = nullptr;  // writes name + ".png" (takeScreenshot)
 };
 extern sceneHooks _sceneHooks;
 

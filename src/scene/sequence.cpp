@@ -19,7 +19,7 @@
 #include "spice/spice.h"
 
 namespace {
-// The hooks that the scene itself serves.
+// Index of the loaded camera with this display name, -1 when none.
 int loadedCamera(const char* displayName) {
   for (int i = 0; i < _nbCamerasLoaded && i < MAX_CAMERAS; i++)
     if (_cameras[i] && strcmp(_cameras[i]->displayName, displayName) == 0) return i;
@@ -30,23 +30,14 @@ void makeCameraCurrent(int index) {
   _currentCamera = index;
 }
 const char* currentCameraDisplayName() { return _camera ? _camera->displayName : ""; }
-void spacecraftView() { _timeSet = true; }
-bool sceneAtTime(char* time) { return spiceInit(time) != 0; }
-void toolkitCheck() { Fl::check(); }
 
-void report(const char* text) {
-  fprintf(stderr, "%s\n", text);
-  showAlert(text);
-}
+// Said when the view's screenshot is not wired: the frames would be lost.
+const char* const kNoScreenshot =
+    "The sequence's frames cannot be saved: no view is connected (sceneHooks.screenshot); "
+    "nothing was rendered";
 }  // namespace
 
 observationSequence _obsSequence = {0, nullptr};
-// The scene serves every hook but the screenshot, which is the view's
-// (start-up's connectLayers sets it).
-sequenceHooks _sequenceHooks = {loadedCamera,   makeCameraCurrent,        sceneAtTime,
-                                freeImageSlots, drapeImageFile,           sequenceFrameTime,
-                                toolkitCheck,   nullptr,                  spacecraftView,
-                                currentCameraDisplayName};
 
 bool sequenceFrameTime(const char* time, char* out, size_t outSize) {
   if (outSize > 0) out[0] = '\0';
@@ -159,7 +150,7 @@ bool readSequenceFile(const char* path, observationSequence* out, char* error, s
 observationSequence loadSequence(const char* path) {
   observationSequence seq = {0, nullptr};
   char error[512];
-  if (!readSequenceFile(path, &seq, error, sizeof error)) report(error);
+  if (!readSequenceFile(path, &seq, error, sizeof error)) traceAndAlert(error);
   return seq;
 }
 
@@ -181,19 +172,14 @@ bool checkSequence(const observationSequence& seq, char* error, size_t errorSize
   int images = 0;
   for (int j = 0; j < seq.count; j++) {
     const sequenceEntry& e = seq.entries[j];
-    if (_sequenceHooks.findCamera && _sequenceHooks.findCamera(e.camera) < 0) {
+    if (loadedCamera(e.camera) < 0) {
       snprintf(error, errorSize, "Sequence entry %i: no loaded camera is named \"%s\"", j, e.camera);
       return false;
     }
     if (e.texture[0]) images++;
   }
   if (images > 0) {
-    if (!_sequenceHooks.freeImageSlots || !_sequenceHooks.drapeImage) {
-      snprintf(error, errorSize, "The sequence drapes %i images, and images cannot be draped yet",
-               images);
-      return false;
-    }
-    int free = _sequenceHooks.freeImageSlots();
+    const int free = freeImageSlots();
     if (images > free) {
       snprintf(error, errorSize,
                "The sequence drapes %i images but only %i image slots are free; nothing was "
@@ -201,6 +187,10 @@ bool checkSequence(const observationSequence& seq, char* error, size_t errorSize
                images, free);
       return false;
     }
+  }
+  if (!_sceneHooks.screenshot) {
+    snprintf(error, errorSize, "%s", kNoScreenshot);
+    return false;
   }
   return true;
 }
@@ -219,41 +209,42 @@ void renderSequence() {
     runningMark() { sequenceRunning = true; }
     ~runningMark() { sequenceRunning = false; }
   } running;
-  if (_sequenceHooks.cameraView) _sequenceHooks.cameraView();
+  if (!_sceneHooks.screenshot) {
+    traceAndAlert(kNoScreenshot);
+    return;
+  }
+  _timeSet = true;  // the spacecraft camera view
   for (int j = 0; j < _obsSequence.count; j++) {
     const sequenceEntry& e = _obsSequence.entries[j];
-    if (_sequenceHooks.findCamera && _sequenceHooks.useCamera) {
-      int c = _sequenceHooks.findCamera(e.camera);
-      if (c >= 0) _sequenceHooks.useCamera(c);
-    }
+    const int c = loadedCamera(e.camera);
+    if (c >= 0) makeCameraCurrent(c);
     // An entry whose scene cannot be computed would show the one before
-    // under its own name: no frame for it, and on to the next.
-    if (_sequenceHooks.setTime && !_sequenceHooks.setTime(_obsSequence.entries[j].time)) {
+    // under its own name: no frame for it, and on to the next. (An image-name
+    // time is rewritten in place; the frame name then uses the new text.)
+    if (!spiceInit(_obsSequence.entries[j].time)) {
       printf(">>  Frame %04i skipped: no scene at %s\n", j, e.time);
       fprintf(stderr, "Sequence entry %i: no scene at %s, no frame saved\n", j, e.time);
       continue;
     }
-    if (e.texture[0] && _sequenceHooks.drapeImage) {
+    if (e.texture[0]) {
       char why[256] = "";
-      if (!_sequenceHooks.drapeImage(e.texture, why, sizeof why)) {
+      if (!drapeImageFile(e.texture, why, sizeof why)) {
         char text[600];
         snprintf(text, sizeof text, "Sequence entry %i: the image %s is left out: %s", j,
                  e.texture, why);
-        report(text);
+        traceAndAlert(text);
       }
     }
-    if (_sequenceHooks.check) _sequenceHooks.check();
+    Fl::check();  // the view redraws; other commands may run meanwhile
     char timeText[64] = "";
-    if (_sequenceHooks.frameTime) _sequenceHooks.frameTime(e.time, timeText, sizeof timeText);
-    const char* camera =
-        _sequenceHooks.currentCameraName ? _sequenceHooks.currentCameraName() : e.camera;
+    sequenceFrameTime(e.time, timeText, sizeof timeText);
     char name[256];
-    if (!sequenceFrameName(j, camera, timeText, name)) {
+    if (!sequenceFrameName(j, currentCameraDisplayName(), timeText, name)) {
       printf(">>  Frame %04i skipped: its name is too long\n", j);
       continue;
     }
     printf(">>  Frame %04i -> %s.png\n", j, name);
-    if (_sequenceHooks.screenshot) _sequenceHooks.screenshot(name);
+    _sceneHooks.screenshot(name);
   }
   fflush(stdout);
 }
@@ -264,7 +255,7 @@ bool runSequenceFile(const char* path) {
   if (!readSequenceFile(path, &seq, error, sizeof error) ||
       !checkSequence(seq, error, sizeof error)) {
     freeSequence(&seq);
-    report(error);
+    traceAndAlert(error);
     return false;
   }
   freeSequence(&_obsSequence);

@@ -14,7 +14,9 @@
 //  - an element whose "camera" or "time" is missing or not a string, or whose
 //    "texture" is not a string;
 //  - a camera name that matches no loaded camera;
-//  - more images than the free draping slots.
+//  - more images than the free draping slots;
+//  - no view to save the frames (the view's screenshot not wired in
+//    _sceneHooks: a fault of the program's start-up, said loudly).
 // A root without "sequence" is a sequence of no entry (the view still turns
 // to the camera view). An image that cannot be read while rendering is reported and left out; the
 // frame is still written.
@@ -54,48 +56,25 @@ void freeSequence(observationSequence* seq);
 // fit in 256 characters.
 bool sequenceFrameName(int j, const char* camera, const char* timeText, char name[256]);
 
-// What rendering needs from the rest of the program; each hook may be null
-// until the code behind it exists (the step it serves is then skipped).
-struct sequenceHooks {
-  // Index of the loaded camera with this display name, -1 when none.
-  int (*findCamera)(const char* displayName);
-  // Makes camera `index` current.
-  void (*useCamera)(int index);
-  // Sets the scene at the time (spiceInit; an image-name time is rewritten
-  // in place, and the frame name then uses the rewritten text). False when
-  // the scene at that time cannot be computed (the scene before stays).
-  bool (*setTime)(char* time);
-  // Draping slots still free.
-  int (*freeImageSlots)();
-  // Loads the image into the next slot and drapes it over the facets the
-  // current camera sees. False with a reason when the image cannot be read.
-  bool (*drapeImage)(const char* path, char* why, size_t whySize);
-  // The frame time text "YYYY-MM-DD_HR-MN-SC" of a time string.
-  bool (*frameTime)(const char* time, char* out, size_t outSize);
-  // Lets the toolkit redraw and handle events.
-  void (*check)();
-  // Saves the view as name + ".png" (takeScreenshot(name, 0, 0)).
-  void (*screenshot)(const char* name);
-  // Switches the view to the spacecraft camera view (_timeSet = 1).
-  void (*cameraView)();
-  // Display name of the current camera.
-  const char* (*currentCameraName)();
-};
-extern sequenceHooks _sequenceHooks;
-
 // The frame time text of a time string: str2et_c, then timout_c with the
 // picture "YYYY-MM-DD_HR-MN-SC ::TRNC" and length 20. False ("" in out, the
 // toolkit's failure flag reset) when the toolkit cannot read the time.
 bool sequenceFrameTime(const char* time, char* out, size_t outSize);
 
-// Checks seq against the loaded cameras and the free image slots. False with
-// the reason in `error`.
+// Checks seq against the loaded cameras and the free image slots, and that
+// the view's screenshot (_sceneHooks.screenshot) is wired. False with the
+// reason in `error`.
 bool checkSequence(const observationSequence& seq, char* error, size_t errorSize);
 
-// Renders _obsSequence: for each entry, camera, time, image, redraw, frame.
+// Renders _obsSequence in the spacecraft camera view: for each entry, the
+// loaded camera of that display name made current, the scene at its time
+// (spiceInit; an entry without a scene saves no frame), its image draped
+// (drapeImageFile; one that cannot be read is reported and left out), a
+// redraw (Fl::check), then the frame saved through _sceneHooks.screenshot.
+// Without that hook: an alert, and nothing is rendered.
 void renderSequence();
-// True while renderSequence runs (its check hook lets the toolkit handle
-// events between entries, so other commands can run meanwhile).
+// True while renderSequence runs (it lets the toolkit handle events between
+// entries, so other commands can run meanwhile).
 bool sequenceIsRunning();
 // The message of a command refused because a sequence is being rendered.
 extern const char* const sequenceBusyMessage;

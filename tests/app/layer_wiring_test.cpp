@@ -22,7 +22,6 @@
 #include "scene/camera.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
-#include "scene/sequence.h"
 #include "support/gl_window.h"
 #include "support/process_state.h"
 #include "support/temp_dir.h"
@@ -36,9 +35,7 @@ class StartupWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     MT_REQUIRE_DISPLAY();
-    savedSequence_ = _sequenceHooks;
     mt_test::resetProcessState();  // clears the scene's and the view's hooks too
-    _sequenceHooks.screenshot = nullptr;
     setGlobalDefaults();
     testing::internal::CaptureStdout();  // the mission search's lines
     buildMainWindow("wiring");
@@ -57,7 +54,6 @@ class StartupWindow : public ::testing::Test {
     _GL_Box = nullptr;
     _sceneHooks = sceneHooks();
     _viewHooks = viewHooks();
-    _sequenceHooks = savedSequence_;
     _missionObjects[0] = missionObject();
     _nbMissionObjects = 0;
     _currentActiveObject = 0;
@@ -67,7 +63,6 @@ class StartupWindow : public ::testing::Test {
     setGlobalDefaults();
   }
 
-  sequenceHooks savedSequence_;
   TrackBallCamera* camera_ = nullptr;
 };
 
@@ -93,7 +88,7 @@ TEST_F(StartupWindow, AMissingHookIsNamed) {
       {"sceneHooks.setSaveFrames", [] { _sceneHooks.setSaveFrames = nullptr; }},
       {"viewHooks.handle", [] { _viewHooks.handle = nullptr; }},
       {"viewHooks.markerLabel", [] { _viewHooks.markerLabel = nullptr; }},
-      {"sequenceHooks.screenshot", [] { _sequenceHooks.screenshot = nullptr; }},
+      {"sceneHooks.screenshot", [] { _sceneHooks.screenshot = nullptr; }},
   };
   for (const Case& c : cases) {
     connectLayers();
@@ -105,7 +100,7 @@ TEST_F(StartupWindow, AMissingHookIsNamed) {
   connectLayers();
   _sceneHooks = sceneHooks();  // a whole struct left empty: every scene hook named
   EXPECT_EQ(missingLayerHooks().size(), missingSceneHooks(sceneHooks()).size());
-  EXPECT_EQ(missingSceneHooks(sceneHooks()).size(), 18u);
+  EXPECT_EQ(missingSceneHooks(sceneHooks()).size(), 19u);
   EXPECT_EQ(missingViewHooks(viewHooks()).size(), 5u);
 }
 

@@ -1,24 +1,30 @@
 // An observation sequence on a real mission (NEAR at Eros): three entries,
-// two cameras, three PNG frames named after camera and time.
+// two cameras, three PNG frames named after camera and time; images draped
+// into the free slots of the view.
 #include <FL/Fl.H>
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
 
 #include <cstdio>
 #include <string>
 
+#include "render/draping_view.h"
 #include "render/opengl_box.h"
 #include "render/render_globals.h"
 #include "render/screenshot.h"
 #include "render/update_colors.h"
 #include "scene/camera.h"
+#include "scene/image_draping.h"
 #include "scene/mission_load.h"
 #include "scene/movie_mode.h"
 #include "scene/scene_globals.h"
+#include "scene/scene_hooks.h"
 #include "scene/sequence.h"
 #include "spice/spice.h"
 #include "support/gl_window.h"
 #include "support/paths.h"
+#include "support/process_state.h"
 #include "support/real_missions.h"
 #include "support/scene_fixtures.h"
 #include "support/temp_dir.h"
@@ -39,13 +45,22 @@ std::string frameForm(std::string iso) {
   return iso;
 }
 
+// What the view serves the scene here: the frames saved as PNG files, and
+// its context and switch for draping.
+void saveFrame(const char* name) { takeScreenshot(name, 0, 0); }
+sceneHooks viewSide() {
+  sceneHooks h;
+  h.screenshot = saveFrame;
+  h.viewContext = drapingViewContext;
+  h.showImages = showDrapedImages;
+  return h;
+}
+
 class SequenceFrames : public ::testing::Test {
  protected:
   void SetUp() override {
     MT_REQUIRE_DISPLAY();
-    scene_test::resetScene();
-    setRenderDefaults();
-    _isGL = false;
+    mt_test::resetProcessState();
     std::string mk = scene_test::writeMetaKernel(dir_, scene_test::kNear.set);
     dir_.write("missions/test/pkg.json", scene_test::missionJson(scene_test::kNear, mk));
     loadMissionPackage("missions/test/pkg.json");
@@ -55,22 +70,24 @@ class SequenceFrames : public ::testing::Test {
     _currentCamera = 0;
     ASSERT_TRUE(view_.open(400, 400));
     updateColors();
-    saved_ = _sequenceHooks;
-    _sequenceHooks.screenshot = [](const char* name) { takeScreenshot(name, 0, 0); };
+    _sceneHooks = viewSide();
   }
   void TearDown() override {
-    _sequenceHooks = saved_;
     freeSequence(&_obsSequence);
     view_.close();
     if (failed_c()) reset_c();
     scene_test::releaseLoadedMission();
-    scene_test::resetScene();
-    setRenderDefaults();
+    mt_test::resetProcessState();  // the scene's hooks too
+  }
+  // A grey 64 x 64 PNG image in the working directory; its path.
+  std::string greyImage(const std::string& name) {
+    std::vector<unsigned char> px(64 * 64, 128);
+    stbi_write_png((dir_.path() + "/" + name).c_str(), 64, 64, 1, px.data(), 64);
+    return dir_.path() + "/" + name;
   }
   scene_test::ScratchDir dir_;
   scene_test::ScriptedDialogs dialogs_;
   mt_test::viewWindow view_;
-  sequenceHooks saved_{};
 };
 
 TEST_F(SequenceFrames, ThreeEntriesWriteThreeFrames) {
@@ -104,6 +121,47 @@ TEST_F(SequenceFrames, ThreeEntriesWriteThreeFrames) {
     };
     EXPECT_EQ(be32(16), (unsigned)view_.box()->w());
     EXPECT_EQ(be32(20), (unsigned)view_.box()->h());
+  }
+}
+
+// Images take free slots: a sequence draping more than are free is refused
+// before anything is rendered; an image that cannot be read is reported and
+// left out, and its frame is still written.
+TEST_F(SequenceFrames, ImagesUseSlotsAndTooManyAreRefused) {
+  const double et = scene_test::kNear.et;
+  const std::string t0 = utc(et - 60), t1 = utc(et), t2 = utc(et + 60);
+  const std::string a = greyImage("a.png"), b = greyImage("b.png");
+  dir_.write("broken.png", "not a picture");
+  auto entry = [](const std::string& time, const std::string& texture) {
+    return "{\"camera\": \"MSI\", \"time\": \"" + time + "\", \"texture\": \"" + texture + "\"}";
+  };
+  std::string many = "{\"sequence\": [" + entry(t0, a);
+  for (int i = 0; i < MAX_DRAPED_IMAGES; ++i) many += "," + entry(t0, a);
+  many += "]}";
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(runSequenceFile(dir_.write("many.json", many).c_str()));
+  ASSERT_EQ(dialogs_.alerts.size(), 1u);
+  EXPECT_NE(dialogs_.alerts[0].find("11 images but only 10"), std::string::npos)
+      << dialogs_.alerts[0];
+  EXPECT_EQ(freeImageSlots(), MAX_DRAPED_IMAGES);
+
+  const std::string three =
+      "{\"sequence\": [" + entry(t0, a) + "," + entry(t1, "broken.png") + "," + entry(t2, b) + "]}";
+  ASSERT_TRUE(runSequenceFile(dir_.write("three.json", three).c_str()));
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(freeImageSlots(), MAX_DRAPED_IMAGES - 2);
+  EXPECT_TRUE(_showImage);
+  ASSERT_EQ(dialogs_.alerts.size(), 2u);  // the unreadable image, reported
+  EXPECT_NE(dialogs_.alerts[1].find("Sequence entry 1: the image broken.png is left out"),
+            std::string::npos)
+      << dialogs_.alerts[1];
+  const std::string names[3] = {"screenshots/0000_MSI_" + frameForm(t0),
+                                "screenshots/0001_MSI_" + frameForm(t1),
+                                "screenshots/0002_MSI_" + frameForm(t2)};
+  for (const std::string& n : names) {
+    bool ok = false;
+    mt_test::readWholeFile(dir_.path() + "/" + n + ".png", &ok);
+    EXPECT_TRUE(ok) << n << "\n" << out;
   }
 }
 

@@ -1,7 +1,10 @@
 // Observation sequences: reading and checking the file, and the rendering
-// loop through its hooks (cameras, time, images and screenshots recorded).
+// loop on a real mission (NEAR at Eros on the kernels of tests/data): the
+// cameras chosen by display name, the scene at each time, the frames handed
+// to the view's screenshot (recorded through a whole _sceneHooks of the test).
 #include "scene/sequence.h"
 
+#include <FL/Fl.H>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,11 +14,13 @@
 #include <vector>
 
 #include "scene/camera.h"
+#include "scene/image_draping.h"
 #include "scene/mission_load.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
 #include "spice/spice.h"
 #include "support/paths.h"
+#include "support/real_missions.h"
 #include "support/scene_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -30,71 +35,63 @@ std::string tempFile(const std::string& text) {
   return dir / name;
 }
 
-// A pretend program: two cameras, a few image slots, recorded calls.
-struct world {
-  std::vector<std::string> cameras = {"NAVCAM", "OSIRIS NAC"};
-  int current = 0, freeSlots = 3;
-  std::vector<std::string> log, alerts, frames;
+// The frames the sequence handed to the view, by name, with the camera view
+// flag at that moment.
+struct savedFrame {
+  std::string name;
+  bool cameraView;
 };
-world* w;
+std::vector<savedFrame> g_frames;
+void recordFrame(const char* name) { g_frames.push_back({name, _timeSet}); }
 
-int findCamera(const char* name) {
-  for (size_t i = 0; i < w->cameras.size(); i++)
-    if (w->cameras[i] == name) return (int)i;
-  return -1;
+std::vector<std::string> frameNames() {
+  std::vector<std::string> names;
+  for (const savedFrame& f : g_frames) names.push_back(f.name);
+  return names;
 }
-void useCamera(int i) { w->current = i; }
-bool setTime(char* t) {
-  w->log.push_back(std::string("time ") + t);
-  return true;
-}
-int freeImageSlots() { return w->freeSlots; }
-bool drapeImage(const char* path, char* why, size_t n) {
-  if (std::string(path) == "broken.png") {
-    snprintf(why, n, "unknown image format");
-    return false;
-  }
-  w->freeSlots--;
-  w->log.push_back(std::string("drape ") + path);
-  return true;
-}
-bool frameTime(const char* t, char* out, size_t n) {
-  // The test's times are ISO already: 2014-08-06T10:00:00 -> 2014-08-06_10-00-00
-  std::string s(t);
-  s = s.substr(0, 19);
-  s[10] = '_';
-  s[13] = '-';
-  s[16] = '-';
-  snprintf(out, n, "%s", s.c_str());
-  return true;
-}
-void check() { w->log.push_back("check"); }
-void screenshot(const char* name) { w->frames.push_back(name); }
-void cameraView() { w->log.push_back("camera view"); }
-const char* currentCameraName() { return w->cameras[(size_t)w->current].c_str(); }
-void alert(const char* m) { w->alerts.push_back(m); }
 
-struct hooked {
-  sequenceHooks saved = _sequenceHooks;
-  sceneDialogs savedDialogs = _sceneDialogs;
-  world state;
-  hooked() {
-    w = &state;
-    _sequenceHooks = {findCamera, useCamera,  setTime,    freeImageSlots,   drapeImage,
-                      frameTime,  check,      screenshot, cameraView, currentCameraName};
-    _sceneDialogs.alert = alert;
+// NEAR at Eros loaded as start-up loads a mission (cameras "MSI" and "Bus",
+// the first current), the dialogs scripted, and the view's side of the scene
+// a whole struct whose only hook records the frames. Everything is put back
+// at the end.
+class NearSequence : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scene_test::resetScene();
+    const std::string mk = scene_test::writeMetaKernel(dir_, scene_test::kNear.set);
+    dir_.write("missions/test/pkg.json", scene_test::missionJson(scene_test::kNear, mk));
+    testing::internal::CaptureStdout();
+    loadMissionPackage("missions/test/pkg.json");
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(dialogs_.alerts.empty()) << dialogs_.alerts[0];
+    ASSERT_TRUE(_isMissionLoaded);
+    ASSERT_EQ(_nbCamerasLoaded, 2);
+    _camera = _cameras[0];
+    _currentCamera = 0;
+    savedHooks_ = _sceneHooks;
+    sceneHooks view;
+    view.screenshot = recordFrame;
+    _sceneHooks = view;
+    g_frames.clear();
   }
-  ~hooked() {
-    _sequenceHooks = saved;
-    _sceneDialogs = savedDialogs;
+  void TearDown() override {
+    _sceneHooks = savedHooks_;
     freeSequence(&_obsSequence);
+    if (failed_c()) reset_c();
+    scene_test::releaseLoadedMission();
+    scene_test::resetScene();
   }
+  scene_test::ScratchDir dir_;
+  scene_test::ScriptedDialogs dialogs_;
+  sceneHooks savedHooks_;
 };
 
+// Three times inside the kernels' coverage, in UTC; the second entry's keys
+// in other cases, with an empty texture and an item that is ignored.
 const char* kThree = R"({"sequence": [
-  {"camera": "NAVCAM", "time": "2014-08-06T10:00:00"},
-  {"CAMERA": "OSIRIS NAC", "Time": "2014-08-06T11:30:00", "texture": "", "note": 1},
-  {"camera": "NAVCAM", "time": "2014-08-06T12:00:05"}]})";
+  {"camera": "MSI", "time": "2000-02-25T11:38:12"},
+  {"CAMERA": "Bus", "Time": "2000-02-25T11:39:12", "texture": "", "note": 1},
+  {"camera": "MSI", "time": "2000-02-25T11:40:12"}]})";
 
 TEST(Sequence, ReadsEntries) {
   observationSequence seq{0, nullptr};
@@ -103,10 +100,14 @@ TEST(Sequence, ReadsEntries) {
   ASSERT_TRUE(readSequenceFile(tempFile(kThree).c_str(), &seq, error, sizeof error)) << error;
   std::string out = testing::internal::GetCapturedStdout();
   ASSERT_EQ(seq.count, 3);
-  EXPECT_STREQ(seq.entries[1].camera, "OSIRIS NAC");
-  EXPECT_STREQ(seq.entries[1].time, "2014-08-06T11:30:00");
+  EXPECT_STREQ(seq.entries[1].camera, "Bus");
+  EXPECT_STREQ(seq.entries[1].time, "2000-02-25T11:39:12");
   EXPECT_STREQ(seq.entries[1].texture, "");
-  EXPECT_EQ(out.find("3 images in sequence\n\nImage 0:\n   Camera = NAVCAM\n   Time = 2014-08-06T10:00:00\n\n"), 0u) << out;
+  EXPECT_EQ(
+      out.find(
+          "3 images in sequence\n\nImage 0:\n   Camera = MSI\n   Time = 2000-02-25T11:38:12\n\n"),
+      0u)
+      << out;
   freeSequence(&seq);
 
   // Long texts are cut to 255 characters.
@@ -151,63 +152,51 @@ TEST(Sequence, BadFilesAreRefused) {
   EXPECT_EQ(seq.count, 0);
 }
 
-TEST(Sequence, ThreeEntriesGiveThreeFrames) {
-  hooked h;
+TEST_F(NearSequence, ThreeEntriesGiveThreeFrames) {
+  // A file without "sequence" renders no frame but still turns the view to
+  // the camera view.
+  _timeSet = false;
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(runSequenceFile(tempFile("{\"other\": 1}").c_str()));
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(_timeSet);
+  EXPECT_TRUE(g_frames.empty());
+
   char error[512];
   testing::internal::CaptureStdout();
   ASSERT_TRUE(readSequenceFile(tempFile(kThree).c_str(), &_obsSequence, error, sizeof error));
   ASSERT_TRUE(checkSequence(_obsSequence, error, sizeof error)) << error;
+  _timeSet = false;
   renderSequence();
   std::string out = testing::internal::GetCapturedStdout();
-  std::vector<std::string> expected = {"screenshots/0000_NAVCAM_2014-08-06_10-00-00",
-                                       "screenshots/0001_OSIRIS NAC_2014-08-06_11-30-00",
-                                       "screenshots/0002_NAVCAM_2014-08-06_12-00-05"};
-  EXPECT_EQ(h.state.frames, expected);
-  EXPECT_NE(out.find(">>  Frame 0001 -> screenshots/0001_OSIRIS NAC_2014-08-06_11-30-00.png\n"), std::string::npos);
-  EXPECT_EQ(h.state.log.front(), "camera view");
-  EXPECT_EQ(h.state.freeSlots, 3);  // the empty "texture" drapes nothing
-  EXPECT_TRUE(h.state.alerts.empty());
+  // Named after the loaded camera of each entry and the entry's time.
+  std::vector<std::string> expected = {"screenshots/0000_MSI_2000-02-25_11-38-12",
+                                       "screenshots/0001_Bus_2000-02-25_11-39-12",
+                                       "screenshots/0002_MSI_2000-02-25_11-40-12"};
+  EXPECT_EQ(frameNames(), expected);
+  EXPECT_NE(out.find(">>  Frame 0001 -> screenshots/0001_Bus_2000-02-25_11-39-12.png\n"),
+            std::string::npos)
+      << out;
+  for (const savedFrame& f : g_frames) EXPECT_TRUE(f.cameraView) << f.name;
+  EXPECT_EQ(_camera, _cameras[0]);  // the last entry's camera
+  EXPECT_EQ(_currentCamera, 0);
+  EXPECT_EQ(freeImageSlots(), MAX_DRAPED_IMAGES);  // the empty "texture" drapes nothing
+  EXPECT_TRUE(dialogs_.alerts.empty()) << dialogs_.alerts[0];
 }
 
-TEST(Sequence, ImagesUseSlotsAndTooManyAreRefused) {
-  hooked h;
-  const std::string two = R"({"sequence": [
-    {"camera": "NAVCAM", "time": "2014-08-06T10:00:00", "texture": "a.png"},
-    {"camera": "NAVCAM", "time": "2014-08-06T10:00:00", "texture": "broken.png"},
-    {"camera": "NAVCAM", "time": "2014-08-06T11:00:00", "texture": "b.png"}]})";
-  observationSequence seq{0, nullptr};
-  char error[512];
-  testing::internal::CaptureStdout();
-  ASSERT_TRUE(readSequenceFile(tempFile(two).c_str(), &seq, error, sizeof error));
-  h.state.freeSlots = 2;
-  EXPECT_FALSE(checkSequence(seq, error, sizeof error));
-  EXPECT_NE(std::string(error).find("3 images but only 2"), std::string::npos) << error;
-  h.state.freeSlots = 3;
-  ASSERT_TRUE(checkSequence(seq, error, sizeof error));
-  _sequenceHooks.drapeImage = nullptr;  // no draping in this build: refused as well
-  EXPECT_FALSE(checkSequence(seq, error, sizeof error));
-  EXPECT_NE(std::string(error).find("cannot be draped"), std::string::npos) << error;
-  _sequenceHooks.drapeImage = drapeImage;
-  _obsSequence = seq;
-  renderSequence();
-  testing::internal::GetCapturedStdout();
-  EXPECT_EQ(h.state.freeSlots, 1);
-  ASSERT_EQ(h.state.alerts.size(), 1u);  // the unreadable image, reported; its frame still written
-  EXPECT_NE(h.state.alerts[0].find("broken.png"), std::string::npos);
-  EXPECT_EQ(h.state.frames.size(), 3u);
-}
-
-TEST(Sequence, UnknownCameraIsRefused) {
-  hooked h;
-  observationSequence seq{0, nullptr};
-  char error[512];
-  testing::internal::CaptureStdout();
-  ASSERT_TRUE(readSequenceFile(tempFile(R"({"sequence":[{"camera":"HRI","time":"2005-07-04"}]})").c_str(), &seq,
-                               error, sizeof error));
-  testing::internal::GetCapturedStdout();
-  EXPECT_FALSE(checkSequence(seq, error, sizeof error));
-  EXPECT_NE(std::string(error).find("\"HRI\""), std::string::npos);
-  freeSequence(&seq);
+TEST_F(NearSequence, UnknownCameraIsRefused) {
+  // Names match exactly: another camera, or a loaded one in other case.
+  for (const char* text : {R"({"sequence":[{"camera":"HRI","time":"2005-07-04"}]})",
+                           R"({"sequence":[{"camera":"msi","time":"2000-02-25T11:38:12"}]})"}) {
+    observationSequence seq{0, nullptr};
+    char error[512];
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(readSequenceFile(tempFile(text).c_str(), &seq, error, sizeof error));
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(checkSequence(seq, error, sizeof error)) << text;
+    EXPECT_NE(std::string(error).find("no loaded camera is named \""), std::string::npos) << error;
+    freeSequence(&seq);
+  }
 }
 
 TEST(Sequence, FrameNamesMustFit) {
@@ -217,99 +206,66 @@ TEST(Sequence, FrameNamesMustFit) {
   EXPECT_FALSE(sequenceFrameName(7, std::string(250, 'c').c_str(), "t", name));
 }
 
-// With the scene's own hooks: the loaded cameras are matched by display name
-// and the view turns to the camera view.
-std::vector<std::string> shots;
-void recordShot(const char* name) { shots.push_back(name); }
-
-// The scene's own hooks but the screenshot (recorded), the time and the
-// frame time (no kernels here); two loaded cameras, the first current.
-// Everything is put back at the end.
-struct twoCameras {
-  sequenceHooks saved = _sequenceHooks;
-  TrackBallCamera nav, nac;
-  explicit twoCameras(void (*check)()) {
-    _sequenceHooks.screenshot = recordShot;
-    _sequenceHooks.check = check;
-    _sequenceHooks.setTime = nullptr;
-    _sequenceHooks.frameTime = nullptr;
-    snprintf(nav.displayName, sizeof nav.displayName, "NAVCAM");
-    snprintf(nac.displayName, sizeof nac.displayName, "OSIRIS NAC");
-    _cameras[0] = &nav;
-    _cameras[1] = &nac;
-    _nbCamerasLoaded = 2;
-    _camera = &nav;
-    _currentCamera = 0;
-    shots.clear();
-  }
-  ~twoCameras() {
-    freeSequence(&_obsSequence);
-    _cameras[0] = _cameras[1] = nullptr;
-    _nbCamerasLoaded = 0;
-    _camera = nullptr;
-    _sequenceHooks = saved;
-  }
-};
-
-TEST(Sequence, SceneHooksChooseTheLoadedCamera) {
-  twoCameras c(nullptr);
-  TrackBallCamera& nav = c.nav;
-  _timeSet = false;
-  char error[512];
+// Without the view's screenshot the frames would be lost: the file is
+// refused with an alert and nothing is rendered, whether it is run or
+// rendered directly.
+TEST_F(NearSequence, WithoutTheScreenshotHookNothingIsRendered) {
+  _sceneHooks = sceneHooks();
   testing::internal::CaptureStdout();
+  EXPECT_FALSE(runSequenceFile(tempFile(kThree).c_str()));
+  EXPECT_EQ(_obsSequence.count, 0);
+  char error[512];
   ASSERT_TRUE(readSequenceFile(tempFile(kThree).c_str(), &_obsSequence, error, sizeof error));
-  EXPECT_TRUE(checkSequence(_obsSequence, error, sizeof error)) << error;
   renderSequence();
-  testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(_timeSet);
-  EXPECT_EQ(_camera, &nav);  // the last entry's camera
-  ASSERT_EQ(shots.size(), 3u);
-  EXPECT_EQ(shots[1], "screenshots/0001_OSIRIS NAC_");  // no time text until the toolkit's time calls exist
-  observationSequence bad{0, nullptr};
-  ASSERT_TRUE(readSequenceFile(tempFile(R"({"sequence":[{"camera":"navcam","time":"t"}]})").c_str(), &bad,
-                               error, sizeof error));
-  EXPECT_FALSE(checkSequence(bad, error, sizeof error));  // names match exactly
-  freeSequence(&bad);
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(dialogs_.alerts.size(), 2u);
+  for (const std::string& alert : dialogs_.alerts)
+    EXPECT_NE(alert.find("sceneHooks.screenshot"), std::string::npos) << alert;
+  EXPECT_EQ(out.find(">>  Frame"), std::string::npos) << out;
+  EXPECT_FALSE(sequenceIsRunning());
 }
 
 // Between entries the sequence lets the toolkit handle events: a mission
-// chosen then is refused with the sequence's message.
+// chosen then (a check of the toolkit's event loop) is refused with the
+// sequence's message.
 std::vector<bool> loadsDuringSequence;
-void loadMissionBetweenEntries() {
-  loadsDuringSequence.push_back(loadMissionPackage("missions/other/other.json"));
+void loadMissionBetweenEntries(void*) {
+  if (sequenceIsRunning())
+    loadsDuringSequence.push_back(loadMissionPackage("missions/other/other.json"));
 }
 
-TEST(Sequence, AMissionChosenBetweenEntriesIsRefused) {
-  scene_test::ScriptedDialogs dialogs;
-  twoCameras c(loadMissionBetweenEntries);
+TEST_F(NearSequence, AMissionChosenBetweenEntriesIsRefused) {
   loadsDuringSequence.clear();
   char error[512];
   testing::internal::CaptureStdout();
   ASSERT_TRUE(readSequenceFile(tempFile(kThree).c_str(), &_obsSequence, error, sizeof error));
+  Fl::add_check(loadMissionBetweenEntries);
   renderSequence();
+  Fl::remove_check(loadMissionBetweenEntries);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(loadsDuringSequence, std::vector<bool>(3, false));
-  ASSERT_EQ(dialogs.alerts.size(), 3u);
-  EXPECT_EQ(dialogs.alerts[0], sequenceBusyMessage);
-  EXPECT_EQ(shots.size(), 3u);
+  ASSERT_EQ(dialogs_.alerts.size(), 3u);
+  EXPECT_EQ(dialogs_.alerts[0], sequenceBusyMessage);
+  EXPECT_EQ(g_frames.size(), 3u);
+  EXPECT_EQ(_nbCamerasLoaded, 2);  // the mission stays
   EXPECT_FALSE(sequenceIsRunning());
 }
 
-TEST(Sequence, RefusedFileLeavesTheLoadedSequence) {
-  hooked h;
+TEST_F(NearSequence, RefusedFileLeavesTheLoadedSequence) {
   testing::internal::CaptureStdout();
   ASSERT_TRUE(runSequenceFile(tempFile(kThree).c_str()));
   sequenceEntry* loaded = _obsSequence.entries;
-  size_t frames = h.state.frames.size();
-  for (const char* bad : {"{\"sequence\": [{\"camera\": \"NAVCAM\"}]}",
+  size_t frames = g_frames.size();
+  for (const char* bad : {"{\"sequence\": [{\"camera\": \"MSI\"}]}",
                           "{\"sequence\": [{\"camera\": \"HRI\", \"time\": \"t\"}]}", "not json"}) {
     EXPECT_FALSE(runSequenceFile(tempFile(bad).c_str())) << bad;
     EXPECT_EQ(_obsSequence.entries, loaded);
     EXPECT_EQ(_obsSequence.count, 3);
   }
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(h.state.frames.size(), frames);
-  EXPECT_EQ(h.state.alerts.size(), 3u);
+  EXPECT_EQ(frames, 3u);
+  EXPECT_EQ(g_frames.size(), frames);
+  EXPECT_EQ(dialogs_.alerts.size(), 3u);
 }
 
 std::string chosenPath;
@@ -318,21 +274,18 @@ const char* choose(const char* title) {
   return chosenPath.empty() ? nullptr : chosenPath.c_str();
 }
 
-TEST(Sequence, MenuItemChoosesThenRenders) {
-  hooked h;
-  sceneDialogs saved = _sceneDialogs;
-  _sceneDialogs.chooseFile = choose;
+TEST_F(NearSequence, MenuItemChoosesThenRenders) {
+  _sceneDialogs.chooseFile = choose;  // the scripted dialogs put it back
   chosenPath.clear();
   cb_loadSequence(nullptr, nullptr);  // cancelled: nothing
   EXPECT_EQ(_obsSequence.count, 0);
-  EXPECT_TRUE(h.state.frames.empty());
+  EXPECT_TRUE(g_frames.empty());
   chosenPath = tempFile(kThree);
   testing::internal::CaptureStdout();
   cb_loadSequence(nullptr, nullptr);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(_obsSequence.count, 3);
-  EXPECT_EQ(h.state.frames.size(), 3u);
-  _sceneDialogs = saved;
+  EXPECT_EQ(g_frames.size(), 3u);
 }
 
 TEST(Sequence, FrameTimeFromTheToolkit) {

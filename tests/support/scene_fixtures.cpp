@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <FL/Fl_Shared_Image.H>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include <sstream>
 
 #include "scene/camera.h"
+#include "scene/image_draping.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
 #include "support/paths.h"
@@ -187,6 +189,13 @@ void resetScene() {
   _shiftShape = vectDefine(0, 0, 0);
   _movie = movieState{};
   _sceneHooks = sceneHooks{};
+  // No image draped and no map: the images' pixels released, every slot free.
+  for (Fl_Shared_Image*& image : _imageOverlay) {
+    if (image) image->release();
+    image = nullptr;
+  }
+  _nbTexturesStored = 0;
+  _isImageLoaded = _isMapLoaded = false;
 }
 
 // ---- Kernels ---------------------------------------------------------------------------

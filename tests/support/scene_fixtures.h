@@ -62,7 +62,7 @@ void releaseLoadedMission();
 int plainNearestFacetHit(const shapeModel& s, vect origin, vect dir, vect* point, float* dist);
 
 // Every scene global back to the state of a fresh process with start-up's
-// defaults (free camera, zoom 1, no mission, no time).
+// defaults (free camera, zoom 1, no mission, no time, no draped image).
 void resetScene();
 
 // A meta-kernel that loads the kernels of the shared set `set` in place
