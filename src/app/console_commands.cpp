@@ -477,7 +477,7 @@ int cmdRender(int n, char** w) {
     showAlert("You must first set a time and camera");
     return kDone;
   }
-  if (_consoleHooks.renderToFITS && _consoleHooks.renderToFITS(w[1]))
+  if (_consoleHooks.renderToFITS && _consoleHooks.renderToFITS(w[1], nullptr))
     reply("; current view rendered to %s.fits", w[1]);
   else
     reply("; Err: %s.fits not written", w[1]);
@@ -519,15 +519,14 @@ int cmdScrn(int n, char** w) {
   }
   cb_console();
   if (_consoleHooks.flush) _consoleHooks.flush();
-  char why[256] = "";
-  const bool saved =
-      _consoleHooks.saveScreenshot && _consoleHooks.saveScreenshot(w[1], W, H, why, sizeof why);
+  std::string why;
+  const bool saved = _consoleHooks.saveScreenshot && _consoleHooks.saveScreenshot(w[1], W, H, &why);
   if (W == 0 && _consoleHooks.viewSize) _consoleHooks.viewSize(&W, &H);
   cb_console();
   if (saved)
     reply("; screen saved to %s.png (%ix%i px)", w[1], W, H);
   else
-    reply("; Err: screenshot not saved: %s", why);
+    reply("; Err: screenshot not saved: %s", why.c_str());
   return kDone;
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // Longest line console_eval takes, and the most words in one line.
 constexpr int kConsoleLineMax = 255;
@@ -36,9 +37,9 @@ int console_runScript(const char* path);
 struct consoleHooks {
   void (*updateColors)();
   // Writes name + ".png": width 0 at the view's size. False with the reason.
-  bool (*saveScreenshot)(const char* name, int width, int height, char* why, size_t whySize);
+  bool (*saveScreenshot)(const char* name, int width, int height, std::string* error);
   bool (*exportDepthBuffer)();
-  int (*renderToFITS)(const char* name);
+  bool (*renderToFITS)(const char* name, std::string* error);
   void (*flush)();  // lets the window redraw now (Fl::flush)
   void (*viewSize)(int* w, int* h);
   void (*loadGravity)();

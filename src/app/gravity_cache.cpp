@@ -24,12 +24,6 @@
 #include "render/render_globals.h"
 #include "scene/scene_globals.h"
 
-namespace {
-void defaultCheck() { Fl::check(); }
-}  // namespace
-
-void (*_gravityCheckHook)() = defaultCheck;
-
 // ---- File names and the prompt ----------------------------------------------
 bool gravityFileNames(bool missionLoaded, const char* missionPath, const char* shapeName,
                       char gravityName[256], char slopeName[256]) {
@@ -119,32 +113,34 @@ bool blankLine(const char* s) {
 }  // namespace
 
 gravityFileStatus readGravityFile(const char* path, int nbFacets, vect* dirs, float* mags,
-                                  char* why, size_t whySize) {
+                                  std::string* error) {
   std::string problem;
   FILE* f = openRegularFile(path, kTextFileMaxBytes, &problem);
   if (!f) {
     if (errno == ENOENT) return gravityFileMissing;
-    snprintf(why, whySize, "%s", problem.c_str());
+    if (error) *error = problem;
     return gravityFileRejected;
   }
+  // A rejection: the reason in *error.
+  char why[160] = "";
   char line[257];
   gravityFileStatus status = gravityFileRead;
   int i = 0;
   for (; i < nbFacets; i++) {
     int got = readLine(f, line, sizeof line);
     if (got == 0) {
-      snprintf(why, whySize, "it has %i lines for %i facets", i, nbFacets);
+      snprintf(why, sizeof why, "it has %i lines for %i facets", i, nbFacets);
       status = gravityFileRejected;
       break;
     }
     if (got < 0) {
-      snprintf(why, whySize, "line %i is longer than 255 characters", i + 1);
+      snprintf(why, sizeof why, "line %i is longer than 255 characters", i + 1);
       status = gravityFileRejected;
       break;
     }
     if (line[0] == 'n') {
       if (i == 0) {
-        snprintf(why, whySize, "line 1 holds no value");
+        snprintf(why, sizeof why, "line 1 holds no value");
         status = gravityFileRejected;
         break;
       }
@@ -158,7 +154,7 @@ gravityFileStatus readGravityFile(const char* path, int nbFacets, vect* dirs, fl
     bool ok = true;
     for (int j = 0; j < 4 && ok; j++) ok = readNumber(p, &v[j]);
     if (!ok || !blankLine(p)) {
-      snprintf(why, whySize, "line %i is not four finite numbers", i + 1);
+      snprintf(why, sizeof why, "line %i is not four finite numbers", i + 1);
       status = gravityFileRejected;
       break;
     }
@@ -172,11 +168,12 @@ gravityFileStatus readGravityFile(const char* path, int nbFacets, vect* dirs, fl
     while ((got = readLine(f, line, sizeof line)) != 0)
       if (got < 0 || !blankLine(line)) extra++;
     if (extra > 0) {
-      snprintf(why, whySize, "it has more lines than the shape's %i facets", nbFacets);
+      snprintf(why, sizeof why, "it has more lines than the shape's %i facets", nbFacets);
       status = gravityFileRejected;
     }
   }
   fclose(f);
+  if (status == gravityFileRejected && error) *error = why;
   return status;
 }
 
@@ -251,18 +248,19 @@ T* shapeArray(T* current, int n) {
 
 }  // namespace
 
-bool loadShapeGravity(shapeModel* shape, const char* gravityName, const char* slopeName) {
+bool loadShapeGravity(shapeModel* shape, const char* gravityName, const char* slopeName,
+                      gravityCheckFn check) {
   const int n = shape->nbFacets > 0 ? shape->nbFacets : 0;
   // Work in scratch arrays: the shape keeps its values until the pass succeeds.
   std::vector<vect> dirs((size_t)n);
   std::vector<float> mags((size_t)n), slopes((size_t)n);
   float minGrav = 100.0f, maxGrav = 0.0f, minSlope = 360.0f, maxSlope = 0.0f;
 
-  char why[256] = "";
-  gravityFileStatus status = readGravityFile(gravityName, n, dirs.data(), mags.data(), why, sizeof why);
+  std::string why;
+  gravityFileStatus status = readGravityFile(gravityName, n, dirs.data(), mags.data(), &why);
   if (status == gravityFileRejected)
     showAlertf("The gravity file %s cannot be used: %s.\nThe gravity will be computed again.",
-           gravityName, why);
+               gravityName, why.c_str());
   if (status == gravityFileRead) {
     for (int i = 0; i < n; i++) {
       if (mags[i] > maxGrav) maxGrav = mags[i];
@@ -283,11 +281,11 @@ bool loadShapeGravity(shapeModel* shape, const char* gravityName, const char* sl
     _progressBar.foreColor = setColor3f(1.0f, 1.0f, 0.0f);
     _progressBar.progress = 0.0f;
     _progressBar.progress2 = 0.0f;
-    if (_gravityCheckHook) _gravityCheckHook();
+    if (check) check();
     shapeModel work = *shape;
     work.gravArray = dirs.data();
     work.gravMagArray = mags.data();
-    gravityCheng(&work, density, period, &_progressBar.progress, _gravityCheckHook);
+    gravityCheng(&work, density, period, &_progressBar.progress, check);
     _showProgressBar = false;
 
     for (int i = 0; i < n; i++) {
@@ -348,9 +346,16 @@ void refreshCopy(shapeModel* copy, const shapeModel& from) {
   copy->maxSlope = from.maxSlope;
 }
 
+// The program's check while gravity is computed: the window redraws and
+// answers its menus and the console (a second request is then refused).
+
+void toolkitCheck() { Fl::check(); }
+
 }  // namespace
 
-void loadGravity() {
+void loadGravity() { loadMissionGravity(toolkitCheck); }
+
+void loadMissionGravity(gravityCheckFn check) {
   if (gravityIsRunning()) {
     showAlertf("%s", gravityBusyMessage);
     return;
@@ -367,7 +372,7 @@ void loadGravity() {
       return;
     }
     if (_isMissionLoaded) printf("searching for %s and %s\n", gravityName, slopeName);
-    if (!loadShapeGravity(shape, gravityName, slopeName)) break;  // cancelled
+    if (!loadShapeGravity(shape, gravityName, slopeName, check)) break;  // cancelled
     refreshCopy(&_shape, *shape);
   }
   _isGravityLoaded = isMissionGravityLoaded();

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <string>
 
+#include "geometry/gravity.h"
 #include "geometry/vectors.h"
 
 struct shapeModel;
@@ -24,10 +25,6 @@ struct shapeModel;
 // The question before a computation ("Cancel" / "Calculate gravity"), the
 // value prompts and the problems go through the program's dialogs
 // (_sceneDialogs: choice, input, alert).
-
-// Called while the computation runs so the toolkit can redraw and answer
-// events; default Fl::check.
-extern void (*_gravityCheckHook)();
 
 // ---- Pieces of the load ---------------------------------------------------
 // Builds the two file names. False (and an empty name) when a name would not
@@ -48,12 +45,13 @@ enum gravityFileStatus { gravityFileMissing, gravityFileRead, gravityFileRejecte
 // Reads a gravity file for nbFacets facets into dirs and mags. A line that
 // begins with 'n' (a NaN as text) takes the values of the facet before it,
 // with the trace "Unphysical gravity value at line #%i\n".
-// Rejected (why says which line and what): a first line beginning with 'n', a
+// Rejected (*error, when not null, says which line and what, or why the file
+// cannot be opened): a first line beginning with 'n', a
 // line that is not exactly four numbers, a NaN or infinite number, a line
 // longer than 255 characters, fewer or more lines than facets. The outputs
 // are undefined after a rejection; callers read into scratch arrays.
 gravityFileStatus readGravityFile(const char* path, int nbFacets, vect* dirs, float* mags,
-                                  char* why, size_t whySize);
+                                  std::string* error);
 
 // Writes the gravity / slope file, creating its folder when missing. False
 // when the file cannot be written.
@@ -71,8 +69,11 @@ bool askGravityNumber(const char* label, const char* defaultText, float* value);
 // One object's pass: reads or computes (after the prompts) its gravity, then
 // its slopes, and stores arrays and ranges in shape. Returns false when the
 // user cancelled (shape unchanged). Until it succeeds the shape keeps its
-// previous arrays and ranges.
-bool loadShapeGravity(shapeModel* shape, const char* gravityName, const char* slopeName);
+// previous arrays and ranges. check (may be null) runs before a computation
+// and while it goes on (see gravityCheng), so that a window can redraw and
+// answer events.
+bool loadShapeGravity(shapeModel* shape, const char* gravityName, const char* slopeName,
+                      gravityCheckFn check);
 
 // ---- The operation of the menus and the console -----------------------------
 // Gravity and slopes for every mission object, in index order. Refused with a
@@ -80,7 +81,11 @@ bool loadShapeGravity(shapeModel* shape, const char* gravityName, const char* sl
 // first object whose prompt is cancelled (objects before it keep their new
 // gravity). Afterwards _isGravityLoaded tells whether every object has it;
 // since a mission load replaces the shapes without touching that flag, ask
-// isMissionGravityLoaded() rather than the flag.
+// isMissionGravityLoaded() rather than the flag. check is given to every
+// object's pass (loadShapeGravity).
+void loadMissionGravity(gravityCheckFn check);
+// The menus' and the console's load: loadMissionGravity with Fl::check, so
+// that the window redraws and answers while gravity is computed.
 void loadGravity();
 
 // True when the shape has gravity directions, magnitudes and slopes. The

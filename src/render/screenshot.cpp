@@ -50,19 +50,21 @@ bool screenshotPath(const char* dir, const char* name, char* out, size_t size) {
   return n >= 0 && (size_t)n < size;
 }
 
-bool screenshotSizeAllowed(int width, int height, int maxSide, char* why, size_t whySize) {
+bool screenshotSizeAllowed(int width, int height, int maxSide, std::string* error) {
   if (width == 0) return true;  // the view's own size; the height is not used
-  if (width < 0 || height <= 0) {
-    snprintf(why, whySize, "the screenshot size %i x %i is not a size: both sides must be above 0",
-             width, height);
-    return false;
-  }
-  if (width > maxSide || height > maxSide) {
-    snprintf(why, whySize, "the screenshot size %i x %i is larger than the %i pixels a side that can be rendered",
+  char text[160];
+  if (width < 0 || height <= 0)
+    snprintf(text, sizeof text,
+             "the screenshot size %i x %i is not a size: both sides must be above 0", width,
+             height);
+  else if (width > maxSide || height > maxSide)
+    snprintf(text, sizeof text,
+             "the screenshot size %i x %i is larger than the %i pixels a side that can be rendered",
              width, height, maxSide);
-    return false;
-  }
-  return true;
+  else
+    return true;
+  if (error) *error = text;
+  return false;
 }
 
 bool makeParentDirectories(const char* path) {
@@ -171,46 +173,37 @@ void complain(const char* text) { fprintf(stderr, "%s\n", text); }
 
 }  // namespace
 
-bool saveScreenshot(const char* name, int width, int height, char* why, size_t whySize) {
-  char path[1024];
-  if (!screenshotPath(_workingDir, name, path, sizeof path)) {
-    snprintf(why, whySize, "the screenshot name is too long (at most %zu characters with its folder)",
-             sizeof path - 5);
+bool saveScreenshot(const char* name, int width, int height, std::string* error) {
+  auto refuse = [error](const std::string& why) {
+    if (error) *error = why;
     return false;
-  }
-  if (!screenshotSizeAllowed(width, height, maxRenderSide(), why, whySize)) return false;
+  };
+  char path[1024];
+  if (!screenshotPath(_workingDir, name, path, sizeof path))
+    return refuse("the screenshot name is too long (at most " + std::to_string(sizeof path - 5) +
+                  " characters with its folder)");
+  if (!screenshotSizeAllowed(width, height, maxRenderSide(), error)) return false;
   viewRead r;
   r.depth = false;
   readView(&r);
   const int W = r.W, H = r.H;
-  if (r.noMemory) {
-    snprintf(why, whySize, "not enough memory for a %i x %i screenshot", W, H);
-    return false;
-  }
-  if (W <= 0 || H <= 0 || r.rgb.empty()) {
-    snprintf(why, whySize, "the view has no pixels to save");
-    return false;
-  }
+  if (r.noMemory)
+    return refuse("not enough memory for a " + std::to_string(W) + " x " + std::to_string(H) +
+                  " screenshot");
+  if (W <= 0 || H <= 0 || r.rgb.empty()) return refuse("the view has no pixels to save");
   if (width != 0)
     printf("Rendering scene at resolution: %ix%i px\n", width, height);
   else
     printf("Rendering scene at resolution: %ix%i px\n", W, H);
-  bool ok = makeParentDirectories(path);
-  std::string error;
-  if (!ok)
-    snprintf(why, whySize, "cannot create the folder of %s", path);
-  else if (!(ok = writeReadbackPng(path, r.rgb.data(), W, H, 3, width, height, &error)))
-    snprintf(why, whySize, "%s", error.c_str());
-  return ok;
+  if (!makeParentDirectories(path))
+    return refuse(std::string("cannot create the folder of ") + path);
+  return writeReadbackPng(path, r.rgb.data(), W, H, 3, width, height, error);
 }
 
 void takeScreenshot(const char* name, int width, int height) {
-  char why[512];
-  if (!saveScreenshot(name, width, height, why, sizeof why)) {
-    char text[600];
-    snprintf(text, sizeof text, "Screenshot not saved: %s", why);
-    complain(text);
-  }
+  std::string why;
+  if (!saveScreenshot(name, width, height, &why))
+    complain(("Screenshot not saved: " + why).c_str());
 }
 
 void cb_exportView(Fl_Widget*, void*) {
@@ -219,14 +212,14 @@ void cb_exportView(Fl_Widget*, void*) {
                           : nullptr;
   if (!answer) return;
   std::string name(answer);  // the dialog's buffer is not ours to keep
-  char why[512], text[1200];
-  if (saveScreenshot(name.c_str(), 0, 0, why, sizeof why)) {
-    snprintf(text, sizeof text, "screenshot saved as %s.png", name.c_str());
-    if (_sceneDialogs.message) _sceneDialogs.message(text);
+  std::string why;
+  if (saveScreenshot(name.c_str(), 0, 0, &why)) {
+    const std::string text = "screenshot saved as " + name + ".png";
+    if (_sceneDialogs.message) _sceneDialogs.message(text.c_str());
   } else {
-    snprintf(text, sizeof text, "The screenshot was not saved: %s", why);
-    complain(text);
-    if (_sceneDialogs.alert) _sceneDialogs.alert(text);
+    const std::string text = "The screenshot was not saved: " + why;
+    complain(text.c_str());
+    if (_sceneDialogs.alert) _sceneDialogs.alert(text.c_str());
   }
 }
 

@@ -31,8 +31,9 @@ extern char _workingDir[256];
 // height is then ignored); any other width writes the image resized to
 // width x height. Reports failures as said above.
 void takeScreenshot(const char* name, int width, int height);
-// The same, telling whether the PNG was written; why it was not in `why`.
-bool saveScreenshot(const char* name, int width, int height, char* why, size_t whySize);
+// The same, telling whether the PNG was written: false with the reason in
+// *error (when not null) instead of the line on standard error.
+bool saveScreenshot(const char* name, int width, int height, std::string* error);
 
 // "File/Export view...": asks for a name, then takeScreenshot(name, 0, 0);
 // "screenshot saved as %s.png" only when the file was written, else an alert
@@ -55,8 +56,8 @@ void depthToGrey(const float* depth, size_t n, unsigned char* grey);
 bool screenshotPath(const char* dir, const char* name, char* out, size_t size);
 
 // Checks a requested size against the largest side maxSide; false with the
-// reason in why.
-bool screenshotSizeAllowed(int width, int height, int maxSide, char* why, size_t whySize);
+// reason in *error (when not null).
+bool screenshotSizeAllowed(int width, int height, int maxSide, std::string* error);
 
 // Creates every missing directory of a file path ("a/b/c.png": a and a/b).
 // False when one cannot be made.

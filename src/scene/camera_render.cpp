@@ -15,6 +15,7 @@
 #include "scene/camera.h"
 #include "scene/fits.h"
 #include "scene/scene_globals.h"
+#include "scene/scene_hooks.h"
 
 vect renderPixelRay(const CameraRenderInput& in, int row, int column) {
   float a = (float)((in.imHeight * 0.5 - row) * in.IFOV);
@@ -105,17 +106,17 @@ static const FacetBvh& hierarchyOf(const shapeModel& s) {
 
 unsigned long renderHierarchyBuilds() { return kept.builds; }
 
-int renderToFITS(const char* name) {
-  if (!name || !*name) {
-    std::printf("Error: no file name for the render\n");
-    return 0;
-  }
+bool renderToFITS(const char* name, std::string* error) {
+  // The reason on the terminal and in *error.
+  auto refuse = [error](const std::string& why) {
+    trace("Error: %s", why.c_str());
+    if (error) *error = why;
+    return false;
+  };
+  if (!name || !*name) return refuse("no file name for the render");
   TrackBallCamera* instrument =
       _currentCamera >= 0 && _currentCamera < MAX_CAMERAS ? _cameras[_currentCamera] : nullptr;
-  if (!_camera || !instrument) {
-    std::printf("Error: no camera chosen for the render\n");
-    return 0;
-  }
+  if (!_camera || !instrument) return refuse("no camera chosen for the render");
   std::string path = std::string(name) + ".fits";
   std::clock_t start = std::clock();
 
@@ -132,17 +133,18 @@ int renderToFITS(const char* name) {
 
   int width = in.imWidth > 0 ? in.imWidth : 0, height = in.imHeight > 0 ? in.imHeight : 0;
   std::unique_ptr<float[]> image(new (std::nothrow) float[(size_t)width * (size_t)height + 1]);
-  if (!image) {
-    std::printf("Error: not enough memory for a %i x %i render\n", width, height);
-    return 0;
-  }
+  if (!image)
+    return refuse("not enough memory for a " + std::to_string(width) + " x " +
+                  std::to_string(height) + " render");
   const size_t count = (size_t)width * (size_t)height;
   if (count > 0) {
     renderCameraImage(in, hierarchyOf(_shape), _shape.normArray, image.get());
     // The view's bottom row first, each row from the view's left (see above).
     std::reverse(image.get(), image.get() + count);
   }
-  int ok = fitswrite(path.c_str(), image.get(), height, width);
+  std::string why;
+  const bool written = fitswrite(path.c_str(), image.get(), height, width, &why);
+  if (!written) refuse(why);
   std::printf("Time elapsed: %f\n", (double)(std::clock() - start) / CLOCKS_PER_SEC);
-  return ok;
+  return written;
 }

@@ -7,6 +7,8 @@
 // the rays go through a FacetBvh and the rows are shared among threads.
 #pragma once
 
+#include <string>
+
 #include "geometry/vectors.h"
 
 class FacetBvh;
@@ -49,12 +51,13 @@ void renderCameraImage(const CameraRenderInput& in, const FacetBvh& bvh, const v
 // its first row is the bottom of the view and each row runs from the view's
 // left to its right, as FITS images are displayed. Then prints
 // "Time elapsed: %f\n" (processor seconds).
-// Returns 1, or 0 when no camera is chosen, the image cannot be allocated or
-// the file cannot be written (then "Error: ..." is printed and nothing is
-// reported as rendered). The facet hierarchy of the working shape is kept
-// from one render to the next while the shape's vertices, facets and normals
-// stay the same: the same arrays, and _shapeGeneration unchanged.
-int renderToFITS(const char* name);
+// False when no camera is chosen, the image cannot be allocated or the file
+// cannot be written, with the reason in *error (when not null) and on the
+// terminal as "Error: <reason>" (nothing is then reported as rendered). The
+// facet hierarchy of the working shape is kept from one render to the next
+// while the shape's vertices, facets and normals stay the same: the same
+// arrays, and _shapeGeneration unchanged.
+bool renderToFITS(const char* name, std::string* error);
 
 // Hierarchies renderToFITS has built since the program started.
 unsigned long renderHierarchyBuilds();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -38,11 +39,11 @@ float float_swap(float value) {
   return result;
 }
 
-int fitswrite(const char* path, const float* data, int rows, int columns) {
+bool fitswrite(const char* path, const float* data, int rows, int columns, std::string* error) {
   long long count = (long long)rows * (long long)columns;
   if (!path || rows < 0 || columns < 0 || (count > 0 && !data)) {
-    std::printf("Error: cannot write FITS file %s\n", path ? path : "(null)");
-    return 0;
+    if (error) *error = std::string("cannot write FITS file ") + (path ? path : "(null)");
+    return false;
   }
   // Header: 36 cards, values right-aligned to end in column 30.
   char header[kBlock];
@@ -75,8 +76,8 @@ int fitswrite(const char* path, const float* data, int rows, int columns) {
   static const char zeros[kBlock] = {0};
   if (ok && pad > 0) ok = std::fwrite(zeros, 1, (size_t)pad, f) == (size_t)pad;
   if (!file.commit() || !ok) {
-    std::printf("Error: cannot write FITS file %s\n", file.error().c_str());
-    return 0;
+    if (error) *error = "cannot write FITS file " + file.error();
+    return false;
   }
-  return 1;
+  return true;
 }

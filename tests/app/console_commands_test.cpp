@@ -35,18 +35,18 @@ struct calls {
 } rec;
 
 void recUpdateColors() { rec.updateColors++; }
-bool recScreenshot(const char* name, int w, int h, char* why, size_t size) {
+bool recScreenshot(const char* name, int w, int h, std::string* why) {
   rec.screenshots.push_back(std::string(name) + " " + std::to_string(w) + "x" + std::to_string(h));
-  if (!rec.screenshotOk) std::snprintf(why, size, "cannot write %s.png", name);
+  if (!rec.screenshotOk) *why = "cannot write " + std::string(name) + ".png";
   return rec.screenshotOk;
 }
 bool recDepth() {
   rec.depth++;
   return true;
 }
-int recRender(const char* name) {
+bool recRender(const char* name, std::string*) {
   rec.renders.push_back(name);
-  return 1;
+  return true;
 }
 void recAlert(const char* m) { rec.alerts.push_back(m); }
 void noFlush() {}

@@ -71,19 +71,14 @@ void scriptedAlert(const char* message) {
 
 struct scriptedDialogs {
   sceneDialogs saved = _sceneDialogs;
-  void (*savedCheck)() = _gravityCheckHook;
   script s;
   scriptedDialogs() {
     current = &s;
     _sceneDialogs.choice = scriptedChoice;
     _sceneDialogs.input = scriptedInput;
     _sceneDialogs.alert = scriptedAlert;
-    _gravityCheckHook = nullptr;
   }
-  ~scriptedDialogs() {
-    _sceneDialogs = saved;
-    _gravityCheckHook = savedCheck;
-  }
+  ~scriptedDialogs() { _sceneDialogs = saved; }
 };
 
 // A shape record with no gravity arrays yet, as a shape load leaves it.
@@ -158,7 +153,7 @@ TEST(GravityPromptGui, FitsTheScreenAndTellsHowToFollowTheProgress) {
   };
   Fl::add_check(measure);
   testShape s = bareShape();
-  EXPECT_FALSE(loadShapeGravity(&s.shape, g.c_str(), (dir + "/s.dat").c_str()));
+  EXPECT_FALSE(loadShapeGravity(&s.shape, g.c_str(), (dir + "/s.dat").c_str(), nullptr));
   Fl::remove_check(measure);
   EXPECT_GT(boxWidth, 0) << "no question shown";
   EXPECT_LE(boxWidth, Fl::w()) << text;
@@ -177,11 +172,11 @@ TEST(GravityCache, WrittenFileReadsBackExactly) {
   EXPECT_EQ(readAll(path).substr(0, 20), "0.600000024 -0.80000");
   std::vector<vect> d2(3);
   std::vector<float> m2(3);
-  char why[256];
-  ASSERT_EQ(readGravityFile(path.c_str(), 3, d2.data(), m2.data(), why, sizeof why), gravityFileRead);
+  std::string why;
+  ASSERT_EQ(readGravityFile(path.c_str(), 3, d2.data(), m2.data(), &why), gravityFileRead);
   EXPECT_EQ(std::memcmp(d.data(), d2.data(), sizeof(vect) * 3), 0);
   EXPECT_EQ(std::memcmp(m.data(), m2.data(), sizeof(float) * 3), 0);
-  EXPECT_EQ(readGravityFile((dir + "/absent.dat").c_str(), 3, d2.data(), m2.data(), why, sizeof why),
+  EXPECT_EQ(readGravityFile((dir + "/absent.dat").c_str(), 3, d2.data(), m2.data(), &why),
             gravityFileMissing);
 }
 
@@ -190,9 +185,9 @@ TEST(GravityCache, NaNLineTakesThePreviousFacet) {
   writeText(path, "0 0 -1 0.5\r\n0 -1 0 0.25\r\nnan nan nan nan\r\n-1 0 0 0.125\r\n");
   std::vector<vect> d(4);
   std::vector<float> m(4);
-  char why[256];
+  std::string why;
   testing::internal::CaptureStdout();
-  ASSERT_EQ(readGravityFile(path.c_str(), 4, d.data(), m.data(), why, sizeof why), gravityFileRead);
+  ASSERT_EQ(readGravityFile(path.c_str(), 4, d.data(), m.data(), &why), gravityFileRead);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unphysical gravity value at line #2\n");
   EXPECT_TRUE(vectEqual(d[2], vectDefine(0, -1, 0)));
   EXPECT_EQ(m[2], 0.25f);
@@ -222,22 +217,22 @@ TEST(GravityCache, BadFilesAreRejected) {
     writeText(path, r.text);
     std::vector<vect> d(3);
     std::vector<float> m(3);
-    char why[256] = "";
-    gravityFileStatus st = readGravityFile(path.c_str(), 3, d.data(), m.data(), why, sizeof why);
+    std::string why;
+    gravityFileStatus st = readGravityFile(path.c_str(), 3, d.data(), m.data(), &why);
     if (!r.why) {
       EXPECT_EQ(st, gravityFileRead) << r.text;
       continue;
     }
     EXPECT_EQ(st, gravityFileRejected) << r.text;
-    EXPECT_NE(std::string(why).find(r.why), std::string::npos) << r.text << " -> " << why;
+    EXPECT_NE(why.find(r.why), std::string::npos) << r.text << " -> " << why;
   }
   // A line longer than the 255-character buffer is rejected, not split.
   std::string path = dir + "/long.dat";
   writeText(path, "0 0 -1 1\n0 0 -1 " + std::string(300, '1') + "\n0 0 -1 1\n");
   std::vector<vect> d(3);
   std::vector<float> m(3);
-  char why[256];
-  EXPECT_EQ(readGravityFile(path.c_str(), 3, d.data(), m.data(), why, sizeof why), gravityFileRejected);
+  std::string why;
+  EXPECT_EQ(readGravityFile(path.c_str(), 3, d.data(), m.data(), &why), gravityFileRejected);
 }
 
 TEST(GravityCache, PresentFileNeedsNoDialogAndRewritesSlopes) {
@@ -256,7 +251,7 @@ TEST(GravityCache, PresentFileNeedsNoDialogAndRewritesSlopes) {
   std::string g = dir + "/g.dat", sl = dir + "/s.dat";
   writeText(g, text);
   writeText(sl, "stale\n");
-  ASSERT_TRUE(loadShapeGravity(&s.shape, g.c_str(), sl.c_str()));
+  ASSERT_TRUE(loadShapeGravity(&s.shape, g.c_str(), sl.c_str(), nullptr));
   EXPECT_EQ(dialogs.s.choices, 0);
   EXPECT_EQ(dialogs.s.alerts, 0);
   ASSERT_TRUE(isGravityLoaded(s.shape));
@@ -277,7 +272,7 @@ TEST(GravityCache, CancelLeavesTheShapeAsItWas) {
     scriptedDialogs dialogs;
     dialogs.s.choiceAnswer = answer;
     testShape s = bareShape();
-    EXPECT_FALSE(loadShapeGravity(&s.shape, g.c_str(), sl.c_str()));
+    EXPECT_FALSE(loadShapeGravity(&s.shape, g.c_str(), sl.c_str(), nullptr));
     EXPECT_EQ(dialogs.s.choices, 1);
     EXPECT_FALSE(isGravityLoaded(s.shape));
     EXPECT_EQ(s.shape.gravArray, nullptr);
@@ -293,7 +288,7 @@ TEST(GravityCache, ComputesAfterAskingAgainAndWritesTheCache) {
   std::string g = dir + "/gravity_s.dat", sl = dir + "/slopes_s.dat";
   testShape s = bareShape();
   testing::internal::CaptureStdout();
-  ASSERT_TRUE(loadShapeGravity(&s.shape, g.c_str(), sl.c_str()));
+  ASSERT_TRUE(loadShapeGravity(&s.shape, g.c_str(), sl.c_str(), nullptr));
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("density = 600.00 kg.m^-3 and period = 12.40 h"), std::string::npos) << out;
   ASSERT_EQ(dialogs.s.labels.size(), 5u);
@@ -312,14 +307,14 @@ TEST(GravityCache, ComputesAfterAskingAgainAndWritesTheCache) {
   EXPECT_EQ(std::memcmp(s.shape.gravMagArray, ref.shape.gravMagArray, sizeof(float) * n), 0);
   std::vector<vect> d(n);
   std::vector<float> m(n);
-  char why[256];
-  ASSERT_EQ(readGravityFile(g.c_str(), n, d.data(), m.data(), why, sizeof why), gravityFileRead);
+  std::string why;
+  ASSERT_EQ(readGravityFile(g.c_str(), n, d.data(), m.data(), &why), gravityFileRead);
   EXPECT_EQ(std::memcmp(m.data(), s.shape.gravMagArray, sizeof(float) * n), 0);
   EXPECT_EQ(access(sl.c_str(), F_OK), 0);
 
   // A second load reads the cache: no question.
   float* arrays = s.shape.gravMagArray;
-  ASSERT_TRUE(loadShapeGravity(&s.shape, g.c_str(), sl.c_str()));
+  ASSERT_TRUE(loadShapeGravity(&s.shape, g.c_str(), sl.c_str(), nullptr));
   EXPECT_EQ(dialogs.s.choices, 1);
   EXPECT_EQ(s.shape.gravMagArray, arrays);  // reused, not reallocated
   releaseGravity(s.shape);
@@ -333,15 +328,15 @@ TEST(GravityCache, RejectedFileIsReportedAndComputedAgain) {
   writeText(g, "nan\n");
   testShape s = bareShape();
   testing::internal::CaptureStdout();
-  ASSERT_TRUE(loadShapeGravity(&s.shape, g.c_str(), sl.c_str()));
+  ASSERT_TRUE(loadShapeGravity(&s.shape, g.c_str(), sl.c_str(), nullptr));
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(dialogs.s.alerts, 1);
   EXPECT_NE(dialogs.s.lastAlert.find(g), std::string::npos);
   EXPECT_EQ(dialogs.s.choices, 1);
   std::vector<vect> d(s.shape.nbFacets);
   std::vector<float> m(s.shape.nbFacets);
-  char why[256];
-  EXPECT_EQ(readGravityFile(g.c_str(), s.shape.nbFacets, d.data(), m.data(), why, sizeof why),
+  std::string why;
+  EXPECT_EQ(readGravityFile(g.c_str(), s.shape.nbFacets, d.data(), m.data(), &why),
             gravityFileRead);
   releaseGravity(s.shape);
 }
@@ -351,7 +346,7 @@ TEST(GravityCache, UnwritableCacheStillGivesTheShapeItsGravity) {
   dialogs.s.inputs = {"1000", "10"};
   testShape s = bareShape();
   testing::internal::CaptureStdout();
-  ASSERT_TRUE(loadShapeGravity(&s.shape, "/proc/no/such/g.dat", "/proc/no/such/s.dat"));
+  ASSERT_TRUE(loadShapeGravity(&s.shape, "/proc/no/such/g.dat", "/proc/no/such/s.dat", nullptr));
   testing::internal::GetCapturedStdout();
   EXPECT_TRUE(isGravityLoaded(s.shape));
   EXPECT_EQ(dialogs.s.alerts, 2);
@@ -372,7 +367,6 @@ TEST(GravityCache, WindowAnswersDuringTheComputation) {
   MT_REQUIRE_DISPLAY();  // opens it with retries, before the window does
   scriptedDialogs dialogs;
   dialogs.s.inputs = {"1000", "10"};
-  _gravityCheckHook = checkAndRecord;
   Fl_Window window(100, 100);
   window.show();
   Fl::check();
@@ -382,7 +376,8 @@ TEST(GravityCache, WindowAnswersDuringTheComputation) {
   std::string dir = freshDir();
   testShape s = bareShape(3);
   testing::internal::CaptureStdout();
-  ASSERT_TRUE(loadShapeGravity(&s.shape, (dir + "/g.dat").c_str(), (dir + "/s.dat").c_str()));
+  ASSERT_TRUE(loadShapeGravity(&s.shape, (dir + "/g.dat").c_str(), (dir + "/s.dat").c_str(),
+                               checkAndRecord));
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(timerTicks, 1);
   ASSERT_GE(barSeen.size(), 2u);
@@ -421,7 +416,7 @@ TEST(GravityCache, EveryObjectGetsItsOwnFiles) {
   dialogs.s.inputs = {"2000", "6", "1000", "9"};
   missionOf2 m;
   testing::internal::CaptureStdout();
-  loadGravity();
+  loadMissionGravity(nullptr);
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(dialogs.s.choices, 2);
   EXPECT_NE(out.find("searching for " + m.dir + "/data/gravity_a.obj.dat and " + m.dir + "/data/slopes_a.obj.dat"),
@@ -449,7 +444,7 @@ TEST(GravityCache, CancelForTheFirstObjectChangesNothing) {
   scriptedDialogs dialogs;
   dialogs.s.choiceAnswer = 0;
   missionOf2 m;
-  loadGravity();
+  loadMissionGravity(nullptr);
   EXPECT_EQ(dialogs.s.choices, 1);
   EXPECT_FALSE(isGravityLoaded(_missionObjects[0].shape));
   EXPECT_FALSE(isGravityLoaded(_missionObjects[1].shape));
@@ -466,11 +461,10 @@ void requestAgain() {
 TEST(GravityCache, SecondRequestDuringTheComputationIsRefused) {
   scriptedDialogs dialogs;
   dialogs.s.inputs = {"2000", "6", "1000", "9"};
-  _gravityCheckHook = requestAgain;
   nestedRequests = 0;
   missionOf2 m;
   testing::internal::CaptureStdout();
-  loadGravity();
+  loadMissionGravity(requestAgain);
   testing::internal::GetCapturedStdout();
   EXPECT_GT(nestedRequests, 1);
   EXPECT_EQ(dialogs.s.alerts, 1);

@@ -18,12 +18,12 @@
 
 namespace {
 
-bool noScreenshot(const char*, int, int, char* why, size_t size) {
-  std::snprintf(why, size, "no screenshots while fuzzing");
+bool noScreenshot(const char*, int, int, std::string* why) {
+  *why = "no screenshots while fuzzing";
   return false;
 }
 bool noDepth() { return false; }
-int noRender(const char*) { return 0; }
+bool noRender(const char*, std::string*) { return false; }
 void noAlert(const char*) {}
 void noop() {}
 void viewOf800(int* w, int* h) { *w = *h = 800; }

@@ -1,6 +1,7 @@
 // A gravity cache file read for a shape of as many facets as the input has
 // lines (so that well-formed inputs are read to the end).
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "app/gravity_cache.h"
@@ -12,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int facets = std::max(1, std::min<int>(100000, int(std::count(data, data + size, '\n'))));
   std::vector<vect> dirs(static_cast<size_t>(facets));
   std::vector<float> mags(static_cast<size_t>(facets));
-  char why[256];
-  readGravityFile(path.c_str(), facets, dirs.data(), mags.data(), why, sizeof why);
+  std::string why;
+  readGravityFile(path.c_str(), facets, dirs.data(), mags.data(), &why);
   return 0;
 }

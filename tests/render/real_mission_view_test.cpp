@@ -162,7 +162,7 @@ TEST_F(CameraView, NaturallyWrittenVectorsAreToldAndTheFitsRenderShowsTheView) {
   ASSERT_EQ(view.h, 200);
 
   testing::internal::CaptureStdout();
-  ASSERT_EQ(renderToFITS("view"), 1);
+  ASSERT_TRUE(renderToFITS("view", nullptr));
   testing::internal::GetCapturedStdout();
   fits_check::image fits = fits_check::readImage("view.fits");
   ASSERT_TRUE(fits.read);

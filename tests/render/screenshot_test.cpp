@@ -70,10 +70,11 @@ TEST(ScreenshotSize, RequestedSizesAllowedOrRefused) {
       {400, -2, false}, {4097, 10, false},        {10, 5000, false},
   };
   for (const sizeCase& c : cases) {
-    char why[256] = "";
-    EXPECT_EQ(screenshotSizeAllowed(c.w, c.h, 4096, why, sizeof why), c.allowed) << c.w << " x " << c.h;
+    std::string why;
+    EXPECT_EQ(screenshotSizeAllowed(c.w, c.h, 4096, &why), c.allowed) << c.w << " x " << c.h;
+    EXPECT_EQ(screenshotSizeAllowed(c.w, c.h, 4096, nullptr), c.allowed) << "without a reason";
     if (!c.allowed) {
-      EXPECT_NE(why[0], '\0');
+      EXPECT_NE(why, "");
     }
   }
 }
@@ -170,9 +171,9 @@ void expectColour(const decodedPng& png, int x, int y, int r, int g, int b, cons
 
 TEST_F(ScreenshotView, OddWidthViewIsSavedNeitherShearedNorFlipped) {
   open(801, 600);
-  char why[256] = "";
+  std::string why;
   // Between frames: the screenshot draws a fresh frame and reads it before any swap.
-  ASSERT_TRUE(saveScreenshot("screenshots/odd", 0, 0, why, sizeof why)) << why;
+  ASSERT_TRUE(saveScreenshot("screenshots/odd", 0, 0, &why)) << why;
   decodedPng png;
   ASSERT_TRUE(decode(dir_ / "screenshots/odd.png", &png));
   ASSERT_EQ(png.w, 801);
@@ -193,8 +194,8 @@ TEST_F(ScreenshotView, OddWidthViewIsSavedNeitherShearedNorFlipped) {
 
 TEST_F(ScreenshotView, RequestedSizeIsTheViewSqueezedAndZeroWidthMeansTheView) {
   open(800, 800);
-  char why[256] = "";
-  ASSERT_TRUE(saveScreenshot("a", 400, 300, why, sizeof why)) << why;
+  std::string why;
+  ASSERT_TRUE(saveScreenshot("a", 400, 300, &why)) << why;
   decodedPng png;
   ASSERT_TRUE(decode(dir_ / "a.png", &png));
   ASSERT_EQ(png.w, 400);
@@ -204,7 +205,7 @@ TEST_F(ScreenshotView, RequestedSizeIsTheViewSqueezedAndZeroWidthMeansTheView) {
   expectColour(png, 100, 225, 255, 0, 0, "lower left");
   expectColour(png, 300, 225, 0, 255, 0, "lower right");
 
-  ASSERT_TRUE(saveScreenshot("b", 0, 50, why, sizeof why)) << why;
+  ASSERT_TRUE(saveScreenshot("b", 0, 50, &why)) << why;
   decodedPng full;
   ASSERT_TRUE(decode(dir_ / "b.png", &full));
   EXPECT_EQ(full.w, 800);
@@ -213,23 +214,23 @@ TEST_F(ScreenshotView, RequestedSizeIsTheViewSqueezedAndZeroWidthMeansTheView) {
 
 TEST_F(ScreenshotView, BadRequestsWriteNothingAndSayWhy) {
   open(200, 100);
-  char why[256];
+  std::string why;
   const std::string tooLong(1100, 'n');
   struct badCase {
     std::string name;
     int w, h;
   } cases[] = {{tooLong, 0, 0}, {"neg", -5, 10}, {"zero", 10, 0}, {"huge", 1 << 20, 10}};
   for (const badCase& c : cases) {
-    why[0] = '\0';
-    EXPECT_FALSE(saveScreenshot(c.name.c_str(), c.w, c.h, why, sizeof why)) << c.name;
-    EXPECT_NE(why[0], '\0') << c.name;
+    why.clear();
+    EXPECT_FALSE(saveScreenshot(c.name.c_str(), c.w, c.h, &why)) << c.name;
+    EXPECT_NE(why, "") << c.name;
     EXPECT_NE(access((dir_ / (c.name + ".png")).c_str(), F_OK), 0) << c.name;
   }
   // A folder that is a file: the write fails and says so.
   ASSERT_TRUE(dir_.write("blocked", "x"));
-  why[0] = '\0';
-  EXPECT_FALSE(saveScreenshot("blocked/shot", 0, 0, why, sizeof why));
-  EXPECT_NE(std::string(why).find("blocked"), std::string::npos) << why;
+  why.clear();
+  EXPECT_FALSE(saveScreenshot("blocked/shot", 0, 0, &why));
+  EXPECT_NE(why.find("blocked"), std::string::npos) << why;
 }
 
 const char* g_answer = nullptr;
@@ -324,15 +325,15 @@ TEST_F(ScreenshotView, DepthImageRunsFromBlackToNearWhiteWithWhiteBackground) {
 // the screenshot saved before under that name stays whole.
 TEST_F(ScreenshotView, AFailedWriteSaysWhyAndKeepsTheOldFile) {
   open(200, 100);
-  char why[256];
-  ASSERT_TRUE(saveScreenshot("shot", 0, 0, why, sizeof why)) << why;
+  std::string why;
+  ASSERT_TRUE(saveScreenshot("shot", 0, 0, &why)) << why;
   const std::string before = mt_test::readWholeFile(dir_ / "shot.png");
-  why[0] = '\0';
+  why.clear();
   {
     mt_test::writeLimit limit(10);
-    EXPECT_FALSE(saveScreenshot("shot", 0, 0, why, sizeof why));
+    EXPECT_FALSE(saveScreenshot("shot", 0, 0, &why));
   }
-  EXPECT_NE(std::string(why).find("shot.png: File too large"), std::string::npos) << why;
+  EXPECT_NE(why.find("shot.png: File too large"), std::string::npos) << why;
   EXPECT_EQ(mt_test::readWholeFile(dir_ / "shot.png"), before);
   EXPECT_EQ(mt_test::folderNames(dir_.path()), (std::vector<std::string>{"shot.png"}));
 }

@@ -209,7 +209,7 @@ TEST(RenderToFits, WritesTheCurrentCameraViewAsAValidFitsFile) {
   CameraRenderInput in = cameraAt(vectDefine(0.5f, -0.8f, 0.4f), 36, 20, 0.012f);
   SceneForRender scene(shape.s, in);
   testing::internal::CaptureStdout();
-  ASSERT_EQ(renderToFITS((dir / "view").c_str()), 1);
+  ASSERT_TRUE(renderToFITS((dir / "view").c_str(), nullptr));
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out.rfind("Time elapsed: ", 0), 0u) << out;
 
@@ -239,7 +239,7 @@ TEST(RenderToFits, TwoByTwoDetectorGivesTwoBlocks) {
   CameraRenderInput in = cameraAt(vectDefine(0, 0, 2), 2, 2, 0.01f);
   SceneForRender scene(shape.s, in);
   testing::internal::CaptureStdout();
-  ASSERT_EQ(renderToFITS((dir / "small").c_str()), 1);
+  ASSERT_TRUE(renderToFITS((dir / "small").c_str(), nullptr));
   testing::internal::GetCapturedStdout();
   std::string bytes = mt_test::readWholeFile(dir / "small.fits");
   ASSERT_EQ(bytes.size(), 5760u);
@@ -253,14 +253,17 @@ TEST(RenderToFits, FailuresAreReported) {
   CameraRenderInput in = cameraAt(vectDefine(0, 0, 2), 4, 4, 0.01f);
   SceneForRender scene(shape.s, in);
   testing::internal::CaptureStdout();
-  EXPECT_EQ(renderToFITS("/no/such/dir/view"), 0);
+  std::string why;
+  EXPECT_FALSE(renderToFITS("/no/such/dir/view", &why));
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("Error: cannot write FITS file /no/such/dir/view.fits"), std::string::npos) << out;
+  EXPECT_EQ(why.rfind("cannot write FITS file /no/such/dir/view.fits", 0), 0u) << why;
   TrackBallCamera* saved = _camera;
   _camera = nullptr;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(renderToFITS("nocamera"), 0);
+  EXPECT_FALSE(renderToFITS("nocamera", &why));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: no camera chosen for the render\n");
+  EXPECT_EQ(why, "no camera chosen for the render");
   _camera = saved;
 }
 
@@ -277,7 +280,7 @@ TEST(RenderToFits, ATurnedShapeIsRenderedInItsNewPlace) {
     if (turn == 2) rotateShape(&shape.s, vectDefine(0, 0, 1), 70);
     std::string base = dir / ("turn" + std::to_string(turn));
     testing::internal::CaptureStdout();
-    ASSERT_EQ(renderToFITS(base.c_str()), 1);
+    ASSERT_TRUE(renderToFITS(base.c_str(), nullptr));
     testing::internal::GetCapturedStdout();
     std::vector<float> plain = scanRender(in, shape.s);
     std::reverse(plain.begin(), plain.end());  // the view's bottom row first

@@ -35,7 +35,7 @@ std::string tempPath(const std::string& name) { return mt_test::binaryDir() + "/
 TEST(Fits, TwoByTwoFileIsExactlyTwoBlocks) {
   std::string path = tempPath("fits_2x2.fits");
   float values[4] = {1.0f, 0.0f, 0.5f, -0.25f};
-  ASSERT_EQ(fitswrite(path.c_str(), values, 2, 2), 1);
+  ASSERT_TRUE(fitswrite(path.c_str(), values, 2, 2, nullptr));
   std::string bytes = readBytes(path);
   ASSERT_EQ(bytes.size(), 5760u);
   std::string header = card("SIMPLE  =                    T") + card("BITPIX  =                  -32") +
@@ -60,7 +60,7 @@ TEST(Fits, DimensionsEndInColumnThirty) {
   for (const Case& c : cases) {
     std::string path = tempPath("fits_dims.fits");
     std::vector<float> values((size_t)c.n, 0.0f);
-    ASSERT_EQ(fitswrite(path.c_str(), values.data(), 1, c.n), 1);
+    ASSERT_TRUE(fitswrite(path.c_str(), values.data(), 1, c.n, nullptr));
     std::string bytes = readBytes(path);
     EXPECT_EQ(bytes.substr(3 * 80, 80), card(c.naxis1));
     EXPECT_EQ(bytes.substr(4 * 80, 80), card("NAXIS2  =                    1"));
@@ -84,7 +84,7 @@ TEST(Fits, FloatSwapReversesBytes) {
 
 TEST(Fits, EmptyImageWritesTheHeaderAlone) {
   std::string path = tempPath("fits_empty.fits");
-  ASSERT_EQ(fitswrite(path.c_str(), nullptr, 0, 0), 1);
+  ASSERT_TRUE(fitswrite(path.c_str(), nullptr, 0, 0, nullptr));
   std::string bytes = readBytes(path);
   ASSERT_EQ(bytes.size(), 2880u);
   EXPECT_EQ(bytes.substr(3 * 80, 80), card("NAXIS1  =                    0"));
@@ -93,14 +93,26 @@ TEST(Fits, EmptyImageWritesTheHeaderAlone) {
 
 TEST(Fits, FailuresAreReportedNotHidden) {
   float v[1] = {0};
-  EXPECT_EQ(fitswrite((mt_test::binaryDir() + "/no/such/dir/x.fits").c_str(), v, 1, 1), 0);
-  EXPECT_EQ(fitswrite(tempPath("fits_bad.fits").c_str(), v, -1, 1), 0);
-  EXPECT_EQ(fitswrite(tempPath("fits_bad.fits").c_str(), nullptr, 1, 1), 0);
-  EXPECT_EQ(fitswrite(nullptr, v, 1, 1), 0);
-  // A device that takes nothing: the write fails and is reported.
-  struct stat st;
-  if (stat("/dev/full", &st) == 0) {
-    EXPECT_EQ(fitswrite("/dev/full", v, 1, 1), 0);
+  const std::string noDir = mt_test::binaryDir() + "/no/such/dir/x.fits";
+  const std::string bad = tempPath("fits_bad.fits");
+  struct failCase {
+    const char* path;
+    const float* data;
+    int rows;
+    std::string reason;  // how the reason begins
+  } cases[] = {
+      {noDir.c_str(), v, 1, "cannot write FITS file " + noDir + ": "},
+      {bad.c_str(), v, -1, "cannot write FITS file " + bad},
+      {bad.c_str(), nullptr, 1, "cannot write FITS file " + bad},
+      {nullptr, v, 1, "cannot write FITS file (null)"},
+      // A device that takes nothing: the write fails and is reported.
+      {"/dev/full", v, 1, "cannot write FITS file /dev/full: "},
+  };
+  for (const failCase& c : cases) {
+    std::string why;
+    EXPECT_FALSE(fitswrite(c.path, c.data, c.rows, 1, &why)) << c.reason;
+    EXPECT_EQ(why.rfind(c.reason, 0), 0u) << why;
+    EXPECT_FALSE(fitswrite(c.path, c.data, c.rows, 1, nullptr)) << c.reason;
   }
 }
 
@@ -109,7 +121,7 @@ TEST(Fits, NonSquareImageReadsBackThroughCfitsio) {
   std::string path = tempPath("fits_3x5.fits");
   float values[15];
   for (int i = 0; i < 15; ++i) values[i] = (float)i * 0.5f - 2.0f;
-  ASSERT_EQ(fitswrite(path.c_str(), values, 3, 5), 1);
+  ASSERT_TRUE(fitswrite(path.c_str(), values, 3, 5, nullptr));
   std::string bytes = readBytes(path);
   EXPECT_EQ(bytes.substr(3 * 80, 80), card("NAXIS1  =                    5"));
   EXPECT_EQ(bytes.substr(4 * 80, 80), card("NAXIS2  =                    3"));
@@ -137,7 +149,9 @@ TEST(Fits, AFailedWriteKeepsTheOldFile) {
   const float v[4] = {1, 2, 3, 4};
   {
     mt_test::writeLimit limit(100);
-    EXPECT_EQ(fitswrite((dir / "x.fits").c_str(), v, 2, 2), 0);
+    std::string why;
+    EXPECT_FALSE(fitswrite((dir / "x.fits").c_str(), v, 2, 2, &why));
+    EXPECT_NE(why.find("x.fits: File too large"), std::string::npos) << why;
   }
   EXPECT_EQ(mt_test::readWholeFile(dir / "x.fits"), "old");
   EXPECT_EQ(mt_test::folderNames(dir.path()), (std::vector<std::string>{"x.fits"}));
