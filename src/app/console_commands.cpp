@@ -24,6 +24,7 @@
 #include "geometry/output_paths.h"
 #include "render/colors.h"
 #include "render/opengl_box.h"
+#include "render/overlays.h"
 #include "render/paint_fov.h"
 #include "render/render_globals.h"
 #include "render/screenshot.h"
@@ -96,8 +97,13 @@ bool wordInt(const char* w, int* out) {
   return true;
 }
 
-void recolor() {
-  if (_consoleHooks.updateColors) _consoleHooks.updateColors();
+// The picture commands read the view: false after the reply "; Err:
+// <failure>: there is no view on screen" when there is none (a script run
+// without the program's window).
+bool viewOnScreen(const char* failure) {
+  if (_GL_Box && _GL_Box->shown()) return true;
+  reply("; Err: %s: there is no view on screen", failure);
+  return false;
 }
 
 bool activeObjectValid() {
@@ -179,7 +185,7 @@ int cmdActiveColor(int n, char** w) {
   if (ok) _activeColor = c;
   for (int i = 0; i < _shape.nbFacets && _shape.facetArray; i++)
     if (_shape.facetArray[i]->hasData != 0) _shape.facetArray[i]->dataColor = _activeColor;
-  recolor();
+  updateColors();
   return ok ? kDone : syntaxError();
 }
 
@@ -247,7 +253,7 @@ int cmdClean(int, char**) {
     _shape.facetArray[i]->hasData = 0;
     _shape.facetArray[i]->hasOutline = false;
   }
-  recolor();
+  updateColors();
   return kDone;
 }
 
@@ -261,7 +267,7 @@ int cmdClim(int n, char** w) {
   if (n != 3 || !wordFloat(w[1], &lo) || !wordFloat(w[2], &hi)) return syntaxError();
   _lowBoundary = lo;
   _highBoundary = hi;
-  recolor();
+  updateColors();
   return kDone;
 }
 
@@ -283,7 +289,7 @@ int colormapIndex(const char* name) {
 int cmdColormap(int n, char** w) {
   const int index = n == 2 ? colormapIndex(w[1]) : 0;
   if (index > 0) _currentColormap = index;
-  recolor();
+  updateColors();
   return index > 0 ? kDone : syntaxError();
 }
 
@@ -292,7 +298,7 @@ int setFlag(int n, char** w, bool* target, bool recolour) {
   int k;
   if (n != 2 || !wordInt(w[1], &k)) return syntaxError();
   *target = k != 0;
-  if (recolour) recolor();
+  if (recolour) updateColors();
   return kDone;
 }
 
@@ -314,7 +320,7 @@ int cmdVcolor(int n, char** w) {
   int k;
   if (n != 2 || !wordInt(w[1], &k)) return syntaxError();
   _useVertexColor = k != 0;
-  if (_shape.hasVertexColor == 0) recolor();
+  if (_shape.hasVertexColor == 0) updateColors();
   return kDone;
 }
 
@@ -325,7 +331,7 @@ int cmdData(int n, char** w) {
     _showMarkers = false;
     _showUserData = false;
     for (int i = 0; i < _shape.nbFacets && _shape.facetArray; i++) _shape.facetArray[i]->hasData = 0;
-    recolor();
+    updateColors();
   } else if (std::strcmp(w[1], "load") == 0) {
     if (n != 3) return syntaxError();
     loadData(w[2]);
@@ -358,18 +364,18 @@ int cmdExport3d(int n, char** w) {
 int cmdExportFov(int, char**) {
   std::string why;
   const bool exported = paintFOV(1, &why);
-  recolor();
+  updateColors();
   if (!exported) reply("; Err: %s", why.c_str());
   return kDone;
 }
 int cmdOutlineFov(int, char**) {
   outlineFOV();
-  recolor();
+  updateColors();
   return kDone;
 }
 int cmdPaintFov(int, char**) {
   paintFOV(0);
-  recolor();
+  updateColors();
   return kDone;
 }
 
@@ -428,14 +434,14 @@ int cmdGravvects(int n, char** w) {
     console_printStr("; Gravity arrows hidden");
     return kDone;
   }
-  if (_consoleHooks.loadGravity) _consoleHooks.loadGravity();
+  loadGravity();
   refreshWorkingShape();
   if (!isMissionGravityLoaded()) {
     _showGravityArrows = false;
     console_printStr("; Err: gravity not loaded");
     return kDone;
   }
-  if (_consoleHooks.updateBoundaries) _consoleHooks.updateBoundaries();
+  updateBoundaries();
   console_printStr("; Gravity arrows displayed");
   return kDone;
 }
@@ -477,7 +483,7 @@ int cmdRender(int n, char** w) {
     showAlert("You must first set a time and camera");
     return kDone;
   }
-  if (_consoleHooks.renderToFITS && _consoleHooks.renderToFITS(w[1], nullptr))
+  if (renderToFITS(w[1], nullptr))
     reply("; current view rendered to %s.fits", w[1]);
   else
     reply("; Err: %s.fits not written", w[1]);
@@ -517,11 +523,12 @@ int cmdScrn(int n, char** w) {
     if (!wordInt(w[2], &W)) return syntaxError();
     H = W;
   }
-  cb_console();
-  if (_consoleHooks.flush) _consoleHooks.flush();
+  if (!viewOnScreen("screenshot not saved")) return kDone;
+  cb_console();  // the picture without the console
+  Fl::flush();
   std::string why;
-  const bool saved = _consoleHooks.saveScreenshot && _consoleHooks.saveScreenshot(w[1], W, H, &why);
-  if (W == 0 && _consoleHooks.viewSize) _consoleHooks.viewSize(&W, &H);
+  const bool saved = saveScreenshot(w[1], W, H, &why);
+  if (W == 0) viewSize(&W, &H);
   cb_console();
   if (saved)
     reply("; screen saved to %s.png (%ix%i px)", w[1], W, H);
@@ -531,9 +538,10 @@ int cmdScrn(int n, char** w) {
 }
 
 int cmdScrnd(int, char**) {
+  if (!viewOnScreen("depth.png not saved")) return kDone;
   cb_console();
-  if (_consoleHooks.flush) _consoleHooks.flush();
-  const bool saved = _consoleHooks.exportDepthBuffer && _consoleHooks.exportDepthBuffer();
+  Fl::flush();
+  const bool saved = exportDepthBuffer();
   cb_console();
   if (saved)
     console_printStr("; saved 8 bits depth buffer to depth.png");
@@ -567,7 +575,7 @@ int cmdSpin(int n, char** w) {
     _saveScreenOnRotate = false;
   } else if (k == 2) {
     cb_console();
-    if (_consoleHooks.flush) _consoleHooks.flush();
+    Fl::flush();
     _spinOn = true;
     _saveScreenOnRotate = true;
   }
@@ -578,14 +586,14 @@ int cmdSun(int n, char** w) {
   float lat, lon;
   if (n != 3 || !wordFloat(w[1], &lat) || !wordFloat(w[2], &lon)) return syntaxError();
   _Sun = gridDirection(lat, lon);
-  recolor();
+  updateColors();
   return kDone;
 }
 
 int cmdTemperature(int n, char**) {
   if (n != 2) return syntaxError();
   console_printStr("; Loading temperature data");
-  recolor();
+  updateColors();
   return kDone;
 }
 
@@ -706,33 +714,7 @@ int evaluate(const char* line, bool overlong) {
   return result;
 }
 
-// ---- Defaults of the hooks -------------------------------------------------------
-
-void flushWindow() { Fl::flush(); }
-void glViewSize(int* w, int* h) {
-  if (_GL_Box) {
-    *w = _GL_Box->w();
-    *h = _GL_Box->h();
-  } else {
-    *w = *h = 0;
-  }
-}
-
 }  // namespace
-
-consoleHooks defaultConsoleHooks() {
-  consoleHooks h;
-  h.updateColors = updateColors;
-  h.saveScreenshot = saveScreenshot;
-  h.exportDepthBuffer = exportDepthBuffer;
-  h.renderToFITS = renderToFITS;
-  h.flush = flushWindow;
-  h.viewSize = glViewSize;
-  h.loadGravity = loadGravity;
-  h.updateBoundaries = updateBoundaries;
-  return h;
-}
-consoleHooks _consoleHooks = defaultConsoleHooks();
 
 const char* const* console_helpTopic(const char* topic, int* count) {
   for (const helpEntry& e : kHelp)

@@ -11,10 +11,12 @@
 // Numbers in commands must be whole words that read as finite numbers
 // ("1.5", "-2", "1e3"); "abc", "1x", "nan" and "inf" are syntax errors. The
 // integer part of a number drops its fraction and must fit an int.
+//
+// The commands call the program's functions directly (recolouring, gravity,
+// screenshots, renders). "scrn" and "scrnd" read the view: without one on
+// screen they answer "; Err: screenshot not saved: there is no view on
+// screen" ("; Err: depth.png not saved: ..." for "scrnd") and write nothing.
 #pragma once
-
-#include <cstddef>
-#include <string>
 
 // Longest line console_eval takes, and the most words in one line.
 constexpr int kConsoleLineMax = 255;
@@ -31,23 +33,6 @@ int console_eval(const char* line);
 // Lines longer than 255 characters are answered with the syntax error once,
 // whole; "\r\n" line ends are taken like "\n".
 int console_runScript(const char* path);
-
-// What the commands call outside the console. Defaults: the real functions;
-// tests replace them to record the calls.
-struct consoleHooks {
-  void (*updateColors)();
-  // Writes name + ".png": width 0 at the view's size. False with the reason.
-  bool (*saveScreenshot)(const char* name, int width, int height, std::string* error);
-  bool (*exportDepthBuffer)();
-  bool (*renderToFITS)(const char* name, std::string* error);
-  void (*flush)();  // lets the window redraw now (Fl::flush)
-  void (*viewSize)(int* w, int* h);
-  void (*loadGravity)();
-  void (*updateBoundaries)();
-};
-extern consoleHooks _consoleHooks;
-// The real functions (what _consoleHooks holds at start).
-consoleHooks defaultConsoleHooks();
 
 // The help topics: "help topic" prints the lines of topic; null for a topic
 // without a text. *count receives the number of lines.

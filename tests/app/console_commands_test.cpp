@@ -1,6 +1,8 @@
 // Console commands: a table of lines with their exact replies and effects,
-// the help topics, scripts; no display (the calls out of the console are
-// recorded through _consoleHooks).
+// the help topics, scripts. The commands call the program's own functions:
+// recolourings are counted by _colorGeneration, and the picture commands
+// write real files from a real view under Xvfb (tests that need it open
+// one).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,45 +18,31 @@
 #include "app/console_commands.h"
 #include "app/user_data.h"
 #include "render/render_globals.h"
+#include "render/update_colors.h"
 #include "scene/camera.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
+#include "support/fits_check.h"
+#include "support/process_state.h"
 #include "support/temp_dir.h"
-#include "support/write_limit.h"
 #include "support/test_shapes.h"
+#include "support/view_window.h"
+#include "support/write_limit.h"
 
 namespace {
 
+// What the dialogs were asked.
 struct calls {
-  int updateColors = 0;
-  std::vector<std::string> screenshots;  // "name WxH"
-  int depth = 0;
-  std::vector<std::string> renders;
   std::vector<std::string> alerts;
-  bool screenshotOk = true;
+  int choices = 0;
 } rec;
 
-void recUpdateColors() { rec.updateColors++; }
-bool recScreenshot(const char* name, int w, int h, std::string* why) {
-  rec.screenshots.push_back(std::string(name) + " " + std::to_string(w) + "x" + std::to_string(h));
-  if (!rec.screenshotOk) *why = "cannot write " + std::string(name) + ".png";
-  return rec.screenshotOk;
-}
-bool recDepth() {
-  rec.depth++;
-  return true;
-}
-bool recRender(const char* name, std::string*) {
-  rec.renders.push_back(name);
-  return true;
-}
 void recAlert(const char* m) { rec.alerts.push_back(m); }
-void noFlush() {}
-void viewOf800(int* w, int* h) {
-  *w = 800;
-  *h = 800;
+// The question before a gravity computation, answered "Cancel".
+int recCancel(const char*, const char*, const char*) {
+  rec.choices++;
+  return 0;
 }
-void noGravity() {}
 
 // The scroll-back rows after the echo of the last line, newest last.
 std::vector<std::string> tail(int n) {
@@ -68,9 +56,11 @@ class ConsoleCommands : public ::testing::Test {
   mt_test::testShape sphere = mt_test::icosphere(1, 1.0f);
   TrackBallCamera camera;
   mt_test::tempDir dir{"console"};
+  mt_test::viewWindow view;
   char oldCwd[4096] = {0};
 
   void SetUp() override {
+    mt_test::resetProcessState();
     reset();
     ASSERT_NE(getcwd(oldCwd, sizeof oldCwd), nullptr);
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
@@ -78,16 +68,8 @@ class ConsoleCommands : public ::testing::Test {
   // The globals the commands read, as at the start of every case.
   void reset() {
     rec = calls();
-    _consoleHooks = defaultConsoleHooks();
-    _consoleHooks.updateColors = recUpdateColors;
-    _consoleHooks.saveScreenshot = recScreenshot;
-    _consoleHooks.exportDepthBuffer = recDepth;
-    _consoleHooks.renderToFITS = recRender;
     _sceneDialogs.alert = recAlert;
-    _consoleHooks.flush = noFlush;
-    _consoleHooks.viewSize = viewOf800;
-    _consoleHooks.loadGravity = noGravity;
-    _consoleHooks.updateBoundaries = nullptr;
+    _sceneDialogs.choice = recCancel;
 
     sphere.rebind();
     sphere.shape.gravArray = nullptr;  // no gravity loaded yet
@@ -107,6 +89,8 @@ class ConsoleCommands : public ::testing::Test {
     camera.imWidth = 1024;
     camera.imHeight = 512;
     _camera = &camera;
+    _cameras[0] = &camera;  // the instrument a render looks through
+    _currentCamera = 0;
     _zoom = 1;
     _currentColormap = 8;
     _activeColor = vect{0, 0, 1};
@@ -116,13 +100,17 @@ class ConsoleCommands : public ::testing::Test {
     console_init();
   }
   void TearDown() override {
+    view.close();
     EXPECT_EQ(chdir(oldCwd), 0);
     _camera = nullptr;
+    _cameras[0] = nullptr;
     _nbMissionObjects = 0;
     std::memset(&_shape, 0, sizeof _shape);
-    _consoleHooks = defaultConsoleHooks();
     _sceneDialogs = toolkitDialogs();
   }
+  // The program's view, 800 x 800 pixels, in a real window.
+  void openView() { ASSERT_TRUE(view.open(800, 800)) << "no X display"; }
+  std::pair<int, int> pngSize(const std::string& name) { return mt_test::pngSize(dir / name); }
   // Types line at the prompt and presses Enter, as a user does.
   int enter(const std::string& line) {
     std::snprintf(_console[9], kConsoleRowSize, "> %s", line.c_str());
@@ -133,6 +121,7 @@ class ConsoleCommands : public ::testing::Test {
 // ---- The table: line -> result, replies after the echo ------------------------
 
 TEST_F(ConsoleCommands, RepliesAndResults) {
+  openView();  // what "scrn" and "scrnd" save
   struct Case {
     const char* line;
     int result;
@@ -239,7 +228,7 @@ TEST_F(ConsoleCommands, SettersChangeTheirGlobals) {
   EXPECT_FLOAT_EQ(_mapShift.y, -7);
   enter("activeobj 2");
   EXPECT_EQ(_currentActiveObject, 1);
-  const int before = rec.updateColors;
+  const unsigned long before = _colorGeneration;
   enter("pink 1");
   enter("edges 1");
   enter("cov 1");
@@ -249,7 +238,7 @@ TEST_F(ConsoleCommands, SettersChangeTheirGlobals) {
   EXPECT_TRUE(_showEdges);
   EXPECT_FALSE(_showObservedFacets);
   EXPECT_TRUE(_useShadowMask);
-  EXPECT_EQ(rec.updateColors, before + 5);
+  EXPECT_EQ(_colorGeneration, before + 5);
 }
 
 TEST_F(ConsoleCommands, ColormapNamesAndBadName) {
@@ -265,10 +254,10 @@ TEST_F(ConsoleCommands, ColormapNamesAndBadName) {
     EXPECT_EQ(enter(std::string("colormap ") + m.name), 0);
   }
   _currentColormap = 3;
-  const int before = rec.updateColors;
+  const unsigned long before = _colorGeneration;
   EXPECT_EQ(enter("cmap rainbow"), 2);
   EXPECT_EQ(_currentColormap, 3);
-  EXPECT_EQ(rec.updateColors, before + 1);  // recoloured once all the same
+  EXPECT_EQ(_colorGeneration, before + 1);  // recoloured once all the same
   EXPECT_STREQ(_console[8], "; Err: syntax error");
 }
 
@@ -280,11 +269,11 @@ TEST_F(ConsoleCommands, ActiveColorRepaintsDataFacets) {
   EXPECT_FLOAT_EQ(_shape.facetArray[3]->dataColor.x, 1);
   EXPECT_FLOAT_EQ(_shape.facetArray[4]->dataColor.x, 0);  // no data: untouched
   _shape.facetArray[3]->dataColor = vect{9, 9, 9};
-  const int before = rec.updateColors;
+  const unsigned long before = _colorGeneration;
   EXPECT_EQ(enter("activecolor 0 1"), 2);  // repaints with the colour set before
   EXPECT_FLOAT_EQ(_shape.facetArray[3]->dataColor.x, 1);
   EXPECT_FLOAT_EQ(_shape.facetArray[3]->dataColor.y, 0.5f);
-  EXPECT_EQ(rec.updateColors, before + 1);
+  EXPECT_EQ(_colorGeneration, before + 1);
 }
 
 TEST_F(ConsoleCommands, CleanAndDataClear) {
@@ -336,6 +325,7 @@ TEST_F(ConsoleCommands, SunDirection) {
 }
 
 TEST_F(ConsoleCommands, SpinAndConsoleToggles) {
+  openView();
   enter("spin 1");
   EXPECT_TRUE(_spinOn);
   enter("spin 3");  // nothing
@@ -351,25 +341,54 @@ TEST_F(ConsoleCommands, SpinAndConsoleToggles) {
   EXPECT_FALSE(_saveScreenOnRotate);  // a toggle stops the series
   enter("scrn shot");  // closes for the picture and opens again
   EXPECT_TRUE(_isConsoleActive);
+  EXPECT_EQ(pngSize("shot.png"), std::make_pair(800, 800));
   enter("exit");
   EXPECT_FALSE(_isConsoleActive);
 }
 
 TEST_F(ConsoleCommands, ScreenshotSizesAndFailure) {
+  openView();
   enter("scrn shot cam");
   enter("scrn s2 64");
-  enter("scrn s3");
-  EXPECT_EQ(rec.screenshots, (std::vector<std::string>{"shot 1024x512", "s2 64x64", "s3 0x0"}));
-  rec.screenshotOk = false;
-  enter("scrn bad");
-  EXPECT_STREQ(_console[8], "; Err: screenshot not saved: cannot write bad.png");
+  enter("scrn s3");  // the view's size
+  EXPECT_EQ(pngSize("shot.png"), std::make_pair(1024, 512));
+  EXPECT_EQ(pngSize("s2.png"), std::make_pair(64, 64));
+  EXPECT_EQ(pngSize("s3.png"), std::make_pair(800, 800));
+  // A write that fails (a write limit, as on a full disk): the reply says why.
+  testing::internal::CaptureStdout();
+  {
+    mt_test::writeLimit limit(10);
+    enter("scrn bad");
+  }
+  testing::internal::GetCapturedStdout();
+  EXPECT_STREQ(_console[8], "; Err: screenshot not saved: bad.png: File too large");
+  EXPECT_NE(access((dir / "bad.png").c_str(), F_OK), 0);
+}
+
+// Without a view (a script run with no window) the picture commands say so
+// and write nothing.
+TEST_F(ConsoleCommands, PictureCommandsWithoutAViewSaySoAndWriteNothing) {
+  const struct {
+    const char* line;
+    const char* reply;
+  } cases[] = {
+      {"scrn shot", "; Err: screenshot not saved: there is no view on screen"},
+      {"scrn shot cam", "; Err: screenshot not saved: there is no view on screen"},
+      {"scrnd", "; Err: depth.png not saved: there is no view on screen"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(enter(c.line), 0) << c.line;
+    EXPECT_STREQ(_console[8], c.reply) << c.line;
+    EXPECT_TRUE(_isConsoleActive) << c.line;
+  }
+  EXPECT_TRUE(mt_test::folderNames(dir.path()).empty());
 }
 
 TEST_F(ConsoleCommands, FieldOfViewCommandsWithoutATimeRecolourAndGoOn) {
   for (const char* line : {"paintfov", "exportfov", "outlinefov"}) {
-    const int before = rec.updateColors;
+    const unsigned long before = _colorGeneration;
     EXPECT_EQ(enter(line), 0) << line;
-    EXPECT_EQ(rec.updateColors, before + 1) << line;
+    EXPECT_EQ(_colorGeneration, before + 1) << line;
     EXPECT_STREQ(_console[8], line);  // no reply
   }
 }
@@ -386,10 +405,13 @@ TEST_F(ConsoleCommands, AnExportOfTheFieldOfViewThatCannotBeWrittenIsAnErrorRepl
 TEST_F(ConsoleCommands, RenderNeedsATime) {
   enter("render pic");
   EXPECT_EQ(rec.alerts, std::vector<std::string>{"You must first set a time and camera"});
-  EXPECT_TRUE(rec.renders.empty());
+  EXPECT_TRUE(mt_test::folderNames(dir.path()).empty());  // nothing rendered
   _timeSet = true;
+  testing::internal::CaptureStdout();
   enter("render pic");
-  EXPECT_EQ(rec.renders, std::vector<std::string>{"pic"});
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(mt_test::folderNames(dir.path()), std::vector<std::string>{"pic.fits"});
+  EXPECT_TRUE(fits_check::verified(dir / "pic.fits")) << fits_check::verify(dir / "pic.fits");
   EXPECT_STREQ(_console[8], "; current view rendered to pic.fits");
 }
 
@@ -548,13 +570,13 @@ TEST_F(ConsoleCommands, WritingCommandsStayInsideTheWorkingDirectory) {
       {"data export ..\\" + outside, "; Err: \"..\" refused" + tail_ + "..\\" + outside},
       {"render ../" + outside, "; Err: \"..\" refused" + tail_ + "../" + outside},
   };
+  openView();  // a screenshot would be saved, were it not refused
   for (const Case& c : cases) {
     reset();
     _timeSet = true;
     EXPECT_EQ(enter(c.line), 0) << c.line;
     EXPECT_EQ(tail(1)[0], c.reply.substr(0, kConsoleRowSize - 1)) << c.line;
-    EXPECT_TRUE(rec.screenshots.empty()) << c.line;
-    EXPECT_TRUE(rec.renders.empty()) << c.line;
+    EXPECT_TRUE(mt_test::folderNames(dir.path()).empty()) << c.line;  // no picture, no render
     EXPECT_TRUE(rec.alerts.empty()) << c.line;
   }
   // The same line in a script.

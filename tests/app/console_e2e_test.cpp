@@ -23,16 +23,7 @@ class ConsoleEndToEnd : public mt_test::ProgramFixture {
     return rgb[((size_t)y * w + x) * 3];
   }
   // Width and height of a PNG file of the working directory (0, 0 when unreadable).
-  std::pair<int, int> pngSize(const std::string& rel) {
-    if (!fileExists(rel)) return {0, 0};
-    const std::string png = readFile(rel);
-    if (png.size() < 24) return {0, 0};
-    auto be = [&](size_t at) {
-      return (int)(((unsigned char)png[at] << 24) | ((unsigned char)png[at + 1] << 16) |
-                   ((unsigned char)png[at + 2] << 8) | (unsigned char)png[at + 3]);
-    };
-    return {be(16), be(20)};
-  }
+  std::pair<int, int> pngSize(const std::string& rel) { return mt_test::pngSize(workPath(rel)); }
   bool waitForOutput(const std::string& text) {
     return waitUntil([&] { return programStdout().find(text) != std::string::npos; });
   }

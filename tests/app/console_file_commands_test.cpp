@@ -23,8 +23,6 @@
 
 namespace {
 
-void noColors() {}
-
 std::vector<std::vector<double>> readTable(const std::string& text) {
   std::vector<std::vector<double>> rows;
   std::istringstream in(text);
@@ -76,8 +74,6 @@ class ConsoleFiles : public ::testing::Test {
   char oldCwd[4096] = {0};
 
   void SetUp() override {
-    _consoleHooks = defaultConsoleHooks();
-    _consoleHooks.updateColors = noColors;
     sphere.rebind();
     sphere.shape.graticuleRes = 30;
     std::memset(_missionObjects, 0, sizeof _missionObjects);
@@ -95,7 +91,6 @@ class ConsoleFiles : public ::testing::Test {
     _camera = nullptr;
     _nbMissionObjects = 0;
     std::memset(&_shape, 0, sizeof _shape);
-    _consoleHooks = defaultConsoleHooks();
   }
   std::string file(const std::string& name) { return mt_test::readWholeFile(dir / name); }
 };

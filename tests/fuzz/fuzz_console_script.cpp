@@ -1,7 +1,8 @@
-// A console script run with "run" on a mission of two spheres, the calls out
-// of the console (screenshots, renders, alerts, redraws) stubbed. Inputs
-// that would write files ("export...", "scrn") or close the console ("exit")
-// are left out: this target is about reading and evaluating lines.
+// A console script run with "run" on a mission of two spheres, without a
+// display: the commands call the program's own functions (without a view the
+// picture commands answer that there is none), the dialogs are answered at
+// once. Inputs that would write files ("export...") or close the console
+// ("exit") are left out: this target is about reading and evaluating lines.
 #include <cstring>
 #include <string>
 
@@ -18,28 +19,11 @@
 
 namespace {
 
-bool noScreenshot(const char*, int, int, std::string* why) {
-  *why = "no screenshots while fuzzing";
-  return false;
-}
-bool noDepth() { return false; }
-bool noRender(const char*, std::string*) { return false; }
 void noAlert(const char*) {}
-void noop() {}
-void viewOf800(int* w, int* h) { *w = *h = 800; }
 
 void setUpMission() {
   static mt_test::testShape sphere = mt_test::icosphere(1, 1.0f);
   static TrackBallCamera camera;
-  _consoleHooks = defaultConsoleHooks();
-  _consoleHooks.updateColors = noop;
-  _consoleHooks.saveScreenshot = noScreenshot;
-  _consoleHooks.exportDepthBuffer = noDepth;
-  _consoleHooks.renderToFITS = noRender;
-  _consoleHooks.flush = noop;
-  _consoleHooks.viewSize = viewOf800;
-  _consoleHooks.loadGravity = noop;
-  _consoleHooks.updateBoundaries = nullptr;
   // Dialogs answered at once: alerts dropped, questions cancelled.
   _sceneDialogs.alert = noAlert;
   _sceneDialogs.message = noAlert;
@@ -70,7 +54,7 @@ void setUpMission() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mt_fuzz::setUp();
   const std::string t = mt_fuzz::text(data, size);
-  for (const char* word : {"export", "scrn", "exit"})
+  for (const char* word : {"export", "exit"})
     if (t.find(word) != std::string::npos) return -1;
   setUpMission();  // each script starts from the same state
   const std::string path = mt_fuzz::writeInput(data, size, "script.txt");

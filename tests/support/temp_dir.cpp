@@ -47,4 +47,17 @@ std::string readWholeFile(const std::string& path, bool* ok) {
   return s.str();
 }
 
+std::pair<int, int> pngSize(const std::string& path) {
+  bool ok = false;
+  const std::string png = readWholeFile(path, &ok);
+  if (!ok || png.size() < 24 || png.compare(1, 3, "PNG") != 0) return {0, 0};
+  // The IHDR chunk's width and height, big-endian, at bytes 16 and 20.
+  auto be32 = [&](size_t at) {
+    return (int)(((unsigned)(unsigned char)png[at] << 24) |
+                 ((unsigned)(unsigned char)png[at + 1] << 16) |
+                 ((unsigned)(unsigned char)png[at + 2] << 8) | (unsigned char)png[at + 3]);
+  };
+  return {be32(16), be32(20)};
+}
+
 }  // namespace mt_test

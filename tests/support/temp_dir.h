@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace mt_test {
 
@@ -27,5 +28,9 @@ class tempDir {
 
 // The whole file at `path`; *ok (when given) says whether it could be read.
 std::string readWholeFile(const std::string& path, bool* ok = nullptr);
+
+// Width and height in the header of the PNG file at `path`; (0, 0) when the
+// file cannot be read or is not a PNG.
+std::pair<int, int> pngSize(const std::string& path);
 
 }  // namespace mt_test
