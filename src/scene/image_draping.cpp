@@ -66,15 +66,17 @@ bool viewContext(int* w, int* h) {
 
 // ---- Images -----------------------------------------------------------------------------
 
-bool imageToTexture(const Fl_Image* image, textureImage* out, char* why, size_t whySize) {
+bool imageToTexture(const Fl_Image* image, textureImage* out, std::string* error) {
   if (!image || image->w() <= 0 || image->h() <= 0 || image->count() < 1 || !image->data() ||
       !image->data()[0]) {
-    snprintf(why, whySize, "the image has no pixels");
+    if (error) *error = "the image has no pixels";
     return false;
   }
   const int d = image->d();
   if (d < 1 || d > 4) {
-    snprintf(why, whySize, "the image has %i channels per pixel; 1 (grey), 2 (grey and alpha), 3 (RGB) or 4 (RGBA) are read", d);
+    if (error)
+      *error = "the image has " + std::to_string(d) +
+               " channels per pixel; 1 (grey), 2 (grey and alpha), 3 (RGB) or 4 (RGBA) are read";
     return false;
   }
   const int w = image->w(), h = image->h();
@@ -96,17 +98,18 @@ bool imageToTexture(const Fl_Image* image, textureImage* out, char* why, size_t 
   return true;
 }
 
-bool loadDrapeImage(const char* path, textureImage* out, Fl_Shared_Image** shared, char* why,
-                    size_t whySize) {
+bool loadDrapeImage(const char* path, textureImage* out, Fl_Shared_Image** shared,
+                    std::string* error) {
+  if (!path) path = "";
   fl_register_images();
   Fl_Shared_Image* img = Fl_Shared_Image::get(path, 0, 0);
   if (!img) {
-    snprintf(why, whySize, "%s: unknown image format", path);
+    if (error) *error = std::string(path) + ": unknown image format";
     return false;
   }
-  char reason[256];
-  if (!imageToTexture(img, out, reason, sizeof reason)) {
-    snprintf(why, whySize, "%s: %s", path, reason);
+  std::string reason;
+  if (!imageToTexture(img, out, &reason)) {
+    if (error) *error = std::string(path) + ": " + reason;
     img->release();
     return false;
   }
@@ -117,12 +120,14 @@ bool loadDrapeImage(const char* path, textureImage* out, Fl_Shared_Image** share
   return true;
 }
 
-bool uploadTexture(GLuint texture, const textureImage& image, char* why, size_t whySize) {
+bool uploadTexture(GLuint texture, const textureImage& image, std::string* error) {
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
   if (maxSize > 0 && (image.w > maxSize || image.h > maxSize)) {
-    snprintf(why, whySize, "the image of %i x %i pixels is larger than the %i pixels a side a texture holds",
-             image.w, image.h, maxSize);
+    if (error)
+      *error = "the image of " + std::to_string(image.w) + " x " + std::to_string(image.h) +
+               " pixels is larger than the " + std::to_string(maxSize) +
+               " pixels a side a texture holds";
     return false;
   }
   const GLenum format = image.channels == 4 ? GL_RGBA : GL_RGB;
@@ -456,24 +461,30 @@ int projectImage() {
 
 namespace {
 
+// Said when every draping slot holds an image.
+std::string slotsFullMessage() {
+  return "All " + std::to_string(MAX_DRAPED_IMAGES) +
+         " image slots are used: no more images can be draped";
+}
+
 // Loads the image file into slot _nbTexturesStored and uploads it; on
 // failure nothing changes.
-bool loadIntoNextSlot(const char* path, char* why, size_t whySize) {
+bool loadIntoNextSlot(const char* path, std::string* error) {
   if (_nbTexturesStored < 0 || _nbTexturesStored >= MAX_DRAPED_IMAGES) {
-    snprintf(why, whySize, "All %i image slots are used: no more images can be draped", MAX_DRAPED_IMAGES);
+    if (error) *error = slotsFullMessage();
     return false;
   }
   int w, h;
   if (!viewContext(&w, &h)) {
-    snprintf(why, whySize, "There is no view to show the image in");
+    if (error) *error = "There is no view to show the image in";
     return false;
   }
   textureImage image;
   Fl_Shared_Image* shared = nullptr;
-  if (!loadDrapeImage(path, &image, &shared, why, whySize)) return false;
+  if (!loadDrapeImage(path, &image, &shared, error)) return false;
   const int n = _nbTexturesStored;
   if (_allTextures[n] == 0) glGenTextures(1, &_allTextures[n]);
-  if (!uploadTexture(_allTextures[n], image, why, whySize)) {
+  if (!uploadTexture(_allTextures[n], image, error)) {
     shared->release();
     return false;
   }
@@ -510,17 +521,16 @@ void cb_loadImage(Fl_Widget*, void*) {
     traceAndAlert(drapingBusyMessage);
     return;
   }
-  char why[600];
   if (freeImageSlots() == 0) {
-    snprintf(why, sizeof why, "All %i image slots are used: no more images can be draped", MAX_DRAPED_IMAGES);
-    traceAndAlert(why);
+    traceAndAlert(slotsFullMessage().c_str());
     return;
   }
   const char* chosen = _sceneDialogs.chooseFile ? _sceneDialogs.chooseFile(kImageChooserTitle) : nullptr;
   if (!chosen) return;
   const std::string file(chosen);
-  if (!loadIntoNextSlot(file.c_str(), why, sizeof why)) {
-    traceAndAlert(why);
+  std::string why;
+  if (!loadIntoNextSlot(file.c_str(), &why)) {
+    traceAndAlert(why.c_str());
     return;
   }
   busy = true;
@@ -536,12 +546,12 @@ void cb_loadImage(Fl_Widget*, void*) {
   sceneRedrawView();
 }
 
-bool drapeImageFile(const char* path, char* why, size_t whySize) {
+bool drapeImageFile(const char* path, std::string* error) {
   if (busy) {
-    snprintf(why, whySize, "%s", drapingBusyMessage);
+    if (error) *error = drapingBusyMessage;
     return false;
   }
-  if (!loadIntoNextSlot(path, why, whySize)) return false;
+  if (!loadIntoNextSlot(path, error)) return false;
   busy = true;
   projectImage();
   _nbTexturesStored += 1;
@@ -550,19 +560,19 @@ bool drapeImageFile(const char* path, char* why, size_t whySize) {
   return true;
 }
 
-bool loadFullMapFile(const char* path, char* why, size_t whySize) {
+bool loadFullMapFile(const char* path, std::string* error) {
   int w, h;
   if (!viewContext(&w, &h)) {
-    snprintf(why, whySize, "There is no view to show the map in");
+    if (error) *error = "There is no view to show the map in";
     return false;
   }
   textureImage image;
   Fl_Shared_Image* shared = nullptr;
-  if (!loadDrapeImage(path, &image, &shared, why, whySize)) return false;
+  if (!loadDrapeImage(path, &image, &shared, error)) return false;
   _fullMap = shared;
   GLuint name = _fullMapTextureName;
   if (name == 0) glGenTextures(1, &name);
-  const bool ok = uploadTexture(name, image, why, whySize);
+  const bool ok = uploadTexture(name, image, error);
   _fullMap->release();
   _fullMap = nullptr;
   if (!ok) {
@@ -581,9 +591,9 @@ void cb_loadFullMap(Fl_Widget*, void*) {
   const char* chosen = _sceneDialogs.chooseFile ? _sceneDialogs.chooseFile(kMapChooserTitle) : nullptr;
   if (!chosen) return;
   const std::string file(chosen);
-  char why[600];
-  if (!loadFullMapFile(file.c_str(), why, sizeof why)) {
-    traceAndAlert(why);
+  std::string why;
+  if (!loadFullMapFile(file.c_str(), &why)) {
+    traceAndAlert(why.c_str());
     return;
   }
   sceneUpdateColors();

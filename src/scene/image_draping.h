@@ -31,6 +31,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "geometry/vectors.h"
@@ -66,15 +67,17 @@ struct textureImage {
 };
 // Converts a decoded image: grey becomes grey RGB, grey with alpha grey RGB
 // (the alpha dropped), RGB and RGBA stay. Rows with padding (ld) are read as
-// such. False with the reason for any other channel count or no pixels.
-bool imageToTexture(const Fl_Image* image, textureImage* out, char* why, size_t whySize);
+// such. False with the reason in *error (when not null) for any other channel
+// count or no pixels.
+bool imageToTexture(const Fl_Image* image, textureImage* out, std::string* error);
 // Decodes the file with the toolkit's loaders and converts it; *shared gets
-// the toolkit's image (release it) when not null. False with the reason.
-bool loadDrapeImage(const char* path, textureImage* out, Fl_Shared_Image** shared, char* why,
-                    size_t whySize);
+// the toolkit's image (release it) when not null. False with the reason
+// ("<path>: unknown image format", "<path>: <why it cannot be converted>").
+bool loadDrapeImage(const char* path, textureImage* out, Fl_Shared_Image** shared,
+                    std::string* error);
 // Uploads into `texture` (current context), linear filters. False with the
 // reason when the image is larger than GL holds.
-bool uploadTexture(GLuint texture, const textureImage& image, char* why, size_t whySize);
+bool uploadTexture(GLuint texture, const textureImage& image, std::string* error);
 
 // ---- Pinhole method -------------------------------------------------------------
 
@@ -141,8 +144,9 @@ void cb_loadImage(Fl_Widget*, void*);
 void cb_loadFullMap(Fl_Widget*, void*);
 // For observation sequences: loads the image into the next slot, uploads it,
 // drapes it by the depth method, then counts it and shows the images. False
-// with the reason (nothing changed) when it cannot.
-bool drapeImageFile(const char* path, char* why, size_t whySize);
+// with the reason in *error (when not null; nothing changed) when it cannot.
+bool drapeImageFile(const char* path, std::string* error);
 int freeImageSlots();
-// Loads a global map file (no dialog); false with the reason.
-bool loadFullMapFile(const char* path, char* why, size_t whySize);
+// Loads a global map file (no dialog); false with the reason in *error (when
+// not null).
+bool loadFullMapFile(const char* path, std::string* error);

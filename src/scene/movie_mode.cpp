@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "scene/camera.h"
 #include "scene/scene_at_time.h"
@@ -39,10 +40,10 @@ void setMovieProgress(float f) {
 bool readFields(const movieInputs* in) {
   if (!in || !in->start || !in->end || !in->step) return false;
   double s, e, st;
-  char why[512];
-  if (!readMovieFields(in->start->value(), in->end->value(), in->step->value(), &s, &e, &st, why,
-                       sizeof why)) {
-    traceAndAlert(why);
+  std::string why;
+  if (!readMovieFields(in->start->value(), in->end->value(), in->step->value(), &s, &e, &st,
+                       &why)) {
+    traceAndAlert(why.c_str());
     return false;
   }
   _movie.startEt = s;
@@ -60,7 +61,7 @@ void defaultText(Fl_Input* input, const char* text, const char* fallback) {
 // ---- Plain parts ------------------------------------------------------------------
 
 bool readMovieFields(const char* start, const char* end, const char* step, double* startEt,
-                     double* endEt, double* stepSeconds, char* why, size_t whySize) {
+                     double* endEt, double* stepSeconds, std::string* error) {
   double s = 0, e = 0;
   const char* texts[2] = {start ? start : "", end ? end : ""};
   double* outs[2] = {&s, &e};
@@ -69,7 +70,9 @@ bool readMovieFields(const char* start, const char* end, const char* step, doubl
     str2et_c(texts[k], outs[k]);
     if (failed_c()) {
       reset_c();
-      snprintf(why, whySize, "The movie's %s time \"%s\" cannot be read as a time", names[k], texts[k]);
+      if (error)
+        *error = std::string("The movie's ") + names[k] + " time \"" + texts[k] +
+                 "\" cannot be read as a time";
       return false;
     }
   }
@@ -77,7 +80,9 @@ bool readMovieFields(const char* start, const char* end, const char* step, doubl
   const double st = strtod(step ? step : "", &rest);
   while (rest && (*rest == ' ' || *rest == '\t')) ++rest;
   if (!step || rest == step || (rest && *rest) || !std::isfinite(st) || !(st > 0)) {
-    snprintf(why, whySize, "The movie's step \"%s\" must be a number of seconds above 0", step ? step : "");
+    if (error)
+      *error = std::string("The movie's step \"") + (step ? step : "") +
+               "\" must be a number of seconds above 0";
     return false;
   }
   *startEt = s;

@@ -18,6 +18,7 @@
 #include <FL/Fl_Double_Window.H>
 
 #include <cstddef>
+#include <string>
 
 class Fl_Input;
 class Fl_Check_Button;
@@ -60,10 +61,10 @@ void cb_movieLastFrame(Fl_Widget*, void*);
 // ---- Plain parts ------------------------------------------------------------------
 
 // Reads the three texts into ephemeris times and a step. False with the
-// reason (nothing written) when a time cannot be read or the step is not a
-// number above 0.
+// reason in *error (when not null; nothing written) when a time cannot be
+// read or the step is not a number above 0.
 bool readMovieFields(const char* start, const char* end, const char* step, double* startEt,
-                     double* endEt, double* stepSeconds, char* why, size_t whySize);
+                     double* endEt, double* stepSeconds, std::string* error);
 
 // The yellow bar's fraction at the current time: (current - start) / (end -
 // start), 1 for an empty span.

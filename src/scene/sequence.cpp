@@ -69,30 +69,33 @@ void copyText(char dst[256], const char* src) { snprintf(dst, 256, "%s", src); }
 
 }  // namespace
 
-bool readSequenceFile(const char* path, observationSequence* out, char* error, size_t errorSize) {
+bool readSequenceFile(const char* path, observationSequence* out, std::string* error) {
+  if (!path) path = "";
+  const std::string file(path);
   FILE* f = fopen(path, "rb");
   if (!f) {
-    snprintf(error, errorSize, "Cannot open the sequence file %s", path);
+    if (error) *error = "Cannot open the sequence file " + file;
     return false;
   }
   fclose(f);
   char* text = bufferFromFile(path);
   if (!text) {
     printf("File is empty\n");
-    snprintf(error, errorSize, "The sequence file %s is empty", path);
+    if (error) *error = "The sequence file " + file + " is empty";
     return false;
   }
   cJSON* root = cJSON_Parse(text);
   free(text);
   if (!root) {
-    snprintf(error, errorSize, "The sequence file %s is not valid JSON", path);
+    if (error) *error = "The sequence file " + file + " is not valid JSON";
     return false;
   }
   // A root without "sequence" is an empty sequence; one of another type is
   // an error.
   const cJSON* list = cJSON_GetObjectItem(root, "sequence");
   if (list && !cJSON_IsArray(list)) {
-    snprintf(error, errorSize, "The sequence file %s has a \"sequence\" item that is not an array", path);
+    if (error)
+      *error = "The sequence file " + file + " has a \"sequence\" item that is not an array";
     cJSON_Delete(root);
     return false;
   }
@@ -100,28 +103,25 @@ bool readSequenceFile(const char* path, observationSequence* out, char* error, s
   sequenceEntry* entries =
       count > 0 ? (sequenceEntry*)calloc((size_t)count, sizeof(sequenceEntry)) : nullptr;
   if (count > 0 && !entries) {
-    snprintf(error, errorSize, "Not enough memory for the sequence %s", path);
+    if (error) *error = "Not enough memory for the sequence " + file;
     cJSON_Delete(root);
     return false;
   }
   int i = 0;
-  bool ok = true;
+  std::string why;  // empty while every element is good
   for (const cJSON* el = list ? list->child : nullptr; el && i < count; el = el->next, i++) {
     const char *camera = nullptr, *time = nullptr, *texture = "";
+    const std::string element = "sequence element " + std::to_string(i);
     if (!cJSON_IsObject(el)) {
-      snprintf(error, errorSize, "%s: sequence element %i is not an object", path, i);
-      ok = false;
+      why = file + ": " + element + " is not an object";
       break;
     }
     if (stringItem(el, "camera", &camera) != 1 || stringItem(el, "time", &time) != 1) {
-      snprintf(error, errorSize, "%s: sequence element %i needs the texts \"camera\" and \"time\"",
-               path, i);
-      ok = false;
+      why = file + ": " + element + " needs the texts \"camera\" and \"time\"";
       break;
     }
     if (stringItem(el, "texture", &texture) < 0) {
-      snprintf(error, errorSize, "%s: \"texture\" of sequence element %i is not a text", path, i);
-      ok = false;
+      why = file + ": \"texture\" of " + element + " is not a text";
       break;
     }
     copyText(entries[i].camera, camera);
@@ -129,8 +129,9 @@ bool readSequenceFile(const char* path, observationSequence* out, char* error, s
     copyText(entries[i].texture, texture);
   }
   cJSON_Delete(root);
-  if (!ok) {
+  if (!why.empty()) {
     free(entries);
+    if (error) *error = why;
     return false;
   }
 
@@ -149,8 +150,8 @@ bool readSequenceFile(const char* path, observationSequence* out, char* error, s
 
 observationSequence loadSequence(const char* path) {
   observationSequence seq = {0, nullptr};
-  char error[512];
-  if (!readSequenceFile(path, &seq, error, sizeof error)) traceAndAlert(error);
+  std::string error;
+  if (!readSequenceFile(path, &seq, &error)) traceAndAlert(error.c_str());
   return seq;
 }
 
@@ -168,12 +169,14 @@ bool sequenceFrameName(int j, const char* camera, const char* timeText, char nam
 }
 
 // ---- Checks and rendering -----------------------------------------------------------
-bool checkSequence(const observationSequence& seq, char* error, size_t errorSize) {
+bool checkSequence(const observationSequence& seq, std::string* error) {
   int images = 0;
   for (int j = 0; j < seq.count; j++) {
     const sequenceEntry& e = seq.entries[j];
     if (loadedCamera(e.camera) < 0) {
-      snprintf(error, errorSize, "Sequence entry %i: no loaded camera is named \"%s\"", j, e.camera);
+      if (error)
+        *error = "Sequence entry " + std::to_string(j) + ": no loaded camera is named \"" +
+                 e.camera + "\"";
       return false;
     }
     if (e.texture[0]) images++;
@@ -181,15 +184,14 @@ bool checkSequence(const observationSequence& seq, char* error, size_t errorSize
   if (images > 0) {
     const int free = freeImageSlots();
     if (images > free) {
-      snprintf(error, errorSize,
-               "The sequence drapes %i images but only %i image slots are free; nothing was "
-               "rendered",
-               images, free);
+      if (error)
+        *error = "The sequence drapes " + std::to_string(images) + " images but only " +
+                 std::to_string(free) + " image slots are free; nothing was rendered";
       return false;
     }
   }
   if (!_sceneHooks.screenshot) {
-    snprintf(error, errorSize, "%s", kNoScreenshot);
+    if (error) *error = kNoScreenshot;
     return false;
   }
   return true;
@@ -227,12 +229,11 @@ void renderSequence() {
       continue;
     }
     if (e.texture[0]) {
-      char why[256] = "";
-      if (!drapeImageFile(e.texture, why, sizeof why)) {
-        char text[600];
-        snprintf(text, sizeof text, "Sequence entry %i: the image %s is left out: %s", j,
-                 e.texture, why);
-        traceAndAlert(text);
+      std::string why;
+      if (!drapeImageFile(e.texture, &why)) {
+        const std::string text = "Sequence entry " + std::to_string(j) + ": the image " +
+                                 e.texture + " is left out: " + why;
+        traceAndAlert(text.c_str());
       }
     }
     Fl::check();  // the view redraws; other commands may run meanwhile
@@ -251,11 +252,10 @@ void renderSequence() {
 
 bool runSequenceFile(const char* path) {
   observationSequence seq = {0, nullptr};
-  char error[512];
-  if (!readSequenceFile(path, &seq, error, sizeof error) ||
-      !checkSequence(seq, error, sizeof error)) {
+  std::string error;
+  if (!readSequenceFile(path, &seq, &error) || !checkSequence(seq, &error)) {
     freeSequence(&seq);
-    traceAndAlert(error);
+    traceAndAlert(error.c_str());
     return false;
   }
   freeSequence(&_obsSequence);

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 class Fl_Widget;
 
@@ -42,8 +43,9 @@ extern observationSequence _obsSequence;
 
 // Reads and checks the sequence file. On success returns true and fills *out
 // (a new heap array; release with freeSequence); otherwise returns false and
-// says why in `error`, *out untouched. Prints the entries as it reads them.
-bool readSequenceFile(const char* path, observationSequence* out, char* error, size_t errorSize);
+// says why in *error (when not null), *out untouched. Prints the entries as
+// it reads them.
+bool readSequenceFile(const char* path, observationSequence* out, std::string* error);
 
 // The same as a plain value: an empty sequence when the file is unusable.
 observationSequence loadSequence(const char* path);
@@ -63,8 +65,8 @@ bool sequenceFrameTime(const char* time, char* out, size_t outSize);
 
 // Checks seq against the loaded cameras and the free image slots, and that
 // the view's screenshot (_sceneHooks.screenshot) is wired. False with the
-// reason in `error`.
-bool checkSequence(const observationSequence& seq, char* error, size_t errorSize);
+// reason in *error (when not null).
+bool checkSequence(const observationSequence& seq, std::string* error);
 
 // Renders _obsSequence in the spacecraft camera view: for each entry, the
 // loaded camera of that display name made current, the scene at its time

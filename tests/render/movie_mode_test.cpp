@@ -64,18 +64,27 @@ TEST(MovieFields, TimesAndStepsAcceptedOrRefused) {
   };
   for (const fieldCase& c : cases) {
     double s = -1, e = -1, st = -1;
-    char why[512] = "";
-    EXPECT_EQ(readMovieFields(c.start, c.end, c.step, &s, &e, &st, why, sizeof why), c.ok)
+    std::string why;
+    EXPECT_EQ(readMovieFields(c.start, c.end, c.step, &s, &e, &st, &why), c.ok)
         << c.start << " | " << c.end << " | " << c.step;
     EXPECT_FALSE(failed_c());  // a refused time leaves the toolkit usable
     if (c.ok) {
       EXPECT_GT(st, 0);
       EXPECT_LE(s, e);
     } else {
-      EXPECT_NE(why[0], '\0');
+      EXPECT_FALSE(why.empty());
       EXPECT_EQ(st, -1);  // nothing written
     }
   }
+  // The reasons as the user reads them; the reason is optional.
+  double s = -1, e = -1, st = -1;
+  std::string why;
+  EXPECT_FALSE(readMovieFields("2015-02-14T03:00", "later", "60", &s, &e, &st, &why));
+  EXPECT_EQ(why, "The movie's end time \"later\" cannot be read as a time");
+  EXPECT_FALSE(readMovieFields("2015-02-14T03:00", "2015-02-14T18:00", "10s", &s, &e, &st, &why));
+  EXPECT_EQ(why, "The movie's step \"10s\" must be a number of seconds above 0");
+  EXPECT_FALSE(readMovieFields("2015-02-14T03:00", "2015-02-14T18:00", "0", &s, &e, &st, nullptr));
+  EXPECT_EQ(st, -1);
 }
 
 TEST(MovieStepping, FramesOfASpanAndItsEdgeCases) {

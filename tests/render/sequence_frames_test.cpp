@@ -141,8 +141,8 @@ TEST_F(SequenceFrames, ImagesUseSlotsAndTooManyAreRefused) {
   testing::internal::CaptureStdout();
   EXPECT_FALSE(runSequenceFile(dir_.write("many.json", many).c_str()));
   ASSERT_EQ(dialogs_.alerts.size(), 1u);
-  EXPECT_NE(dialogs_.alerts[0].find("11 images but only 10"), std::string::npos)
-      << dialogs_.alerts[0];
+  EXPECT_EQ(dialogs_.alerts[0],
+            "The sequence drapes 11 images but only 10 image slots are free; nothing was rendered");
   EXPECT_EQ(freeImageSlots(), MAX_DRAPED_IMAGES);
 
   const std::string three =
@@ -152,9 +152,8 @@ TEST_F(SequenceFrames, ImagesUseSlotsAndTooManyAreRefused) {
   EXPECT_EQ(freeImageSlots(), MAX_DRAPED_IMAGES - 2);
   EXPECT_TRUE(_showImage);
   ASSERT_EQ(dialogs_.alerts.size(), 2u);  // the unreadable image, reported
-  EXPECT_NE(dialogs_.alerts[1].find("Sequence entry 1: the image broken.png is left out"),
-            std::string::npos)
-      << dialogs_.alerts[1];
+  EXPECT_EQ(dialogs_.alerts[1],
+            "Sequence entry 1: the image broken.png is left out: broken.png: unknown image format");
   const std::string names[3] = {"screenshots/0000_MSI_" + frameForm(t0),
                                 "screenshots/0001_MSI_" + frameForm(t1),
                                 "screenshots/0002_MSI_" + frameForm(t2)};

@@ -41,10 +41,12 @@ TEST(DrapeImage, GreyAndGreyAlphaBecomeGreyRgbOtherChannelCountsAreRefused) {
     for (size_t i = 0; i < px.size(); ++i) px[i] = (unsigned char)(10 * i + 7);
     Fl_RGB_Image img(px.data(), 2, 2, c.d);
     textureImage out;
-    char why[256] = "";
-    EXPECT_EQ(imageToTexture(&img, &out, why, sizeof why), c.ok) << c.d;
+    std::string why;
+    EXPECT_EQ(imageToTexture(&img, &out, &why), c.ok) << c.d;
     if (!c.ok) {
-      EXPECT_NE(std::string(why).find("5 channels"), std::string::npos) << why;
+      EXPECT_EQ(why,
+                "the image has 5 channels per pixel; 1 (grey), 2 (grey and alpha), 3 (RGB) or 4 "
+                "(RGBA) are read");
       continue;
     }
     EXPECT_EQ(out.channels, c.channels);
@@ -61,8 +63,10 @@ TEST(DrapeImage, GreyAndGreyAlphaBecomeGreyRgbOtherChannelCountsAreRefused) {
   }
   Fl_RGB_Image empty((const unsigned char*)nullptr, 0, 0, 3);
   textureImage out;
-  char why[256];
-  EXPECT_FALSE(imageToTexture(&empty, &out, why, sizeof why));
+  std::string why;
+  EXPECT_FALSE(imageToTexture(&empty, &out, &why));
+  EXPECT_EQ(why, "the image has no pixels");
+  EXPECT_FALSE(imageToTexture(&empty, &out, nullptr));  // the reason is optional
 }
 
 TEST(DrapeImage, FilesAreDecodedByTheToolkitAndBadFilesSayWhy) {
@@ -74,18 +78,19 @@ TEST(DrapeImage, FilesAreDecodedByTheToolkitAndBadFilesSayWhy) {
   ASSERT_TRUE(dir.write("junk.png", "this is no picture"));
   for (const char* name : {"grey.png", "ga.png"}) {
     textureImage out;
-    char why[256] = "";
-    ASSERT_TRUE(loadDrapeImage((dir / name).c_str(), &out, nullptr, why, sizeof why)) << name << why;
+    std::string why;
+    ASSERT_TRUE(loadDrapeImage((dir / name).c_str(), &out, nullptr, &why)) << name << why;
     EXPECT_EQ(out.w, 3);
     EXPECT_EQ(out.h, 2);
     EXPECT_EQ(out.channels, 3);
     EXPECT_EQ(out.pixels[3 * 4 + 1], 200) << name;  // pixel (1, 1), top row first
   }
   textureImage out;
-  char why[512] = "";
-  EXPECT_FALSE(loadDrapeImage((dir / "junk.png").c_str(), &out, nullptr, why, sizeof why));
-  EXPECT_NE(std::string(why).find("unknown image format"), std::string::npos) << why;
-  EXPECT_FALSE(loadDrapeImage((dir / "missing.png").c_str(), &out, nullptr, why, sizeof why));
+  std::string why;
+  EXPECT_FALSE(loadDrapeImage((dir / "junk.png").c_str(), &out, nullptr, &why));
+  EXPECT_EQ(why, (dir / "junk.png") + ": unknown image format");
+  EXPECT_FALSE(loadDrapeImage((dir / "missing.png").c_str(), &out, nullptr, &why));
+  EXPECT_FALSE(loadDrapeImage((dir / "missing.png").c_str(), &out, nullptr, nullptr));
 }
 
 // ---- Pinhole projection ----------------------------------------------------------------
@@ -368,15 +373,16 @@ TEST_F(DrapeView, DepthAndPinholeMethodsAgreeOnASphere) {
 
 TEST_F(DrapeView, SequenceDrapingFillsSlotsAndRefusesPastTheLast) {
   const std::string file = greyImage("g.png");
-  char why[512];
+  std::string why;
   for (int i = 0; i < MAX_DRAPED_IMAGES; ++i) {
-    ASSERT_TRUE(drapeImageFile(file.c_str(), why, sizeof why)) << why;
+    ASSERT_TRUE(drapeImageFile(file.c_str(), &why)) << why;
     EXPECT_NE(_allTextures[i], 0u);
   }
   EXPECT_EQ(_nbTexturesStored, MAX_DRAPED_IMAGES);
   EXPECT_EQ(freeImageSlots(), 0);
-  EXPECT_FALSE(drapeImageFile(file.c_str(), why, sizeof why));
-  EXPECT_NE(std::string(why).find("slots"), std::string::npos);
+  EXPECT_FALSE(drapeImageFile(file.c_str(), &why));
+  EXPECT_EQ(why, "All 10 image slots are used: no more images can be draped");
+  EXPECT_FALSE(drapeImageFile(file.c_str(), nullptr));
   EXPECT_EQ(_nbTexturesStored, MAX_DRAPED_IMAGES);
   EXPECT_TRUE(_isImageLoaded);
   EXPECT_EQ(g_shown, MAX_DRAPED_IMAGES);
@@ -462,8 +468,8 @@ TEST_F(DrapeView, GlobalMapGetsATextureOfItsOwn) {
   EXPECT_TRUE(_isMapLoaded);
   EXPECT_NE(g_fullMap, 0u);
   EXPECT_EQ(g_fullMap, _fullMapTextureName);
-  char why[256];
-  ASSERT_TRUE(drapeImageFile(good.c_str(), why, sizeof why));
+  std::string why;
+  ASSERT_TRUE(drapeImageFile(good.c_str(), &why)) << why;
   EXPECT_NE(_allTextures[0], g_fullMap);
   window_->make_current();
   EXPECT_TRUE(glIsTexture(g_fullMap));

@@ -95,9 +95,9 @@ const char* kThree = R"({"sequence": [
 
 TEST(Sequence, ReadsEntries) {
   observationSequence seq{0, nullptr};
-  char error[512];
+  std::string error;
   testing::internal::CaptureStdout();
-  ASSERT_TRUE(readSequenceFile(tempFile(kThree).c_str(), &seq, error, sizeof error)) << error;
+  ASSERT_TRUE(readSequenceFile(tempFile(kThree).c_str(), &seq, &error)) << error;
   std::string out = testing::internal::GetCapturedStdout();
   ASSERT_EQ(seq.count, 3);
   EXPECT_STREQ(seq.entries[1].camera, "Bus");
@@ -112,8 +112,9 @@ TEST(Sequence, ReadsEntries) {
 
   // Long texts are cut to 255 characters.
   std::string longName(400, 'x');
-  ASSERT_TRUE(readSequenceFile(tempFile("{\"sequence\":[{\"camera\":\"" + longName + "\",\"time\":\"t\"}]}").c_str(),
-                               &seq, error, sizeof error));
+  ASSERT_TRUE(readSequenceFile(
+      tempFile("{\"sequence\":[{\"camera\":\"" + longName + "\",\"time\":\"t\"}]}").c_str(), &seq,
+      &error));
   EXPECT_EQ(strlen(seq.entries[0].camera), 255u);
   freeSequence(&seq);
 }
@@ -123,31 +124,38 @@ TEST(Sequence, BadFilesAreRefused) {
     const char* text;  // null: no such file
     const char* why;
   } rows[] = {
-      {nullptr, "Cannot open"},
-      {"", "empty"},
-      {"{\"sequence\": [", "not valid JSON"},
-      {"{\"sequence\": 5}", "not an array"},
-      {"{\"sequence\": [3]}", "not an object"},
-      {"{\"sequence\": [{\"time\": \"2014-01-01\"}]}", "\"camera\" and \"time\""},
-      {"{\"sequence\": [{\"camera\": \"NAVCAM\"}]}", "\"camera\" and \"time\""},
-      {"{\"sequence\": [{\"camera\": 7, \"time\": \"2014-01-01\"}]}", "\"camera\" and \"time\""},
-      {"{\"sequence\": [{\"camera\": \"NAVCAM\", \"time\": \"t\", \"texture\": 1}]}", "texture"},
+      {nullptr, "Cannot open the sequence file @"},
+      {"", "The sequence file @ is empty"},
+      {"{\"sequence\": [", "The sequence file @ is not valid JSON"},
+      {"{\"sequence\": 5}", "The sequence file @ has a \"sequence\" item that is not an array"},
+      {"{\"sequence\": [3]}", "@: sequence element 0 is not an object"},
+      {"{\"sequence\": [{\"time\": \"2014-01-01\"}]}",
+       "@: sequence element 0 needs the texts \"camera\" and \"time\""},
+      {"{\"sequence\": [{\"camera\": \"NAVCAM\", \"time\": \"t\"}, {\"camera\": \"NAVCAM\"}]}",
+       "@: sequence element 1 needs the texts \"camera\" and \"time\""},
+      {"{\"sequence\": [{\"camera\": 7, \"time\": \"2014-01-01\"}]}",
+       "@: sequence element 0 needs the texts \"camera\" and \"time\""},
+      {"{\"sequence\": [{\"camera\": \"NAVCAM\", \"time\": \"t\", \"texture\": 1}]}",
+       "@: \"texture\" of sequence element 0 is not a text"},
   };
   for (const row& r : rows) {
     observationSequence seq{42, nullptr};
-    char error[512] = "";
+    std::string error;
     std::string path = r.text ? tempFile(r.text) : "/no/such/sequence.json";
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(readSequenceFile(path.c_str(), &seq, error, sizeof error)) << (r.text ? r.text : "");
+    EXPECT_FALSE(readSequenceFile(path.c_str(), &seq, &error)) << (r.text ? r.text : "");
+    EXPECT_FALSE(readSequenceFile(path.c_str(), &seq, nullptr));  // the reason is optional
     testing::internal::GetCapturedStdout();
-    EXPECT_NE(std::string(error).find(r.why), std::string::npos) << error;
+    std::string expected = r.why;  // "@" stands for the file's path
+    expected.replace(expected.find('@'), 1, path);
+    EXPECT_EQ(error, expected);
     EXPECT_EQ(seq.count, 42);  // untouched
   }
   // No "sequence" item: no entry, not an error.
   observationSequence seq{42, nullptr};
-  char error[512];
+  std::string error;
   testing::internal::CaptureStdout();
-  EXPECT_TRUE(readSequenceFile(tempFile("{\"other\": 1}").c_str(), &seq, error, sizeof error));
+  EXPECT_TRUE(readSequenceFile(tempFile("{\"other\": 1}").c_str(), &seq, &error));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "0 images in sequence\n\n");
   EXPECT_EQ(seq.count, 0);
 }
@@ -162,10 +170,10 @@ TEST_F(NearSequence, ThreeEntriesGiveThreeFrames) {
   EXPECT_TRUE(_timeSet);
   EXPECT_TRUE(g_frames.empty());
 
-  char error[512];
+  std::string error;
   testing::internal::CaptureStdout();
-  ASSERT_TRUE(readSequenceFile(tempFile(kThree).c_str(), &_obsSequence, error, sizeof error));
-  ASSERT_TRUE(checkSequence(_obsSequence, error, sizeof error)) << error;
+  ASSERT_TRUE(readSequenceFile(tempFile(kThree).c_str(), &_obsSequence, &error));
+  ASSERT_TRUE(checkSequence(_obsSequence, &error)) << error;
   _timeSet = false;
   renderSequence();
   std::string out = testing::internal::GetCapturedStdout();
@@ -189,12 +197,14 @@ TEST_F(NearSequence, UnknownCameraIsRefused) {
   for (const char* text : {R"({"sequence":[{"camera":"HRI","time":"2005-07-04"}]})",
                            R"({"sequence":[{"camera":"msi","time":"2000-02-25T11:38:12"}]})"}) {
     observationSequence seq{0, nullptr};
-    char error[512];
+    std::string error;
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(readSequenceFile(tempFile(text).c_str(), &seq, error, sizeof error));
+    ASSERT_TRUE(readSequenceFile(tempFile(text).c_str(), &seq, &error));
     testing::internal::GetCapturedStdout();
-    EXPECT_FALSE(checkSequence(seq, error, sizeof error)) << text;
-    EXPECT_NE(std::string(error).find("no loaded camera is named \""), std::string::npos) << error;
+    EXPECT_FALSE(checkSequence(seq, &error)) << text;
+    EXPECT_FALSE(checkSequence(seq, nullptr));  // the reason is optional
+    EXPECT_EQ(error, std::string("Sequence entry 0: no loaded camera is named \"") +
+                         seq.entries[0].camera + "\"");
     freeSequence(&seq);
   }
 }
@@ -214,8 +224,8 @@ TEST_F(NearSequence, WithoutTheScreenshotHookNothingIsRendered) {
   testing::internal::CaptureStdout();
   EXPECT_FALSE(runSequenceFile(tempFile(kThree).c_str()));
   EXPECT_EQ(_obsSequence.count, 0);
-  char error[512];
-  ASSERT_TRUE(readSequenceFile(tempFile(kThree).c_str(), &_obsSequence, error, sizeof error));
+  std::string error;
+  ASSERT_TRUE(readSequenceFile(tempFile(kThree).c_str(), &_obsSequence, &error));
   renderSequence();
   const std::string out = testing::internal::GetCapturedStdout();
   ASSERT_EQ(dialogs_.alerts.size(), 2u);
@@ -236,9 +246,9 @@ void loadMissionBetweenEntries(void*) {
 
 TEST_F(NearSequence, AMissionChosenBetweenEntriesIsRefused) {
   loadsDuringSequence.clear();
-  char error[512];
+  std::string error;
   testing::internal::CaptureStdout();
-  ASSERT_TRUE(readSequenceFile(tempFile(kThree).c_str(), &_obsSequence, error, sizeof error));
+  ASSERT_TRUE(readSequenceFile(tempFile(kThree).c_str(), &_obsSequence, &error));
   Fl::add_check(loadMissionBetweenEntries);
   renderSequence();
   Fl::remove_check(loadMissionBetweenEntries);

@@ -140,8 +140,8 @@ TEST_F(DemoImagesInTheView, EachImageDrapedAtItsTimeShowsItsOwnPixelsWhereTheVie
     const mt_test::GlImage own = frame();
 
     textureImage image;
-    char why[600] = "";
-    ASSERT_TRUE(loadDrapeImage(c.image, &image, nullptr, why, sizeof why)) << why;
+    std::string why;
+    ASSERT_TRUE(loadDrapeImage(c.image, &image, nullptr, &why)) << why;
     ASSERT_EQ(image.w, _camera->imWidth);
     ASSERT_EQ(image.h, _camera->imHeight);
     testing::internal::CaptureStdout();
@@ -149,7 +149,7 @@ TEST_F(DemoImagesInTheView, EachImageDrapedAtItsTimeShowsItsOwnPixelsWhereTheVie
       dialogs_.files = {c.image};
       cb_loadImage(nullptr, nullptr);
     } else {
-      EXPECT_TRUE(drapeImageFile(c.image, why, sizeof why)) << why;
+      EXPECT_TRUE(drapeImageFile(c.image, &why)) << why;
     }
     const std::string trace = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(dialogs_.alerts.empty()) << dialogs_.alerts[0];
