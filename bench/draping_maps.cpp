@@ -22,8 +22,9 @@
 #include "render/render_globals.h"
 #include "scene/camera.h"
 #include "scene/image_draping.h"
-#include "scene/scene_hooks.h"
 #include "scene/scene_globals.h"
+#include "scene/scene_hooks.h"
+#include "support/headless_scene_hooks.h"
 
 namespace {
 
@@ -48,8 +49,11 @@ Sphere& sphere(int nLat) {
 TrackBallCamera* g_camera = nullptr;
 
 // Object 0 is the sphere, seen from (10, 0, 0) along -x, z up, with a
-// 1024-pixel detector whose field of view holds the whole sphere.
+// 1024-pixel detector whose field of view holds the whole sphere; the scene
+// runs without the application (the tests' headless hooks: no progress bar,
+// no view unless a benchmark gives one).
 void setScene(Sphere& s) {
+  _sceneHooks = mt_test::headlessSceneHooks();
   missionObject& o = _missionObjects[0];
   o.shape = s.shape;
   o.position = vect{0, 0, 0};

@@ -17,6 +17,7 @@
 // bench/rest_cpu.sh prepares the demo and the demo with a 3 M-facet comet.
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Menu_Bar.H>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -82,12 +83,13 @@ int main(int argc, char** argv) {
 
   setGlobalDefaults();
   Fl_Double_Window* window = new Fl_Double_Window(0, 0, 800, 820, "bench set time");
+  _mb = new Fl_Menu_Bar(0, 0, 800, 20);  // the mission's submenus go there
   OpenGL_Box* box = new OpenGL_Box(0, 20, 800, 800);
   window->resizable(box);
   window->end();
   _GL_Box = box;
   _morlaTessixWindow = window;
-  connectLayers();  // as start-up wires the program (no menu bar here)
+  connectLayers();  // as start-up wires the program
   _viewHooks.frameEnd = countFrame;
 
   // The program's trace goes to /dev/null during the runs.

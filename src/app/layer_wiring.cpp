@@ -15,7 +15,6 @@
 #include "render/screenshot.h"
 #include "render/update_colors.h"
 #include "render/view_labels.h"
-#include "scene/picking.h"
 #include "scene/scene_hooks.h"
 
 namespace {
@@ -28,9 +27,8 @@ void connectLayers() {
   sceneHooks& s = _sceneHooks;
   s.updateColors = updateColors;
   s.updateBoundaries = updateBoundaries;
-  s.getLocalInformation = refreshLocalInformation;
+  s.redrawView = redrawView;
   s.menuBar = _mb;
-  s.view = _GL_Box;
   s.mainWindow = _morlaTessixWindow;
   s.viewContext = drapingViewContext;
   s.showImages = showDrapedImages;

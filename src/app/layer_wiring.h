@@ -6,7 +6,8 @@
 // movie mode and the frames of observation sequences) and _viewHooks
 // (render/opengl_box.h: input, console, marker labels, picked point).
 // connectLayers fills them both, in this one place; start-up
-// then checks with missingLayerHooks that none the program needs is null.
+// then checks with missingLayerHooks that none the program needs is null (a
+// lower layer calling a null one aborts naming it: SCENE_HOOK, VIEW_HOOK).
 #pragma once
 
 #include <string>

@@ -35,10 +35,6 @@ namespace {
 
 int dataOf(void* data) { return (int)(intptr_t)data; }
 
-void redrawView() {
-  if (_GL_Box) _GL_Box->redraw();
-}
-
 // ---- Exclusive colour modes ---------------------------------------------------
 
 enum colourMode { modeElevation, modeRoughness, modeGravity, modeSlopes };

@@ -19,6 +19,7 @@
 #include "geometry/shapes.h"
 #include "render/colors.h"
 #include "render/render_globals.h"
+#include "render/update_colors.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
 
@@ -428,7 +429,7 @@ void loadData(const char* path) {
   if (summary.markers > 0) _showMarkers = true;
   if (summary.showsData) {
     _showUserData = true;
-    sceneUpdateColors();
+    updateColors();
   }
 }
 

@@ -107,8 +107,7 @@ void drawObject(int i) {
   if (_showGraticule) drawGraticule(o.shape);
   if (_showGravityArrows) drawGravityArrows(o.shape);
   pickedPointInfo p;
-  if (_dispCoordinates && i == _currentActiveObject && _viewHooks.pickedPoint &&
-      _viewHooks.pickedPoint(&p)) {
+  if (_dispCoordinates && i == _currentActiveObject && VIEW_HOOK(pickedPoint)(&p)) {
     glColor3f(0, 0, 1);
     line(vect{0, 0, 0}, vectMult(p.unProj, 1.2f));
   }
@@ -187,7 +186,7 @@ void drawMarkers() {
   glColor3f(1, 1, 0);
   for (int k = 0; k < _nbMarkers; ++k) {
     line(vect{0, 0, 0}, _markers[k]);
-    const char* label = _viewHooks.markerLabel ? _viewHooks.markerLabel(k) : nullptr;
+    const char* label = VIEW_HOOK(markerLabel)(k);
     if (label) {
       glRasterPos3f(_markers[k].x, _markers[k].y, _markers[k].z);
       gl_draw(label);
@@ -239,7 +238,7 @@ void serveReadBack() {
 // - the toolkit draws it when it is exposed or resized;
 // - input handled by the main window (keys, buttons, wheel, drags, pastes)
 //   asks for a frame when its handling is done;
-// - the scene asks after a new time (sceneRedrawView), callers after their
+// - the scene asks after a new time (its redrawView hook), callers after their
 //   own changes (redraw());
 // - a clock of 60 ticks a second asks while an animation runs (spin, a
 //   playing movie) and whenever the state the frame shows differs from what
@@ -379,10 +378,7 @@ OpenGL_Box::~OpenGL_Box() {
   if (views.empty() && Fl::event_dispatch() == dispatchEvent) Fl::event_dispatch(nullptr);
 }
 
-int OpenGL_Box::handle(int event) {
-  if (_viewHooks.handle) return _viewHooks.handle(this, event);
-  return Fl_Gl_Window::handle(event);
-}
+int OpenGL_Box::handle(int event) { return VIEW_HOOK(handle)(this, event); }
 
 void OpenGL_Box::initGL() {
   glMatrixMode(GL_PROJECTION);
@@ -459,8 +455,7 @@ void OpenGL_Box::draw() {
   }
   _frameCount += 1;
   if (_showFPS) drawFPS(_fps);
-  if (_viewHooks.consoleActive && _viewHooks.consoleActive() && _viewHooks.consoleDraw)
-    _viewHooks.consoleDraw();
+  if (VIEW_HOOK(consoleActive)()) VIEW_HOOK(consoleDraw)();
 
   serveReadBack();
   if (_viewHooks.frameEnd) _viewHooks.frameEnd(this);
@@ -485,6 +480,10 @@ void IdleCallback(void* widget) {
     updateColors();
   }
   static_cast<Fl_Widget*>(widget)->redraw();
+}
+
+void redrawView() {
+  if (_GL_Box) _GL_Box->redraw();
 }
 
 bool readViewAtFrameEnd(void (*fn)(void* data), void* data) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "geometry/vectors.h"
+#include "scene/scene_hooks.h"
 
 class OpenGL_Box : public Fl_Gl_Window {
  public:
@@ -31,6 +32,9 @@ class OpenGL_Box : public Fl_Gl_Window {
 // One step of the view's clock: advances the spin when it is on, then asks
 // for a redraw. A null argument does nothing.
 void IdleCallback(void* widget);
+
+// Asks the program's view (_GL_Box) for a frame; nothing when there is none.
+void redrawView();
 
 // Share of a W x H view's height that the current camera's field covers in
 // the camera view: 1 when the view is at least as wide as the camera's image
@@ -58,9 +62,12 @@ bool readViewAtFrameEnd(void (*fn)(void* data), void* data);
 
 // ---- Hooks into the layer above ------------------------------------------------
 // The one struct of upward calls of the view, filled in one place at start-up
-// (the application's connectLayers, which checks that the first five are set).
-// The last three are replacements that only tests install. A null hook skips
-// its step (tests draw frames without the application).
+// (the application's connectLayers, which checks that the five it needs are
+// set). Those five are called through VIEW_HOOK, which aborts naming a null
+// one: tests that draw frames without the application install the headless
+// double of tests/support (mt_test::headlessViewHooks). drawMap,
+// takeScreenshot and frameEnd are replacements that only tests install; null
+// means the program's own step.
 struct pickedPointInfo {
   float lat, lon;      // degrees
   float i, e, phase;   // illumination angles at the point, degrees
@@ -88,3 +95,7 @@ extern viewHooks _viewHooks;
 // consoleActive, markerLabel, pickedPoint) that are null in `hooks`
 // ("viewHooks.handle"...), in declaration order.
 std::vector<std::string> missingViewHooks(const viewHooks& hooks);
+
+// The view hook `member` of _viewHooks, checked (see connectedHook in
+// scene/scene_hooks.h): VIEW_HOOK(markerLabel)(k).
+#define VIEW_HOOK(member) connectedHook(_viewHooks.member, "viewHooks." #member)

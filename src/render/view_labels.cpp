@@ -62,7 +62,7 @@ void drawLabels() {
     text(line, H - 20);
   }
   pickedPointInfo p{};
-  const bool picked = _isRClicked && _viewHooks.pickedPoint && _viewHooks.pickedPoint(&p);
+  const bool picked = _isRClicked && VIEW_HOOK(pickedPoint)(&p);
   if (_timeSet) {
     snprintf(line, sizeof line, "%s | %s", _displayTime, _camera ? _camera->displayName : "");
     text(line, H - 40);

@@ -38,9 +38,7 @@ bool busy = false;  // a draping runs (its progress points let events in)
 
 
 void tickMenuRow(const char* path) {
-  Fl_Menu_* bar = _sceneHooks.menuBar;
-  if (!bar) return;
-  Fl_Menu_Item* item = const_cast<Fl_Menu_Item*>(bar->find_item(path));
+  Fl_Menu_Item* item = const_cast<Fl_Menu_Item*>(SCENE_HOOK(menuBar)->find_item(path));
   if (!item) return;
   if (item->radio())
     item->setonly();
@@ -48,19 +46,11 @@ void tickMenuRow(const char* path) {
     item->set();
 }
 
-void progressStart() {
-  if (_sceneHooks.progressStart) _sceneHooks.progressStart();
-}
-void progress(float a, float b) {
-  if (_sceneHooks.progress) _sceneHooks.progress(a, b);
-}
-void progressEnd() {
-  if (_sceneHooks.progressEnd) _sceneHooks.progressEnd();
-}
+void progressStart() { SCENE_HOOK(progressStart)(); }
+void progress(float a, float b) { SCENE_HOOK(progress)(a, b); }
+void progressEnd() { SCENE_HOOK(progressEnd)(); }
 
-bool viewContext(int* w, int* h) {
-  return _sceneHooks.viewContext && _sceneHooks.viewContext(w, h) && *w > 0 && *h > 0;
-}
+bool viewContext(int* w, int* h) { return SCENE_HOOK(viewContext)(w, h) && *w > 0 && *h > 0; }
 
 }  // namespace
 
@@ -496,7 +486,7 @@ bool loadIntoNextSlot(const char* path, std::string* error) {
 
 void imagesShown() {
   _isImageLoaded = true;
-  if (_sceneHooks.showImages) _sceneHooks.showImages();
+  SCENE_HOOK(showImages)();
   tickMenuRow(kOverlayImageRow);
 }
 
@@ -543,7 +533,7 @@ void cb_loadImage(Fl_Widget*, void*) {
   imagesShown();
   _nbTexturesStored += 1;
   busy = false;
-  sceneRedrawView();
+  SCENE_HOOK(redrawView)();
 }
 
 bool drapeImageFile(const char* path, std::string* error) {
@@ -581,7 +571,7 @@ bool loadFullMapFile(const char* path, std::string* error) {
   }
   _fullMapTextureName = name;
   _isMapLoaded = true;
-  if (_sceneHooks.showFullMap) _sceneHooks.showFullMap(name);
+  SCENE_HOOK(showFullMap)(name);
   tickMenuRow(kOverlayMapRow);
   printf("%s loaded.\n", path);
   return true;
@@ -596,6 +586,6 @@ void cb_loadFullMap(Fl_Widget*, void*) {
     traceAndAlert(why.c_str());
     return;
   }
-  sceneUpdateColors();
-  sceneRedrawView();
+  SCENE_HOOK(updateColors)();
+  SCENE_HOOK(redrawView)();
 }

@@ -31,8 +31,7 @@
 namespace {
 
 void rebuildObjectMenu(const missionPackage& p) {
-  Fl_Menu_* menu = _sceneHooks.menuBar;
-  if (!menu) return;
+  Fl_Menu_* menu = SCENE_HOOK(menuBar);
   clearSubmenu(menu, "View/Active Object... ");
   for (int n = 0; n < p.nbObjects; n++) {
     std::string label = "View/Active Object... /" + escapeMenuLabel(p.objects[n].spiceName);
@@ -42,8 +41,7 @@ void rebuildObjectMenu(const missionPackage& p) {
 }
 
 void rebuildCameraMenus() {
-  Fl_Menu_* menu = _sceneHooks.menuBar;
-  if (!menu) return;
+  Fl_Menu_* menu = SCENE_HOOK(menuBar);
   clearSubmenu(menu, "View/Field of View... ");
   clearSubmenu(menu, "View/Footprint... ");
   for (int i = 0; i < _nbCamerasLoaded; i++) {

@@ -31,9 +31,7 @@ void sceneAtEt(double et) {
   if (movieStepTime(et, kMovieTimePicture, text)) spiceInit(text);
 }
 
-void setMovieProgress(float f) {
-  if (_sceneHooks.setMovieProgress) _sceneHooks.setMovieProgress(f);
-}
+void setMovieProgress(float f) { SCENE_HOOK(setMovieProgress)(f); }
 
 // The fields into _movie's times and step; false (after the alert) when
 // they cannot be used, _movie untouched.
@@ -161,7 +159,7 @@ movieControlsWindow::movieControlsWindow(int x, int y) : Fl_Double_Window(x, y, 
   saveFramesBox = new Fl_Check_Button(112, 108, 128, 20, "Save frames");
   saveFramesBox->down_box(FL_DOWN_BOX);
   // The box shows whether frames are saved now (the flag outlives the window).
-  saveFramesBox->value(_sceneHooks.saveFrames && _sceneHooks.saveFrames() ? 1 : 0);
+  saveFramesBox->value(SCENE_HOOK(saveFrames)() ? 1 : 0);
   saveFramesBox->callback(cb_saveFrames);
 
   Fl_Box* help1 = new Fl_Box(0, 128, 180, 20, "Left click on progresss bar to set time");
@@ -174,7 +172,7 @@ movieControlsWindow::movieControlsWindow(int x, int y) : Fl_Double_Window(x, y, 
 
   printf("movie input:\n  %s\n  %s\n  %i\n", _defaultMovieStartTime, _defaultMovieEndTime, _defaultMovieStep);
   _movie.showProgress = 1;
-  if (_sceneHooks.progressBarOn) _sceneHooks.progressBarOn();
+  SCENE_HOOK(progressBarOn)();
   _movie.controlsOpen = 1;
   _movie.playing = 0;
   if (readFields(&inputs)) {
@@ -190,7 +188,7 @@ void movieControlsWindow::hide() {
   _movie.playing = 0;
   _movie.controlsOpen = 0;
   if (_movieWasStarted) _timeSet = true;
-  if (_sceneHooks.progressBarOff) _sceneHooks.progressBarOff();
+  SCENE_HOOK(progressBarOff)();
   Fl_Double_Window::hide();
   if (_movieControls == this) _movieControls = nullptr;
   Fl::delete_widget(this);  // deleted by the toolkit once its callbacks have returned
@@ -212,7 +210,7 @@ void cb_movieMode(Fl_Widget*, void*) {
   _movieControls->show();
   if (_nbCamerasLoaded > 0 && _currentCamera >= 0 && _currentCamera < _nbCamerasLoaded && _cameras[_currentCamera])
     _camera = _cameras[_currentCamera];
-  if (_sceneHooks.mainWindow) _sceneHooks.mainWindow->take_focus();
+  SCENE_HOOK(mainWindow)->take_focus();
 }
 
 void cb_playMovie(Fl_Widget*, void* data) {
@@ -238,12 +236,12 @@ void cb_movieFirstFrame(Fl_Widget*, void* data) {
 
 void cb_movieShowProgress(Fl_Widget*, void*) {
   _movie.showProgress = !_movie.showProgress;
-  if (_sceneHooks.setProgressBarShown) _sceneHooks.setProgressBarShown(_movie.showProgress != 0);
+  SCENE_HOOK(setProgressBarShown)(_movie.showProgress != 0);
 }
 
 void cb_saveFrames(Fl_Widget*, void*) {
-  const bool now = _sceneHooks.saveFrames && _sceneHooks.saveFrames();
-  if (_sceneHooks.setSaveFrames) _sceneHooks.setSaveFrames(!now);
+  const bool now = SCENE_HOOK(saveFrames)();
+  SCENE_HOOK(setSaveFrames)(!now);
 }
 
 void cb_movieLastFrame(Fl_Widget*, void*) { _movie.currentEt = _movie.endEt; }

@@ -25,8 +25,7 @@ struct pieceBest {
 // The radio item of object i in "View/Active Object... " becomes the only
 // ticked one (the submenu holds one item per object, in object order).
 void tickActiveObjectItem(int i) {
-  Fl_Menu_* bar = _sceneHooks.menuBar;
-  if (!bar) return;
+  Fl_Menu_* bar = SCENE_HOOK(menuBar);
   int index = bar->find_index("View/Active Object... ");
   if (index < 0) return;
   const int item = index + 1 + i;
@@ -129,7 +128,7 @@ void selectObject(vect* point) {
       *point = p;
       _currentActiveObject = chosen;
       tickActiveObjectItem(chosen);
-      if (_sceneHooks.updateBoundaries) _sceneHooks.updateBoundaries();
+      SCENE_HOOK(updateBoundaries)();
     }
   }
   vectPrint("  Point:", *point);

@@ -9,6 +9,7 @@
 #include "geometry/vectors.h"
 #include "scene/boresight_point.h"
 #include "scene/camera.h"
+#include "scene/picking.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
 #include "scene/spice_errors.h"
@@ -336,11 +337,11 @@ int spiceInit(char* time) {
 
   // Coverage, colours, the spacecraft view, the picked point.
   if (_showObservedFacets) _updateCoverage = true;
-  sceneUpdateColors();
+  SCENE_HOOK(updateColors)();
   setZoom(1.0f);
   _timeSet = true;
   if (_camera) _camera->dragged = false;
-  if (_dispCoordinates) sceneGetLocalInformation();
+  if (_dispCoordinates) refreshLocalInformation();
   fflush(stdout);
   return 1;
 }

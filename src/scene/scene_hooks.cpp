@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -108,9 +109,8 @@ std::vector<std::string> missingSceneHooks(const sceneHooks& h) {
   } hooks[] = {
       {"updateColors", h.updateColors != nullptr},
       {"updateBoundaries", h.updateBoundaries != nullptr},
-      {"getLocalInformation", h.getLocalInformation != nullptr},
+      {"redrawView", h.redrawView != nullptr},
       {"menuBar", h.menuBar != nullptr},
-      {"view", h.view != nullptr},
       {"mainWindow", h.mainWindow != nullptr},
       {"viewContext", h.viewContext != nullptr},
       {"showImages", h.showImages != nullptr},
@@ -133,14 +133,8 @@ std::vector<std::string> missingSceneHooks(const sceneHooks& h) {
 }
 sceneDialogs _sceneDialogs = toolkitDialogs();
 
-void sceneUpdateColors() {
-  if (_sceneHooks.updateColors) _sceneHooks.updateColors();
-}
-
-void sceneGetLocalInformation() {
-  if (_sceneHooks.getLocalInformation) _sceneHooks.getLocalInformation();
-}
-
-void sceneRedrawView() {
-  if (_sceneHooks.view) _sceneHooks.view->redraw();
+void hookNotConnected(const char* name) {
+  fprintf(stderr, "%s is not connected\n", name);
+  fflush(stderr);
+  abort();
 }

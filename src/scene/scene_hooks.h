@@ -2,12 +2,13 @@
 // of the scene, filled in one place at start-up (the application's
 // connectLayers), which then checks that every hook is set.
 //
-// The scene never includes the view or the application. Tests run the scene
-// without a view: they leave hooks null (the scene then skips that call) or
-// install a whole struct of their own.
+// The scene never includes the view or the application. Every hook is
+// required: the scene calls it through SCENE_HOOK, which aborts naming a null
+// one. Tests, benchmarks and fuzz targets that run the scene without the
+// application install a whole struct: the headless one of tests/support
+// (mt_test::headlessSceneHooks: every step does nothing, there is no view),
+// or a copy of it with the members they record replaced.
 #pragma once
-
-#include <FL/Fl_Widget.H>
 
 #include <string>
 #include <vector>
@@ -19,15 +20,12 @@ struct sceneHooks {
   // ---- The view's colouring
   void (*updateColors)() = nullptr;      // recolour every facet for the current scene
   void (*updateBoundaries)() = nullptr;  // colour range of the active object's colour mode
-  // The picked point's local angles after a new scene (the scene's own
-  // refreshLocalInformation in the program, which picks again only a point
-  // the user clicked; tests of the scene leave it null so that a new scene
-  // keeps the surface distance it computed).
-  void (*getLocalInformation)() = nullptr;
+  void (*redrawView)() = nullptr;        // asks the view for a frame after a new scene
   // ---- The application's widgets
-  Fl_Menu_* menuBar = nullptr;      // where the mission's submenus live
-  Fl_Widget* view = nullptr;        // redrawn after a new scene
-  Fl_Window* mainWindow = nullptr;  // resized to the current camera's aspect ratio
+  Fl_Menu_* menuBar = nullptr;  // where the mission's submenus live
+  // Resized to the current camera's aspect ratio; takes the focus back from
+  // the movie controls.
+  Fl_Window* mainWindow = nullptr;
   // ---- Image draping: the view's context, switches and progress bar
   // Makes the view's GL context current and gives its size in pixels; false
   // when there is no view on screen (draping is then refused).
@@ -52,6 +50,25 @@ extern sceneHooks _sceneHooks;
 // The names of the hooks of `hooks` that are null ("sceneHooks.menuBar"...),
 // in declaration order; empty when the program's wiring is complete.
 std::vector<std::string> missingSceneHooks(const sceneHooks& hooks);
+
+// ---- Calling a hook --------------------------------------------------------------
+// A hook the program needs is never skipped: a null one is a fault of the
+// wiring (start-up checks every one, so the program never meets it; a test
+// that runs a layer without the application has not installed its double).
+
+// Writes "<name> is not connected" on standard error and aborts.
+[[noreturn]] void hookNotConnected(const char* name);
+
+// `hook` itself when it is set; hookNotConnected(name) when it is null.
+template <typename Hook>
+Hook connectedHook(Hook hook, const char* name) {
+  if (!hook) hookNotConnected(name);
+  return hook;
+}
+
+// The scene hook `member` of _sceneHooks, checked: SCENE_HOOK(updateColors)()
+// calls it, SCENE_HOOK(menuBar) is the menu bar.
+#define SCENE_HOOK(member) connectedHook(_sceneHooks.member, "sceneHooks." #member)
 
 // The program's dialogs, the one interface of every layer (the scene is the
 // lowest layer that talks to the user). They default to the toolkit's modal
@@ -91,8 +108,3 @@ void traceAndAlert(const char* text);
 // printf-style line, a newline added when it has none, flushed at once (the
 // trace and the dialogs' echo on standard error stay in order).
 void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// Calls that skip a missing hook.
-void sceneUpdateColors();
-void sceneGetLocalInformation();
-void sceneRedrawView();

@@ -245,7 +245,7 @@ void renderSequence() {
       continue;
     }
     printf(">>  Frame %04i -> %s.png\n", j, name);
-    _sceneHooks.screenshot(name);
+    SCENE_HOOK(screenshot)(name);
   }
   fflush(stdout);
 }

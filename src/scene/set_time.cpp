@@ -14,6 +14,7 @@
 #include "scene/camera.h"
 #include "scene/free_view.h"
 #include "scene/menu_labels.h"
+#include "scene/picking.h"
 #include "scene/scene_at_time.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
@@ -80,7 +81,7 @@ void cb_setTime(Fl_Widget*, void*) {
         _dispCoordinates = true;
         _sunElev = 1.0f;
         recoloured = true;
-        sceneRedrawView();
+        SCENE_HOOK(redrawView)();
       } else if (_timeSet) {
         // The camera view goes on showing the scene of the earlier time.
         _Sun = previousSun;
@@ -92,8 +93,8 @@ void cb_setTime(Fl_Widget*, void*) {
   // The picked point and the colours follow the (possibly unchanged) scene;
   // a new scene has been coloured already, and nothing it depends on changed
   // since.
-  if (_isRClicked) sceneGetLocalInformation();
-  if (!recoloured) sceneUpdateColors();
+  if (_isRClicked) refreshLocalInformation();
+  if (!recoloured) SCENE_HOOK(updateColors)();
 }
 
 // ---- View/Field of View... ------------------------------------------------------------
@@ -101,8 +102,8 @@ void cb_setTime(Fl_Widget*, void*) {
 namespace {
 
 void tickCameraItem(int index) {
-  Fl_Menu_* menu = _sceneHooks.menuBar;
-  if (!menu || index < 0 || index >= _nbCamerasLoaded) return;
+  Fl_Menu_* menu = SCENE_HOOK(menuBar);
+  if (index < 0 || index >= _nbCamerasLoaded) return;
   std::string path =
       "View/Field of View... /" + escapeMenuLabel(_cameras[index]->displayName) + " ";
   Fl_Menu_Item* item = const_cast<Fl_Menu_Item*>(menu->find_item(path.c_str()));
@@ -149,8 +150,8 @@ void cb_FoV(Fl_Widget*, void* data) {
     if (_cameras[i]) _cameras[i]->fovOffsetSet = 0;
 
   // The window takes the camera's aspect ratio below its menu bar.
-  if (Fl_Window* win = _sceneHooks.mainWindow) {
-    int w = win->w();
-    win->resize(win->x_root(), win->y_root(), w, windowHeightForCamera(w, cam->imWidth, cam->imHeight));
-  }
+  Fl_Window* win = SCENE_HOOK(mainWindow);
+  const int w = win->w();
+  win->resize(win->x_root(), win->y_root(), w,
+              windowHeightForCamera(w, cam->imWidth, cam->imHeight));
 }

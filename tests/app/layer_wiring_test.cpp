@@ -23,6 +23,8 @@
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
 #include "support/gl_window.h"
+#include "support/headless_scene_hooks.h"
+#include "support/headless_view_hooks.h"
 #include "support/process_state.h"
 #include "support/temp_dir.h"
 #include "support/test_shapes.h"
@@ -35,7 +37,7 @@ class StartupWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     MT_REQUIRE_DISPLAY();
-    mt_test::resetProcessState();  // clears the scene's and the view's hooks too
+    mt_test::resetProcessState();
     setGlobalDefaults();
     testing::internal::CaptureStdout();  // the mission search's lines
     buildMainWindow("wiring");
@@ -52,8 +54,8 @@ class StartupWindow : public ::testing::Test {
     _morlaTessixWindow = nullptr;
     _mb = nullptr;
     _GL_Box = nullptr;
-    _sceneHooks = sceneHooks();
-    _viewHooks = viewHooks();
+    _sceneHooks = mt_test::headlessSceneHooks();
+    _viewHooks = mt_test::headlessViewHooks();
     _missionObjects[0] = missionObject();
     _nbMissionObjects = 0;
     _currentActiveObject = 0;
@@ -69,7 +71,7 @@ class StartupWindow : public ::testing::Test {
 TEST_F(StartupWindow, FillsEveryHookTheProgramNeeds) {
   EXPECT_TRUE(missingLayerHooks().empty()) << missingLayerHooks()[0];
   EXPECT_EQ(_sceneHooks.menuBar, _mb);
-  EXPECT_EQ(_sceneHooks.view, _GL_Box);
+  EXPECT_EQ(_sceneHooks.redrawView, &redrawView);  // redraws _GL_Box
   EXPECT_EQ(_sceneHooks.mainWindow, _morlaTessixWindow);
   std::string error = "untouched";
   EXPECT_TRUE(connectAndCheckLayers(&error));
@@ -100,7 +102,7 @@ TEST_F(StartupWindow, AMissingHookIsNamed) {
   connectLayers();
   _sceneHooks = sceneHooks();  // a whole struct left empty: every scene hook named
   EXPECT_EQ(missingLayerHooks().size(), missingSceneHooks(sceneHooks()).size());
-  EXPECT_EQ(missingSceneHooks(sceneHooks()).size(), 19u);
+  EXPECT_EQ(missingSceneHooks(sceneHooks()).size(), 18u);
   EXPECT_EQ(missingViewHooks(viewHooks()).size(), 5u);
 }
 

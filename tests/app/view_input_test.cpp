@@ -26,6 +26,7 @@
 #include "scene/scene_hooks.h"
 #include "spice/spice.h"
 #include "support/gl_window.h"
+#include "support/headless_scene_hooks.h"
 #include "support/paths.h"
 #include "support/process_state.h"
 #include "support/temp_dir.h"
@@ -55,7 +56,6 @@ class ViewInput : public ::testing::Test {
     _viewHooks.handle = handleViewEvent;
     _viewHooks.pickedPoint = pickedPointHook;
     _sceneHooks.updateBoundaries = updateBoundaries;
-    _sceneHooks.getLocalInformation = getLocalInformation;
     sphere_ = mt_test::icosphere(3, 2.0f);
     setShape(sphere_.shape);
     ASSERT_TRUE(view_.open(800, 800));
@@ -63,8 +63,7 @@ class ViewInput : public ::testing::Test {
   }
   void TearDown() override {
     view_.close();
-    _sceneHooks.updateBoundaries = nullptr;
-    _sceneHooks.getLocalInformation = nullptr;
+    _sceneHooks = mt_test::headlessSceneHooks();
     _sceneDialogs = saved_;
     _mb = nullptr;
     delete bar_;

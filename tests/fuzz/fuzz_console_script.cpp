@@ -15,6 +15,7 @@
 #include "scene/camera.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
+#include "support/headless_scene_hooks.h"
 #include "support/test_shapes.h"
 
 namespace {
@@ -24,6 +25,7 @@ void noAlert(const char*) {}
 void setUpMission() {
   static mt_test::testShape sphere = mt_test::icosphere(1, 1.0f);
   static TrackBallCamera camera;
+  _sceneHooks = mt_test::headlessSceneHooks();  // the commands run the scene without a view
   // Dialogs answered at once: alerts dropped, questions cancelled.
   _sceneDialogs.alert = noAlert;
   _sceneDialogs.message = noAlert;

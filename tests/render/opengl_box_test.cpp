@@ -23,6 +23,7 @@
 #include "scene/scene_hooks.h"
 #include "spice/spice.h"
 #include "support/gl_window.h"
+#include "support/headless_view_hooks.h"
 #include "support/paths.h"
 #include "support/process.h"
 #include "support/process_state.h"
@@ -674,6 +675,34 @@ TEST_F(ViewFrame, MarkersInTheActiveObjectsFrame) {
   for (int y = 598; y < 618; ++y)
     for (int x = 600; x < 680; ++x) label += yellow(x, y);
   EXPECT_GT(label, 20);
+  _markers = nullptr;
+  _nbMarkers = 0;
+  _showMarkers = false;
+}
+
+TEST(ViewHooks, TheHeadlessDoubleConnectsEveryHookTheViewNeeds) {
+  EXPECT_EQ(missingViewHooks(mt_test::headlessViewHooks()), std::vector<std::string>());
+}
+
+// The view's input, and a frame that shows a marker, stop at a hook that is
+// null and name it (the other hooks are the headless ones).
+using ViewFrameDeathTest = ViewFrame;
+TEST_F(ViewFrameDeathTest, ANullHookAbortsNamingIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  _viewHooks.handle = nullptr;
+  EXPECT_DEATH(view_.box()->handle(FL_ENTER), "viewHooks.handle is not connected");
+  _viewHooks = mt_test::headlessViewHooks();
+
+  mt_test::testShape s = mt_test::icosphere(2, 1.0f);
+  oneObject(s.shape, vect{1, 0, 0}, vect{1000, 0, 0});
+  vect markers[1] = {vect{0, 3, 3}};
+  _markers = markers;
+  _nbMarkers = 1;
+  _showMarkers = true;
+  frame();  // with every hook connected the frame is drawn
+  _viewHooks.markerLabel = nullptr;
+  EXPECT_DEATH(frame(), "viewHooks.markerLabel is not connected");
+  _viewHooks = mt_test::headlessViewHooks();
   _markers = nullptr;
   _nbMarkers = 0;
   _showMarkers = false;

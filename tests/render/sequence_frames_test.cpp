@@ -23,6 +23,7 @@
 #include "scene/sequence.h"
 #include "spice/spice.h"
 #include "support/gl_window.h"
+#include "support/headless_scene_hooks.h"
 #include "support/paths.h"
 #include "support/process_state.h"
 #include "support/real_missions.h"
@@ -49,7 +50,7 @@ std::string frameForm(std::string iso) {
 // its context and switch for draping.
 void saveFrame(const char* name) { takeScreenshot(name, 0, 0); }
 sceneHooks viewSide() {
-  sceneHooks h;
+  sceneHooks h = mt_test::headlessSceneHooks();
   h.screenshot = saveFrame;
   h.viewContext = drapingViewContext;
   h.showImages = showDrapedImages;

@@ -22,6 +22,7 @@
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
 #include "support/gl_window.h"
+#include "support/headless_scene_hooks.h"
 #include "support/scene_fixtures.h"
 #include "support/temp_dir.h"
 #include "support/test_shapes.h"
@@ -191,7 +192,6 @@ class DrapeScene : public ::testing::Test {
     _nbMissionObjects = 0;
     for (int k = 0; k < MAX_MISSION_OBJECTS; ++k) _missionObjects[k].shape = shapeModel{};
     _camera = nullptr;
-    _sceneHooks = sceneHooks();
     scene_test::resetScene();
   }
   // Object k at `position` (no turn), the spacecraft at (10, 0, 0) looking
@@ -344,7 +344,7 @@ TEST_F(DrapeView, DepthMethodDrapesTheVisibleHalfUprightAndNothingHiddenOrBehind
   expectUprightFront(sphere_.shape, 0.9f);
   for (const shapeModel* s : {&hidden.shape, &back.shape})
     for (int f = 0; f < s->nbFacets; ++f) EXPECT_FALSE(s->facetArray[f]->isTextured) << f;
-  _sceneHooks.viewContext = nullptr;
+  _sceneHooks.viewContext = mt_test::headlessSceneHooks().viewContext;
   EXPECT_EQ(projectImage(), -1);  // no view: nothing happens
 }
 

@@ -14,6 +14,7 @@
 #include "geometry/direction_index.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
+#include "support/headless_scene_hooks.h"
 #include "support/paths.h"
 #include "support/scene_fixtures.h"
 #include "support/test_shapes.h"
@@ -194,15 +195,16 @@ TEST_F(Picking, ObjectChoiceBoundaryLowerIndexAndConversion) {
   bar.add("View/Active Object... /BODY1", 0, nullptr, nullptr, FL_MENU_RADIO);
   static int boundaries;
   boundaries = 0;
-  _sceneHooks.menuBar = &bar;
-  _sceneHooks.updateBoundaries = [] { boundaries++; };
+  sceneHooks hooks = mt_test::headlessSceneHooks();
+  hooks.menuBar = &bar;
+  hooks.updateBoundaries = [] { boundaries++; };
+  _sceneHooks = hooks;
   setObjects({{a.shape, vect{0, 0, 0}}, {b.shape, vect{0, 10, 0}}});
   vect s{0, 10.5f, 0};
   testing::internal::CaptureStdout();
   selectObject(&s);
   testing::internal::GetCapturedStdout();
-  _sceneHooks.menuBar = nullptr;
-  _sceneHooks.updateBoundaries = nullptr;
+  _sceneHooks = mt_test::headlessSceneHooks();
   EXPECT_EQ(_currentActiveObject, 1);
   EXPECT_FALSE(bar.find_item("View/Active Object... /BODY0")->value());
   EXPECT_TRUE(bar.find_item("View/Active Object... /BODY1")->value());

@@ -3,6 +3,7 @@
 // against the original toolkit's values in tests/data/reference. Also the
 // failure paths that need a toolkit: bad times, times outside the kernels,
 // bad meta-kernels, and the menu's meta-kernel.
+#include <FL/Fl_Widget.H>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -36,6 +37,7 @@
 #include "scene/set_time.h"
 #include "spice/kernels.h"
 #include "spice/spice.h"
+#include "support/headless_scene_hooks.h"
 #include "support/paths.h"
 #include "support/real_missions.h"
 #include "support/scene_fixtures.h"
@@ -90,8 +92,13 @@ class RealMission : public ::testing::Test {
   scene_test::ScratchDir dir;
   scene_test::ScriptedDialogs dialogs;
 
-  void SetUp() override {
+  void SetUp() override { freshScene(); }
+  // The scene of a fresh process, with the picked point's data not shown: a
+  // new scene then keeps the boresight's surface distance it computed (the
+  // picked point's data would replace it with the distance to that point).
+  void freshScene() {
     scene_test::resetScene();
+    _dispCoordinates = false;
   }
   void TearDown() override {
     if (failed_c()) reset_c();
@@ -285,7 +292,7 @@ TEST_F(RealMission, ABoresightThatMeetsNoObjectIsSaidInTheTrace) {
     m.instruments[0].up = c.up;
     m.instruments[0].right = c.right;
     scene_test::releaseLoadedMission();
-    scene_test::resetScene();
+    freshScene();
     ASSERT_NO_FATAL_FAILURE(load(m));
     testing::internal::CaptureStdout();
     const int ok = setTime(m.time);
@@ -494,8 +501,10 @@ void countColouring() { g_colourings++; }
 
 TEST_F(RealMission, SetTimeColoursOnceAndPicksOnlyAClickedPoint) {
   load(kHayabusa);
-  _sceneHooks.updateColors = countColouring;
-  _sceneHooks.getLocalInformation = refreshLocalInformation;  // as the program wires it
+  sceneHooks hooks = mt_test::headlessSceneHooks();
+  hooks.updateColors = countColouring;
+  _sceneHooks = hooks;
+  _dispCoordinates = true;  // the picked point's data shown, as at start-up
   struct {
     bool clicked;
     const char* time;

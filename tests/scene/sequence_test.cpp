@@ -19,6 +19,7 @@
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
 #include "spice/spice.h"
+#include "support/headless_scene_hooks.h"
 #include "support/paths.h"
 #include "support/real_missions.h"
 #include "support/scene_fixtures.h"
@@ -69,7 +70,7 @@ class NearSequence : public ::testing::Test {
     _camera = _cameras[0];
     _currentCamera = 0;
     savedHooks_ = _sceneHooks;
-    sceneHooks view;
+    sceneHooks view = mt_test::headlessSceneHooks();
     view.screenshot = recordFrame;
     _sceneHooks = view;
     g_frames.clear();

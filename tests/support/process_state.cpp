@@ -3,6 +3,7 @@
 #include "render/opengl_box.h"
 #include "render/photometry.h"
 #include "render/render_globals.h"
+#include "support/headless_view_hooks.h"
 #include "support/scene_fixtures.h"
 
 namespace mt_test {
@@ -42,7 +43,7 @@ void resetProcessState() {
   resetViewOptions();
   setRenderDefaults();
   _GL_Box = nullptr;
-  _viewHooks = viewHooks();
+  _viewHooks = headlessViewHooks();
 }
 
 }  // namespace mt_test

@@ -7,9 +7,10 @@
 namespace mt_test {
 
 // The scene's globals as scene_test::resetScene leaves them (start-up
-// defaults, no mission, no time, no movie started, no hooks), the view's
-// start-up defaults (setRenderDefaults) with every display option, map,
-// overlay and saving flag off, and no view (_GL_Box and _viewHooks cleared).
+// defaults, no mission, no time, no movie started, the headless scene
+// hooks), the view's start-up defaults (setRenderDefaults) with every display
+// option, map, overlay and saving flag off, and no view (_GL_Box null, the
+// headless view hooks installed: mt_test::headlessViewHooks).
 void resetProcessState();
 
 }  // namespace mt_test

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <FL/Fl_Menu_.H>
 #include <FL/Fl_Shared_Image.H>
+#include <FL/Fl_Window.H>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +20,7 @@
 #include "scene/image_draping.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
+#include "support/headless_scene_hooks.h"
 #include "support/paths.h"
 
 namespace scene_test {
@@ -188,7 +191,9 @@ void resetScene() {
   _Z = vectDefine(0, 0, 1);
   _shiftShape = vectDefine(0, 0, 0);
   _movie = movieState{};
-  _sceneHooks = sceneHooks{};
+  _sceneHooks = mt_test::headlessSceneHooks();
+  _sceneHooks.menuBar->clear();  // what the previous test's missions added
+  _sceneHooks.mainWindow->resize(0, 0, 800, 820);
   // No image draped and no map: the images' pixels released, every slot free.
   for (Fl_Shared_Image*& image : _imageOverlay) {
     if (image) image->release();

@@ -62,7 +62,8 @@ void releaseLoadedMission();
 int plainNearestFacetHit(const shapeModel& s, vect origin, vect dir, vect* point, float* dist);
 
 // Every scene global back to the state of a fresh process with start-up's
-// defaults (free camera, zoom 1, no mission, no time, no draped image).
+// defaults (free camera, zoom 1, no mission, no time, no draped image), with
+// the headless scene hooks installed (mt_test::headlessSceneHooks).
 void resetScene();
 
 // A meta-kernel that loads the kernels of the shared set `set` in place

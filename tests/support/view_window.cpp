@@ -4,12 +4,15 @@
 #include <FL/gl.h>
 
 #include "render/render_globals.h"
+#include "support/headless_view_hooks.h"
 
 namespace mt_test {
 
 namespace {
 viewWindow* g_open = nullptr;  // the one view the read-back fills
 }  // namespace
+
+viewWindow::viewWindow() { _viewHooks = headlessViewHooks(); }
 
 bool viewWindow::open(int w, int h, const char* label) {
   close();
@@ -29,7 +32,7 @@ void viewWindow::close() {
   delete box_;
   box_ = nullptr;
   _GL_Box = nullptr;
-  _viewHooks = viewHooks();
+  _viewHooks = headlessViewHooks();
 }
 
 GlImage viewWindow::frame() {

@@ -1,7 +1,10 @@
 // The program's view widget in a real window under Xvfb, for one test: the
 // window is built, shown and made the program's view (_GL_Box) by open(), and
-// hidden and deleted again, with _GL_Box and the view's hooks cleared, by
-// close() or when the fixture goes out of scope.
+// hidden and deleted again, with _GL_Box and the view's hooks reset, by
+// close() or when the fixture goes out of scope. From its construction the
+// view's hooks are the headless ones (mt_test::headlessViewHooks), so that a
+// frame drawn without the application finds every hook it calls; a test
+// replaces the ones it records once the fixture exists.
 #pragma once
 
 #include "render/opengl_box.h"
@@ -11,7 +14,7 @@ namespace mt_test {
 
 class viewWindow {
  public:
-  viewWindow() = default;
+  viewWindow();
   ~viewWindow() { close(); }
   viewWindow(const viewWindow&) = delete;
   viewWindow& operator=(const viewWindow&) = delete;
@@ -21,7 +24,8 @@ class viewWindow {
   // set them). Shown and mapped; false when there is no display or the
   // window never appeared.
   bool open(int w, int h, const char* label = "view");
-  // Hides and deletes the view; _GL_Box and _viewHooks back to none.
+  // Hides and deletes the view; _GL_Box back to none, the headless view hooks
+  // installed (mt_test::headlessViewHooks).
   void close();
 
   OpenGL_Box* box() const { return box_; }

@@ -29,6 +29,7 @@
 #include "spice/spice.h"
 #include "spice/toolkit_state.h"
 #include "support/gl_window.h"
+#include "support/headless_scene_hooks.h"
 #include "support/paths.h"
 #include "support/process.h"
 #include "support/scene_fixtures.h"
@@ -78,7 +79,7 @@ class DemoImagesInTheView : public ::testing::Test {
   }
   void TearDown() override {
     view_.close();
-    _sceneHooks = sceneHooks();
+    _sceneHooks = mt_test::headlessSceneHooks();
     forgetDrapedImages();
     if (failed_c()) reset_c();
     unload_c(demo::kMetaKernel);
