@@ -23,8 +23,6 @@
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
 #include "support/gl_window.h"
-#include "support/headless_scene_hooks.h"
-#include "support/headless_view_hooks.h"
 #include "support/process_state.h"
 #include "support/temp_dir.h"
 #include "support/test_shapes.h"
@@ -45,7 +43,6 @@ class StartupWindow : public ::testing::Test {
   }
   void TearDown() override {
     clearMarkers();
-    _showMarkers = false;
     if (_morlaTessixWindow) {
       _morlaTessixWindow->hide();
       Fl::flush();
@@ -53,14 +50,7 @@ class StartupWindow : public ::testing::Test {
     }
     _morlaTessixWindow = nullptr;
     _mb = nullptr;
-    _GL_Box = nullptr;
-    _sceneHooks = mt_test::headlessSceneHooks();
-    _viewHooks = mt_test::headlessViewHooks();
-    _missionObjects[0] = missionObject();
-    _nbMissionObjects = 0;
-    _currentActiveObject = 0;
-    _shape = shapeModel();
-    _camera = nullptr;
+    mt_test::resetProcessState();
     delete camera_;
     setGlobalDefaults();
   }

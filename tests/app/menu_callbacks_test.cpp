@@ -21,6 +21,7 @@
 #include "app/gravity_cache.h"
 #include "app/menu_bar.h"
 #include "geometry/gravity.h"
+#include "geometry/linkedList.h"
 #include "geometry/shape_files.h"
 #include "render/render_globals.h"
 #include "scene/camera.h"
@@ -83,8 +84,10 @@ class MenuCallbacks : public ::testing::Test {
     _sceneDialogs = saved_;
     _mb = nullptr;
     delete bar_;
-    _nbMissionObjects = 0;
-    _shape = shapeModel();
+    // The grid's label points that a test built live only in the records.
+    for (missionObject& o : _missionObjects)
+      o.shape.graticulePoints = emptyList(o.shape.graticulePoints);
+    mt_test::resetProcessState();
   }
   // The toolkit's pick of a row: toggle flipped or radio ticked, then the
   // callback with the row's user data.

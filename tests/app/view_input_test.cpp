@@ -26,7 +26,6 @@
 #include "scene/scene_hooks.h"
 #include "spice/spice.h"
 #include "support/gl_window.h"
-#include "support/headless_scene_hooks.h"
 #include "support/paths.h"
 #include "support/process_state.h"
 #include "support/temp_dir.h"
@@ -63,12 +62,10 @@ class ViewInput : public ::testing::Test {
   }
   void TearDown() override {
     view_.close();
-    _sceneHooks = mt_test::headlessSceneHooks();
     _sceneDialogs = saved_;
     _mb = nullptr;
     delete bar_;
-    _nbMissionObjects = 0;
-    _shape = shapeModel();
+    mt_test::resetProcessState();
   }
   void setShape(const shapeModel& s) {
     _nbMissionObjects = 1;

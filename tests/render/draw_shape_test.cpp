@@ -18,16 +18,10 @@
 #include "scene/image_draping.h"
 #include "scene/scene_globals.h"
 #include "support/gl_window.h"
+#include "support/process_state.h"
 #include "support/test_shapes.h"
 
 namespace {
-
-void resetDrawFlags() {
-  _showWireframe = _showFullMap = _useVertexColor = _showEdges = _showImage = false;
-  _bgcol = 0;
-  _rotation = 0;
-  _activeColor = vect{0, 0, 1};
-}
 
 void orthoView(float r) {
   if (_bgcol == 1)
@@ -93,7 +87,7 @@ TEST(DrawShapeMath, GraticuleLabels) {
 class DrawShapeGl : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetDrawFlags();
+    mt_test::resetProcessState();
     if (!mt_test::haveDisplay()) GTEST_FAIL() << "no X display";
     win_ = new mt_test::GlTestWindow(400, 400);
     ASSERT_TRUE(win_->ready());
@@ -109,7 +103,7 @@ class DrawShapeGl : public ::testing::Test {
       win_->hide();
       delete win_;
     }
-    resetDrawFlags();
+    mt_test::resetProcessState();
   }
   void compareBothWays(const char* what, long tolerated = 0) {
     const shapeModel s = sphere_.shape;
@@ -412,7 +406,7 @@ TEST_F(DrawShapeGl, WireFrameAndEdgeColours) {
     const int inside = img.r(150, 150);
     EXPECT_EQ(inside == 255 && img.g(150, 150) == 0, c.filled) << "wire " << c.wire;
   }
-  resetDrawFlags();
+  mt_test::resetProcessState();
 }
 
 TEST_F(DrawShapeGl, EmptyShapeDrawsNothing) {

@@ -14,6 +14,7 @@
 #include "scene/camera.h"
 #include "scene/scene_globals.h"
 #include "support/gl_window.h"
+#include "support/process_state.h"
 #include "support/test_shapes.h"
 #include "support/view_window.h"
 
@@ -26,8 +27,7 @@ class FrameCoverage : public ::testing::Test {
   mt_test::testShape a = mt_test::icosphere(3, 1), b = mt_test::icosphere(3, 1);
 
   void SetUp() override {
-    setRenderDefaults();
-    setSceneDefaults();
+    mt_test::resetProcessState();
     if (!mt_test::haveDisplay()) GTEST_FAIL() << "no X display";
     ASSERT_TRUE(view.open(800, 800));
     a.rebind();
@@ -35,10 +35,8 @@ class FrameCoverage : public ::testing::Test {
     camera = new TrackBallCamera();
     _camera = camera;
     _nbMissionObjects = 2;
-    _missionObjects[0] = missionObject();
     _missionObjects[0].shape = a.shape;
     _missionObjects[0].sunDir = vect{1, 0, 0};
-    _missionObjects[1] = missionObject();
     _missionObjects[1].shape = b.shape;
     _missionObjects[1].position = vect{0, 2.5f, 0};
     _missionObjects[1].angles = vect{0, 0, 90};  // its +Y faces the eye on +X
@@ -49,12 +47,8 @@ class FrameCoverage : public ::testing::Test {
   }
   void TearDown() override {
     view.close();
-    for (int k = 0; k < 2; ++k) _missionObjects[k] = missionObject();
-    _nbMissionObjects = 0;
-    _camera = nullptr;
+    mt_test::resetProcessState();
     delete camera;
-    setRenderDefaults();
-    setSceneDefaults();
   }
   // Facets of object k whose normal, turned by the object's pose, faces the
   // eye on +X squarely: counted `n` times; those on the far side: never.

@@ -21,6 +21,7 @@
 #include "scene/image_draping.h"
 #include "scene/scene_globals.h"
 #include "support/gl_window.h"
+#include "support/process_state.h"
 #include "support/test_shapes.h"
 #include "support/view_window.h"
 
@@ -168,16 +169,9 @@ class MapView : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!mt_test::haveDisplay()) GTEST_FAIL() << "no X display";
-    setRenderDefaults();
-    _isGL = false;
+    mt_test::resetProcessState();
     _isFirstRender = false;
     _showLabels = false;
-    _showProgressBar = false;
-    _showImage = false;
-    _showFullMap = false;
-    _zoom = 1;
-    _mapShift = vect{0, 0, 0};
-    _bgcol = 0;
     sphere_ = mt_test::icosphere(4, 1.0f);
     buildMap(&sphere_.shape);
     sphere_.shape.graticuleRes = 30;
@@ -189,7 +183,6 @@ class MapView : public ::testing::Test {
     }
     _missionObjects[0].shape = sphere_.shape;
     _nbMissionObjects = 1;
-    _currentActiveObject = 0;
     _showMap = true;
     ASSERT_TRUE(view_.open(800, 800, "map"));
   }
@@ -201,15 +194,8 @@ class MapView : public ::testing::Test {
     }
     view_.close();
     g_images[0] = 0;
-    _fullMapTexture = 0;
-    _nbTexturesStored = 0;
-    _allTextures[0] = 0;
-    _showMap = false;
-    _nbMissionObjects = 0;
-    _missionObjects[0].shape = shapeModel{};
-    _shape = shapeModel{};
+    mt_test::resetProcessState();
     free(sphere_.shape.latLonArray);
-    setRenderDefaults();
   }
   mt_test::GlImage frame(int mapType) {
     _mapType = mapType;

@@ -10,17 +10,9 @@
 #include "render/colors.h"
 #include "render/render_globals.h"
 #include "support/gl_window.h"
+#include "support/process_state.h"
 
 namespace {
-
-void resetFlags() {
-  _showElevation = _showGravity = _showGravityArrows = _showSlopes = _showRoughness = false;
-  _showUserData = false;
-  _showAngle = 0;
-  _bgcol = 0;
-  _realColors = true;
-  _currentColormap = 8;
-}
 
 void clearBlack() {
   glClearColor(0, 0, 0, 1);
@@ -30,7 +22,7 @@ void clearBlack() {
 class Overlays : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetFlags();
+    mt_test::resetProcessState();
     if (!mt_test::haveDisplay()) GTEST_FAIL() << "no X display";
     win_ = new mt_test::GlTestWindow(800, 800);
     ASSERT_TRUE(win_->ready());
@@ -40,7 +32,7 @@ class Overlays : public ::testing::Test {
       win_->hide();
       delete win_;
     }
-    resetFlags();
+    mt_test::resetProcessState();
   }
   mt_test::GlTestWindow* win_ = nullptr;
 };
@@ -123,7 +115,7 @@ TEST_F(Overlays, TickLabelsPerMode) {
       {false, false, false, false, 8, 3, 3, "3.0", "3.0", "3.0"},  // low = high
   };
   for (const Case& c : cases) {
-    resetFlags();
+    mt_test::resetProcessState();
     _showElevation = c.elevation;
     _showGravity = c.gravity;
     _showGravityArrows = c.arrows;
@@ -151,11 +143,11 @@ TEST_F(Overlays, CurrentBarTitleAndRangeByMode) {
   _showElevation = true;  // wins over gravity
   ASSERT_TRUE(currentColorBarSpec(&title, &low, &high));
   EXPECT_STREQ(title, "Distance from center (km)");
-  resetFlags();
+  mt_test::resetProcessState();
   _showAngle = 3;
   ASSERT_TRUE(currentColorBarSpec(&title, &low, &high));
   EXPECT_STREQ(title, "Phase angle (degrees)");
-  resetFlags();
+  mt_test::resetProcessState();
   _showUserData = true;
   ASSERT_TRUE(currentColorBarSpec(&title, &low, &high));
   EXPECT_STREQ(title, "");

@@ -24,6 +24,7 @@
 #include "support/fits_check.h"
 #include "support/gl_window.h"
 #include "support/paths.h"
+#include "support/process_state.h"
 #include "support/real_missions.h"
 #include "support/scene_fixtures.h"
 #include "support/view_window.h"
@@ -36,17 +37,14 @@ class NearView : public ::testing::Test {
  protected:
   void SetUp() override {
     MT_REQUIRE_DISPLAY();
-    scene_test::resetScene();
-    setRenderDefaults();
-    _isGL = false;
+    mt_test::resetProcessState();
     _realColors = false;  // every drawn facet at least 0.2 grey
   }
   void TearDown() override {
     view_.close();
     if (failed_c()) reset_c();
     scene_test::releaseLoadedMission();
-    scene_test::resetScene();
-    setRenderDefaults();
+    mt_test::resetProcessState();
   }
   // Loads the package of m; its trace goes to *trace when given.
   void load(const scene_test::missionSpec& m, std::string* trace = nullptr) {

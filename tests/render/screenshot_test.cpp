@@ -18,6 +18,7 @@
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
 #include "support/gl_window.h"
+#include "support/process_state.h"
 #include "support/temp_dir.h"
 #include "support/view_window.h"
 #include "support/write_limit.h"
@@ -142,10 +143,8 @@ class ScreenshotView : public ::testing::Test {
  protected:
   void open(int w, int h) {
     if (!mt_test::haveDisplay()) GTEST_FAIL() << "no X display";
-    setRenderDefaults();
-    _isGL = false;
+    mt_test::resetProcessState();
     _isFirstRender = false;
-    _nbMissionObjects = 0;
     _showMap = true;
     _mapType = 1;
     _viewHooks.drawMap = quadrants;
@@ -155,8 +154,7 @@ class ScreenshotView : public ::testing::Test {
   }
   void TearDown() override {
     view_.close();
-    _workingDir[0] = '\0';
-    _showMap = false;
+    mt_test::resetProcessState();
   }
   mt_test::viewWindow view_;
   mt_test::tempDir dir_{"screenshot"};

@@ -24,6 +24,7 @@
 #include "scene/scene_globals.h"
 #include "support/gl_window.h"
 #include "support/paths.h"
+#include "support/process_state.h"
 #include "support/test_shapes.h"
 
 namespace {
@@ -90,22 +91,18 @@ class SunShadows : public ::testing::Test {
 
   void SetUp() override {
     MT_REQUIRE_DISPLAY();
-    setRenderDefaults();
-    setSceneDefaults();
+    mt_test::resetProcessState();
     _raytracing = true;
     window = new mt_test::GlTestWindow(400, 300, "shadows");
     ASSERT_TRUE(window->ready());
   }
   void TearDown() override {
-    for (int k = 0; k < MAX_MISSION_OBJECTS; ++k) _missionObjects[k] = missionObject();
-    _nbMissionObjects = 0;
     if (window) {
       window->hide();
       Fl::flush();
       delete window;
     }
-    setRenderDefaults();
-    setSceneDefaults();
+    mt_test::resetProcessState();
   }
   // Object k shows shapes[k] (its arrays stay in the fixture).
   void setObjects(std::vector<testShape> s, std::vector<vect> sun, float maxRadius) {

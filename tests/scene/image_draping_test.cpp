@@ -184,16 +184,8 @@ class DrapeScene : public ::testing::Test {
     _spiceK.scDist = 10;
     snprintf(_spiceK.scName, sizeof _spiceK.scName, "TEST");
     _maxRadius = 1;
-    _zoom = 1;
-    _nbTexturesStored = 0;
-    _replaceTexture = false;
   }
-  void TearDown() override {
-    _nbMissionObjects = 0;
-    for (int k = 0; k < MAX_MISSION_OBJECTS; ++k) _missionObjects[k].shape = shapeModel{};
-    _camera = nullptr;
-    scene_test::resetScene();
-  }
+  void TearDown() override { scene_test::resetScene(); }
   // Object k at `position` (no turn), the spacecraft at (10, 0, 0) looking
   // along -x with z up and y right.
   void object(int k, const shapeModel& s, vect position) {
@@ -306,11 +298,6 @@ class DrapeView : public DrapeScene {
     _timeSet = true;
   }
   void TearDown() override {
-    for (int i = 0; i < MAX_DRAPED_IMAGES; ++i)
-      if (_imageOverlay[i]) {
-        _imageOverlay[i]->release();
-        _imageOverlay[i] = nullptr;
-      }
     if (window_) {
       window_->make_current();
       for (int i = 0; i < MAX_TEXTURES; ++i)
@@ -321,7 +308,6 @@ class DrapeView : public DrapeScene {
       delete window_;
     }
     g_window = nullptr;
-    _isImageLoaded = _isMapLoaded = false;
     DrapeScene::TearDown();
   }
   std::string greyImage(const std::string& name) {

@@ -33,9 +33,9 @@ const std::string kTail =
 
 TEST(MissionPackageText, ReadsEveryKey) {
   missionPackage p;
-  char error[256];
+  std::string error;
   ASSERT_TRUE(parseMissionPackage(package(kObjects, spacecraftWith(kInstrument), kTail).c_str(),
-                                  &p, error, sizeof error))
+                                  &p, &error))
       << error;
   EXPECT_STREQ(p.mission, "Demo");
   ASSERT_EQ(p.nbObjects, 1);
@@ -68,9 +68,9 @@ TEST(MissionPackageText, KeysIgnoreCaseAndCountsAreCapped) {
   std::string instruments;
   for (int i = 0; i < 22; i++) instruments += std::string(i ? "," : "") + kInstrument;
   missionPackage p;
-  char error[256];
+  std::string error;
   ASSERT_TRUE(parseMissionPackage(package(objects, spacecraftWith(instruments), kTail).c_str(), &p,
-                                  error, sizeof error))
+                                  &error))
       << error;
   EXPECT_EQ(p.nbObjectElements, 7);
   EXPECT_EQ(p.nbObjects, 5);
@@ -87,8 +87,8 @@ TEST(MissionPackageText, ObjectsAndInstrumentsMayBeAbsentOrEmpty) {
   for (const std::string& sc : spacecrafts)
     for (const std::string& ob : objects) {
       missionPackage p;
-      char error[256];
-      ASSERT_TRUE(parseMissionPackage(package(ob, sc, kTail).c_str(), &p, error, sizeof error))
+      std::string error;
+      ASSERT_TRUE(parseMissionPackage(package(ob, sc, kTail).c_str(), &p, &error))
           << error;
       EXPECT_EQ(p.nbObjects, 0);
       EXPECT_EQ(p.nbInstruments, 0);
@@ -153,9 +153,10 @@ TEST(MissionPackageText, EveryMalformedPackageNamesItsFault) {
   };
   for (const BadCase& c : cases) {
     missionPackage p;
-    char error[256];
-    EXPECT_FALSE(parseMissionPackage(c.text.c_str(), &p, error, sizeof error)) << c.text;
-    EXPECT_EQ(std::string(error), c.message) << c.text;
+    std::string error;
+    EXPECT_FALSE(parseMissionPackage(c.text.c_str(), &p, &error)) << c.text;
+    EXPECT_EQ(error, c.message) << c.text;
+    EXPECT_FALSE(parseMissionPackage(c.text.c_str(), &p, nullptr)) << c.text;
   }
 }
 
@@ -163,9 +164,9 @@ TEST(MissionPackageText, IntegersAreHeldWithinTheIntRange) {
   std::string t = kTail;
   t.replace(t.find("30.7"), 4, "1e12");
   missionPackage p;
-  char error[256];
+  std::string error;
   ASSERT_TRUE(parseMissionPackage(package(kObjects, spacecraftWith(kInstrument), t).c_str(), &p,
-                                  error, sizeof error));
+                                  &error));
   EXPECT_EQ(p.defaultMovieStep, 2147483647);
 }
 

@@ -1,8 +1,10 @@
 #include "support/process_state.h"
 
+#include "render/draw_shape.h"
 #include "render/opengl_box.h"
 #include "render/photometry.h"
 #include "render/render_globals.h"
+#include "render/screenshot.h"
 #include "support/headless_view_hooks.h"
 #include "support/scene_fixtures.h"
 
@@ -34,6 +36,8 @@ void resetViewOptions() {
   _progressBar = progressBar{};
   _showProgressBar = false;
   _isGL = false;
+  _fullMapTexture = 0;  // a name of a closed view's context
+  _workingDir[0] = '\0';
 }
 
 }  // namespace

@@ -9,7 +9,8 @@ namespace mt_test {
 // The scene's globals as scene_test::resetScene leaves them (start-up
 // defaults, no mission, no time, no movie started, the headless scene
 // hooks), the view's start-up defaults (setRenderDefaults) with every display
-// option, map, overlay and saving flag off, and no view (_GL_Box null, the
+// option, map, overlay and saving flag off, screenshots in the working
+// directory, and no view (_GL_Box null, no texture names of its context, the
 // headless view hooks installed: mt_test::headlessViewHooks).
 void resetProcessState();
 

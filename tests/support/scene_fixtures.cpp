@@ -194,13 +194,18 @@ void resetScene() {
   _sceneHooks = mt_test::headlessSceneHooks();
   _sceneHooks.menuBar->clear();  // what the previous test's missions added
   _sceneHooks.mainWindow->resize(0, 0, 800, 820);
-  // No image draped and no map: the images' pixels released, every slot free.
+  // No image draped and no map: the images' pixels released, every slot
+  // free, and the texture names of a closed view's context forgotten (the
+  // fixture that made them deletes them while its context is current).
   for (Fl_Shared_Image*& image : _imageOverlay) {
     if (image) image->release();
     image = nullptr;
   }
+  for (unsigned int& t : _allTextures) t = 0;
+  _fullMapTextureName = 0;
   _nbTexturesStored = 0;
   _isImageLoaded = _isMapLoaded = false;
+  _replaceTexture = false;
 }
 
 // ---- Kernels ---------------------------------------------------------------------------

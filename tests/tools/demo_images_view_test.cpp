@@ -29,9 +29,9 @@
 #include "spice/spice.h"
 #include "spice/toolkit_state.h"
 #include "support/gl_window.h"
-#include "support/headless_scene_hooks.h"
 #include "support/paths.h"
 #include "support/process.h"
+#include "support/process_state.h"
 #include "support/scene_fixtures.h"
 #include "support/temp_dir.h"
 #include "support/view_window.h"
@@ -64,8 +64,7 @@ class DemoImagesInTheView : public ::testing::Test {
     ASSERT_TRUE(generated_) << "make_demo failed";
     spice_test::freshToolkit();
     cwd_.reset(new spice_test::WorkingDir(dir_->path()));
-    scene_test::resetScene();
-    setRenderDefaults();
+    mt_test::resetProcessState();
     testing::internal::CaptureStdout();
     loadMissionPackage(demo::kPackageFile);
     testing::internal::GetCapturedStdout();
@@ -79,14 +78,11 @@ class DemoImagesInTheView : public ::testing::Test {
   }
   void TearDown() override {
     view_.close();
-    _sceneHooks = mt_test::headlessSceneHooks();
-    forgetDrapedImages();
     if (failed_c()) reset_c();
     unload_c(demo::kMetaKernel);
     reset_c();
     scene_test::releaseLoadedMission();
-    scene_test::resetScene();
-    setRenderDefaults();
+    mt_test::resetProcessState();
     cwd_.reset();
   }
   mt_test::GlImage frame() { return view_.frame(); }
