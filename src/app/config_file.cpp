@@ -36,11 +36,11 @@ bool formatMissionConfig(const char* missionPath, char* out, size_t size) {
   return true;
 }
 
-bool writeConfigFile(const char* path, const char* content, char* error, size_t errorSize) {
+bool writeConfigFile(const char* path, const char* content, std::string* error) {
   AtomicFile out(path);
   if (out.file()) std::fputs(content, out.file());
   if (out.commit()) return true;
-  if (error && errorSize > 0) std::snprintf(error, errorSize, "%s", out.reason().c_str());
+  if (error) *error = out.reason();
   return false;
 }
 

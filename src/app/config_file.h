@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 struct cJSON;
 
@@ -24,7 +25,7 @@ bool formatMissionConfig(const char* missionPath, char* out, size_t size);
 // created or written completely, the file at `path` then left as it was;
 // `error` (when not null) then receives the system's reason, e.g.
 // "Permission denied" or "No space left on device".
-bool writeConfigFile(const char* path, const char* content, char* error, size_t errorSize);
+bool writeConfigFile(const char* path, const char* content, std::string* error);
 
 // What reading the configuration found.
 enum class ConfigStatus {

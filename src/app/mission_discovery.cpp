@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/app_globals.h"
 #include "app/config_file.h"
@@ -122,15 +123,15 @@ void cb_loadMission(Fl_Widget* w, void* data) {
   if (!loadMissionPackage(path)) return;
 
   char content[512];
-  char error[128] = "";
+  std::string error;
   if (!formatMissionConfig(path, content, sizeof content) ||
-      !writeConfigFile(kConfigFileName, content, error, sizeof error)) {
-    std::printf("Could not rewrite %s: %s\n", kConfigFileName, error);
+      !writeConfigFile(kConfigFileName, content, &error)) {
+    std::printf("Could not rewrite %s: %s\n", kConfigFileName, error.c_str());
     char text[512];
     std::snprintf(text, sizeof text,
                   "morlaTessix could not save the chosen mission in \"%s\":\n%s\n"
                   "The next start loads the mission named there before.",
-                  kConfigFileName, error);
+                  kConfigFileName, error.c_str());
     showAlert(text);
   }
   resetFrame();

@@ -76,20 +76,20 @@ namespace {
 // default content; returns that content then, null otherwise.
 const char* createMissingConfig() {
   if (file_exists(kConfigFileName) || pathIsTaken(kConfigFileName)) return nullptr;
-  char error[128] = "";
-  if (writeConfigFile(kConfigFileName, defaultConfigContent(), error, sizeof error)) {
+  std::string error;
+  if (writeConfigFile(kConfigFileName, defaultConfigContent(), &error)) {
     showMessage(
         "morlaTessix could not find the required file \"morlaTessixConfig.json\".\n"
         "and generated one for you.");
     return nullptr;
   }
-  std::printf("Could not create %s: %s\n", kConfigFileName, error);
+  std::printf("Could not create %s: %s\n", kConfigFileName, error.c_str());
   char text[512];
   std::snprintf(text, sizeof text,
                 "morlaTessix could not find the required file \"morlaTessixConfig.json\"\n"
                 "and could not create one in the working directory: %s.\n"
                 "It goes on with the default mission.",
-                error);
+                error.c_str());
   showAlert(text);
   return defaultConfigContent();
 }

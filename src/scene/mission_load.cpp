@@ -118,8 +118,8 @@ bool readPackage(const char* path, missionPackage* pkg, std::string* cameraNotes
     *error = prefix + "the file is empty";
     return false;
   }
-  char why[512];
-  bool ok = parseMissionPackage(text, pkg, why, sizeof why);
+  std::string why;
+  bool ok = parseMissionPackage(text, pkg, &why);
   free(text);
   if (!ok) {
     *error = prefix + why;

@@ -17,11 +17,13 @@
 namespace {
 
 struct checker {
-  char* error;
-  size_t errorSize;
+  std::string* error;  // may be null
 
   bool fail(const std::string& key, const char* what) {
-    snprintf(error, errorSize, "key \"%s\" %s", key.c_str(), what);
+    return failWith("key \"" + key + "\" " + what);
+  }
+  bool failWith(const std::string& message) {
+    if (error) *error = message;
     return false;
   }
 
@@ -51,7 +53,7 @@ struct checker {
 
   // The integer view of a number: truncated toward zero, held within int.
   bool integer(const cJSON* obj, const std::string& prefix, const char* key, int* out) {
-    double v;
+    double v = 0;
     if (!number(obj, prefix, key, &v)) return false;
     if (v >= (double)INT_MAX)
       *out = INT_MAX;
@@ -92,24 +94,15 @@ struct checker {
 
 }  // namespace
 
-bool parseMissionPackage(const char* text, missionPackage* out, char* error, size_t errorSize) {
+bool parseMissionPackage(const char* text, missionPackage* out, std::string* error) {
   memset(out, 0, sizeof *out);
-  if (errorSize) error[0] = '\0';
-  checker c{error, errorSize};
-  if (!text || !text[0]) {
-    snprintf(error, errorSize, "the file is empty");
-    return false;
-  }
+  if (error) error->clear();
+  checker c{error};
+  if (!text || !text[0]) return c.failWith("the file is empty");
   cJSON* doc = cJSON_Parse(text);
-  if (!doc) {
-    snprintf(error, errorSize, "the file is not valid JSON");
-    return false;
-  }
+  if (!doc) return c.failWith("the file is not valid JSON");
   std::unique_ptr<cJSON, void (*)(cJSON*)> hold(doc, cJSON_Delete);
-  if (!cJSON_IsObject(doc)) {
-    snprintf(error, errorSize, "the file is not a JSON object");
-    return false;
-  }
+  if (!cJSON_IsObject(doc)) return c.failWith("the file is not a JSON object");
   if (!c.text(doc, "", "mission", out->mission)) return false;
 
   const cJSON* objects;
@@ -143,7 +136,7 @@ bool parseMissionPackage(const char* text, missionPackage* out, char* error, siz
     if (!cJSON_IsObject(e))
       return c.fail("spacecraft/instruments[" + std::to_string(i) + "]", "must be an object");
     missionInstrument& m = out->instruments[out->nbInstruments];
-    double ifov;
+    double ifov = 0;
     if (!c.text(e, prefix, "SPICE_name", m.spiceName) ||
         !c.text(e, prefix, "displayName", m.displayName) ||
         !c.integer(e, prefix, "imWidth", &m.imWidth) ||

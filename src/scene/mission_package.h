@@ -53,9 +53,10 @@ struct missionPackage {
 // "objects" and "instruments" (absent or empty: none). Returns false with a
 // message naming the key in `error` when the text is not valid JSON, a
 // required key is missing or of another type, a direction holds fewer than
-// three numbers, or a text has more than 255 characters. Numbers read as
-// integers are truncated toward zero and held within the int range.
-bool parseMissionPackage(const char* text, missionPackage* out, char* error, size_t errorSize);
+// three numbers, or a text has more than 255 characters (error may be null;
+// "" on success). Numbers read as integers are truncated toward zero and
+// held within the int range.
+bool parseMissionPackage(const char* text, missionPackage* out, std::string* error);
 
 // Checks that an instrument's camUp and camBoresight are orthogonal unit
 // vectors and that camRight is camBoresight x camUp, each within 1e-3: the

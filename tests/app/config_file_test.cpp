@@ -36,14 +36,15 @@ TEST(ConfigFile, MissionChoiceContentEndsEveryLineAndKeepsThePathUnescaped) {
 
 TEST(ConfigFile, WritesExactBytesAndReportsWhyItCannot) {
   tempDir t("config");
-  char error[128] = "";
+  std::string error;
   std::string path = t / kConfigFileName;
-  ASSERT_TRUE(writeConfigFile(path.c_str(), defaultConfigContent(), error, sizeof error));
+  ASSERT_TRUE(writeConfigFile(path.c_str(), defaultConfigContent(), &error));
   EXPECT_EQ(readWholeFile(path), defaultConfigContent());
 
   std::string nowhere = t / "no/such/dir/config.json";
-  EXPECT_FALSE(writeConfigFile(nowhere.c_str(), "x", error, sizeof error));
-  EXPECT_STREQ(error, "No such file or directory");
+  EXPECT_FALSE(writeConfigFile(nowhere.c_str(), "x", &error));
+  EXPECT_EQ(error, "No such file or directory");
+  EXPECT_FALSE(writeConfigFile(nowhere.c_str(), "x", nullptr));
 }
 
 struct ParseCase {

@@ -6,7 +6,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mt_fuzz::setUp();
   const std::string t = mt_fuzz::text(data, size);
   static missionPackage pkg;
-  char error[512];
-  parseMissionPackage(t.c_str(), &pkg, error, sizeof error);
+  std::string error;
+  parseMissionPackage(t.c_str(), &pkg, &error);
   return 0;
 }

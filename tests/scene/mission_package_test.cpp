@@ -34,8 +34,8 @@ const std::string kTail =
 TEST(MissionPackageText, ReadsEveryKey) {
   missionPackage p;
   std::string error;
-  ASSERT_TRUE(parseMissionPackage(package(kObjects, spacecraftWith(kInstrument), kTail).c_str(),
-                                  &p, &error))
+  ASSERT_TRUE(parseMissionPackage(package(kObjects, spacecraftWith(kInstrument), kTail).c_str(), &p,
+                                  &error))
       << error;
   EXPECT_STREQ(p.mission, "Demo");
   ASSERT_EQ(p.nbObjects, 1);
@@ -69,8 +69,8 @@ TEST(MissionPackageText, KeysIgnoreCaseAndCountsAreCapped) {
   for (int i = 0; i < 22; i++) instruments += std::string(i ? "," : "") + kInstrument;
   missionPackage p;
   std::string error;
-  ASSERT_TRUE(parseMissionPackage(package(objects, spacecraftWith(instruments), kTail).c_str(), &p,
-                                  &error))
+  ASSERT_TRUE(
+      parseMissionPackage(package(objects, spacecraftWith(instruments), kTail).c_str(), &p, &error))
       << error;
   EXPECT_EQ(p.nbObjectElements, 7);
   EXPECT_EQ(p.nbObjects, 5);
@@ -88,8 +88,7 @@ TEST(MissionPackageText, ObjectsAndInstrumentsMayBeAbsentOrEmpty) {
     for (const std::string& ob : objects) {
       missionPackage p;
       std::string error;
-      ASSERT_TRUE(parseMissionPackage(package(ob, sc, kTail).c_str(), &p, &error))
-          << error;
+      ASSERT_TRUE(parseMissionPackage(package(ob, sc, kTail).c_str(), &p, &error)) << error;
       EXPECT_EQ(p.nbObjects, 0);
       EXPECT_EQ(p.nbInstruments, 0);
     }
@@ -165,8 +164,8 @@ TEST(MissionPackageText, IntegersAreHeldWithinTheIntRange) {
   t.replace(t.find("30.7"), 4, "1e12");
   missionPackage p;
   std::string error;
-  ASSERT_TRUE(parseMissionPackage(package(kObjects, spacecraftWith(kInstrument), t).c_str(), &p,
-                                  &error));
+  ASSERT_TRUE(
+      parseMissionPackage(package(kObjects, spacecraftWith(kInstrument), t).c_str(), &p, &error));
   EXPECT_EQ(p.defaultMovieStep, 2147483647);
 }
 
