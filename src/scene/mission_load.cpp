@@ -222,7 +222,7 @@ void makeCameras(const missionPackage& p, TrackBallCamera* cameras[MAX_CAMERAS])
 
 // The scene's objects become the package's, laid out side by side; the
 // first one is the active object and the working shape (an empty shape
-// when the package has no body).
+// when the package has no body). Called once releaseMission has run.
 void installObjects(const missionPackage& p, const std::vector<shapeModel>& shapes) {
   rebuildObjectMenu(p);
   for (int n = 0; n < p.nbObjects; n++) {
@@ -233,7 +233,7 @@ void installObjects(const missionPackage& p, const std::vector<shapeModel>& shap
   }
   _nbMissionObjects = p.nbObjects;
   if (p.nbObjects == 0) _missionObjects[0].shape = shapeModel();  // no body: an empty shape
-  _shape = _missionObjects[0].shape;
+  refreshWorkingShape();  // with no body it stays the empty shape the release left
   _shapeDefault = _missionObjects[0].shape;
   _currentActiveObject = 0;
   _maxRadius = layoutMissionObjects(_missionObjects, _nbMissionObjects);
