@@ -4,7 +4,6 @@
 #include <FL/Fl.H>
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 
 #include <cstdio>
 #include <string>
@@ -82,8 +81,7 @@ class SequenceFrames : public ::testing::Test {
   }
   // A grey 64 x 64 PNG image in the working directory; its path.
   std::string greyImage(const std::string& name) {
-    std::vector<unsigned char> px(64 * 64, 128);
-    stbi_write_png((dir_.path() + "/" + name).c_str(), 64, 64, 1, px.data(), 64);
+    mt_test::writeGreyPng(dir_.path() + "/" + name);
     return dir_.path() + "/" + name;
   }
   scene_test::ScratchDir dir_;
@@ -110,18 +108,10 @@ TEST_F(SequenceFrames, ThreeEntriesWriteThreeFrames) {
                                 "screenshots/0002_MSI_" + frameForm(t2)};
   for (const std::string& n : names) {
     EXPECT_NE(out.find(" -> " + n + ".png\n"), std::string::npos) << out;
-    bool ok = false;
-    std::string png = mt_test::readWholeFile(dir_.path() + "/" + n + ".png", &ok);
-    ASSERT_TRUE(ok) << n;
-    ASSERT_GT(png.size(), 24u);
-    EXPECT_EQ(png.substr(1, 3), "PNG");
-    // IHDR width and height: the view's size.
-    auto be32 = [&](size_t at) {
-      return ((unsigned char)png[at] << 24) | ((unsigned char)png[at + 1] << 16) |
-             ((unsigned char)png[at + 2] << 8) | (unsigned char)png[at + 3];
-    };
-    EXPECT_EQ(be32(16), (unsigned)view_.box()->w());
-    EXPECT_EQ(be32(20), (unsigned)view_.box()->h());
+    // A PNG file of the view's size ((0, 0) when unreadable or not a PNG).
+    EXPECT_EQ(mt_test::pngSize(dir_.path() + "/" + n + ".png"),
+              std::make_pair(view_.box()->w(), view_.box()->h()))
+        << n;
   }
 }
 

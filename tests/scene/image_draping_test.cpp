@@ -311,8 +311,7 @@ class DrapeView : public DrapeScene {
     DrapeScene::TearDown();
   }
   std::string greyImage(const std::string& name) {
-    std::vector<unsigned char> px(64 * 64, 128);
-    stbi_write_png((dir_ / name).c_str(), 64, 64, 1, px.data(), 64);
+    mt_test::writeGreyPng(dir_ / name);
     return dir_ / name;
   }
   mt_test::GlTestWindow* window_ = nullptr;

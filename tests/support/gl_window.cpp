@@ -36,6 +36,12 @@ bool GlImage::writePng(const std::string& path) const {
   return ok != 0;
 }
 
+bool writeGreyPng(const std::string& path, int side) {
+  if (side <= 0) return false;
+  std::vector<unsigned char> px((size_t)side * side, 128);
+  return stbi_write_png(path.c_str(), side, side, 1, px.data(), side) != 0;
+}
+
 bool haveDisplay() {
   static int known = -1;
   if (known < 0) {

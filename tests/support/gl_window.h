@@ -29,6 +29,10 @@ struct GlImage {
   bool writePng(const std::string& path) const;
 };
 
+// Writes a uniform grey (level 128) side x side PNG image at `path`, the
+// picture the draping tests drape; false on failure.
+bool writeGreyPng(const std::string& path, int side = 64);
+
 // True when an X display can be opened (the test run's Xvfb).
 bool haveDisplay();
 
