@@ -35,6 +35,33 @@ log="$build/ctest-last.log"
 status=0
 bash "$root/scripts/with-xvfb.sh" \
   ctest --output-on-failure -j "$(nproc)" --timeout 900 "$@" 2>&1 | tee "$log" || status=$?
+
+# LeakSanitizer stops every thread of a process at its exit through a tracer
+# of its own; on a busy machine that tracer now and then crashes while it reads
+# the thread-local storage of Mesa's driver threads ("Tracer caught signal 11",
+# then "LeakSanitizer has encountered a fatal error"), and the program ends
+# with status 1 without any report of ours. When that crash is the only thing
+# the sanitizers wrote, the failed tests run once more, alone; any other
+# report, or a second failure, fails the stage as before.
+onlyTracerCrashes() {
+  compgen -G "$logs/*" >/dev/null || return 1
+  local f
+  for f in "$logs"/*; do
+    grep -q "Tracer caught signal" "$f" || return 1
+    if grep -q -E "ERROR: (Address|LeakSanitizer: detected)|runtime error" "$f"; then return 1; fi
+  done
+}
+if [ "$status" -ne 0 ] && onlyTracerCrashes; then
+  crashes="$build/sanitizer-tracer-crashes"
+  rm -rf "$crashes"
+  mkdir -p "$crashes"
+  mv "$logs"/* "$crashes"/
+  echo "test-sanitized.sh: LeakSanitizer's tracer crashed (kept in $crashes);" \
+    "running the failed tests again, one at a time" >&2
+  status=0
+  bash "$root/scripts/with-xvfb.sh" \
+    ctest --output-on-failure --rerun-failed --timeout 900 2>&1 | tee -a "$log" || status=$?
+fi
 if grep -q -E '\*\*\*Skipped|\(Skipped\)|\[  SKIPPED \]' "$log"; then
   echo "test-sanitized.sh: some tests were skipped; every test must run" >&2
   status=1
