@@ -30,5 +30,5 @@ UpdateOutcome updateCheck(const char* url, double timeoutSeconds, char* printed,
                           size_t printedSize, char* shown, size_t shownSize);
 
 // Menu-callback form: runs updateCheck on _updateAddress, prints its text on
-// standard output and shows its alert with fl_alert.
+// standard output and shows its alert through the dialogs (showAlert).
 void cb_update(Fl_Widget* w, void* data);
