@@ -24,6 +24,7 @@
 #include "scene/scene_hooks.h"
 #include "support/fits_check.h"
 #include "support/process_state.h"
+#include "support/scene_fixtures.h"
 #include "support/temp_dir.h"
 #include "support/test_shapes.h"
 #include "support/view_window.h"
@@ -78,17 +79,7 @@ class ConsoleCommands : public ::testing::Test {
     sphere.shape.graticuleRes = 30;
     sphere.shape.totalArea = 2.5f;
     sphere.shape.totalVolume = 0.4f;
-    std::memset(_missionObjects, 0, sizeof _missionObjects);
-    _missionObjects[0].shape = sphere.shape;
-    std::snprintf(_missionObjects[0].spiceName, 256, "EROS");
-    _missionObjects[1].shape = sphere.shape;
-    std::snprintf(_missionObjects[1].spiceName, 256, "MOON");
-    _nbMissionObjects = 2;
-    _currentActiveObject = 0;
-    _shape = sphere.shape;
-    camera.imWidth = 1024;
-    camera.imHeight = 512;
-    _camera = &camera;
+    scene_test::installTwoObjectMission(sphere.shape, &camera);
     _cameras[0] = &camera;  // the instrument a render looks through
     _currentCamera = 0;
     _zoom = 1;

@@ -3,19 +3,18 @@
 // picture commands answer that there is none), the dialogs are answered at
 // once. Inputs that would write files ("export...") or close the console
 // ("exit") are left out: this target is about reading and evaluating lines.
-#include <cstring>
 #include <string>
 
 #include "app/app_globals.h"
 #include "app/console_buffer.h"
 #include "app/console_commands.h"
 #include "fuzz_support.h"
-#include "geometry/linkedList.h"
 #include "render/render_globals.h"
 #include "scene/camera.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
 #include "support/headless_scene_hooks.h"
+#include "support/scene_fixtures.h"
 #include "support/test_shapes.h"
 
 namespace {
@@ -34,19 +33,7 @@ void setUpMission() {
   _sceneDialogs.choice = [](const char*, const char*, const char*) { return 0; };
   sphere.rebind();
   // What the previous script built on the objects goes with them.
-  for (int i = 0; i < 2; i++)
-    _missionObjects[i].shape.graticulePoints = emptyList(_missionObjects[i].shape.graticulePoints);
-  std::memset(_missionObjects, 0, sizeof _missionObjects);
-  _missionObjects[0].shape = sphere.shape;
-  std::snprintf(_missionObjects[0].spiceName, 256, "EROS");
-  _missionObjects[1].shape = sphere.shape;
-  std::snprintf(_missionObjects[1].spiceName, 256, "MOON");
-  _nbMissionObjects = 2;
-  _currentActiveObject = 0;
-  _shape = sphere.shape;
-  camera.imWidth = 1024;
-  camera.imHeight = 512;
-  _camera = &camera;
+  scene_test::installTwoObjectMission(sphere.shape, &camera);
   _isConsoleActive = true;
   console_init();
 }

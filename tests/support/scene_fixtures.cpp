@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <set>
 #include <sstream>
 
+#include "geometry/linkedList.h"
 #include "scene/camera.h"
 #include "scene/image_draping.h"
 #include "scene/scene_globals.h"
@@ -167,6 +169,22 @@ int plainNearestFacetHit(const shapeModel& s, vect origin, vect dir, vect* point
     }
   }
   return best;
+}
+
+void installTwoObjectMission(const shapeModel& shape, TrackBallCamera* camera) {
+  for (missionObject& o : _missionObjects)
+    o.shape.graticulePoints = emptyList(o.shape.graticulePoints);
+  std::memset(_missionObjects, 0, sizeof _missionObjects);
+  _missionObjects[0].shape = shape;
+  std::snprintf(_missionObjects[0].spiceName, sizeof _missionObjects[0].spiceName, "EROS");
+  _missionObjects[1].shape = shape;
+  std::snprintf(_missionObjects[1].spiceName, sizeof _missionObjects[1].spiceName, "MOON");
+  _nbMissionObjects = 2;
+  _currentActiveObject = 0;
+  _shape = shape;
+  camera->imWidth = 1024;
+  camera->imHeight = 512;
+  _camera = camera;
 }
 
 // ---- Scene state --------------------------------------------------------------------

@@ -52,6 +52,11 @@ shapeModel makeShape(const std::vector<vect>& vertices, const std::vector<std::v
 // that fill _cameras as a mission would.
 TrackBallCamera* newCamera();
 
+// A mission of two objects with the same shape, "EROS" (active) and "MOON",
+// seen through `camera` (1024 x 512 pixels, made current): what the console's
+// commands and scripts run on. The objects' previous grids are released first.
+void installTwoObjectMission(const shapeModel& shape, TrackBallCamera* camera);
+
 // Releases what loadMissionPackage gave the scene (the objects' shapes and
 // the cameras), for the fixtures that load packages: called before
 // resetScene() when a test ends, so that no mission outlives its test.
