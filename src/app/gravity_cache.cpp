@@ -348,7 +348,6 @@ void refreshCopy(shapeModel* copy, const shapeModel& from) {
 
 // The program's check while gravity is computed: the window redraws and
 // answers its menus and the console (a second request is then refused).
-
 void toolkitCheck() { Fl::check(); }
 
 }  // namespace

@@ -62,7 +62,7 @@ const char* modePath(int m) {
 // is being computed (refused) or the user cancelled its computation.
 bool gravityReadyFor(int own) {
   if (gravityIsRunning()) {
-    _sceneDialogs.alert(gravityBusyMessage);
+    showAlert(gravityBusyMessage);
     setMenuPathState(_mb, modePath(own), *modeFlag(own));
     return false;
   }
@@ -94,7 +94,7 @@ void switchColourMode(int own) {
 // (its progress lets this menu command in): the shapes must not change.
 bool shapesInUse() {
   const char* busy = shapesBusyMessage();
-  if (busy) _sceneDialogs.alert(busy);
+  if (busy) showAlert(busy);
   return busy != nullptr;
 }
 
@@ -158,7 +158,7 @@ void cb_overlayImage(Fl_Widget*, void*) {
     _showImage = !_showImage;
     return;
   }
-  _sceneDialogs.alert("You must set a time/camera and then load an image with [File/Project image...]");
+  showAlert("You must set a time/camera and then load an image with [File/Project image...]");
   uncheckMenuPath(_mb, kMenuOverlayImage);
 }
 
@@ -166,7 +166,7 @@ void cb_overlayMap(Fl_Widget*, void*) {
   if (_isMapLoaded) {
     _showFullMap = !_showFullMap;
   } else {
-    _sceneDialogs.alert("You must load a map first with [File/Load map overlay...]");
+    showAlert("You must load a map first with [File/Load map overlay...]");
     uncheckMenuPath(_mb, kMenuOverlayMap);
   }
   updateColors();
@@ -259,7 +259,7 @@ void cb_loadShape(Fl_Widget*, void*) {
   const char* chosen = _sceneDialogs.chooseFile("Open shape file (OBJ, PLY, SHAPE, SHP, SHB or VER)");
   if (!chosen || !chosen[0]) return;
   if (_currentActiveObject < 0 || _currentActiveObject >= _nbMissionObjects) {
-    _sceneDialogs.alert("No mission object to load a shape into.");
+    showAlert("No mission object to load a shape into.");
     return;
   }
   const std::string path = chosen;  // the chooser's buffer may be reused
@@ -270,7 +270,7 @@ void cb_loadShape(Fl_Widget*, void*) {
   if (!isShapeLoaded(loaded)) {
     freeShape(&loaded);
     std::string text = "Cannot load the shape " + path + (error.empty() ? "" : ": " + error);
-    _sceneDialogs.alert(text.c_str());
+    showAlert(text.c_str());
     return;
   }
 

@@ -208,18 +208,17 @@ void takeScreenshot(const char* name, int width, int height) {
 
 void cb_exportView(Fl_Widget*, void*) {
   const char* answer =
-      _sceneDialogs.input ? _sceneDialogs.input("Enter file name without extension\n(screenshot will be saved as png)", "")
-                          : nullptr;
+      showInput("Enter file name without extension\n(screenshot will be saved as png)", "");
   if (!answer) return;
   std::string name(answer);  // the dialog's buffer is not ours to keep
   std::string why;
   if (saveScreenshot(name.c_str(), 0, 0, &why)) {
     const std::string text = "screenshot saved as " + name + ".png";
-    if (_sceneDialogs.message) _sceneDialogs.message(text.c_str());
+    showMessage(text.c_str());
   } else {
     const std::string text = "The screenshot was not saved: " + why;
     complain(text.c_str());
-    if (_sceneDialogs.alert) _sceneDialogs.alert(text.c_str());
+    showAlert(text.c_str());
   }
 }
 

@@ -216,8 +216,8 @@ void cb_Footprint(Fl_Widget*, void* data) {
   TrackBallCamera* c = _cameras[index];
   const int old = c->showFootprint;
   c->showFootprint = old == 0 ? 1 : 0;
-  if (old == 0 && !_timeSet && _movie.controlsOpen == 0 && _sceneDialogs.alert)
-    _sceneDialogs.alert("Footprint is ON, but will only be shown after a time has been set.");
+  if (old == 0 && !_timeSet && _movie.controlsOpen == 0)
+    showAlert("Footprint is ON, but will only be shown after a time has been set.");
   for (int i = 0; i < _nbCamerasLoaded && i < MAX_CAMERAS; ++i)
     if (_cameras[i]) _cameras[i]->fovOffsetSet = 0;
 }

@@ -308,7 +308,7 @@ bool loadMissionPackage(const char* path) {
   bool kernelLoaded = false;
   if (!loadMetaKernel(p, &kernelLoaded, &error)) {
     for (shapeModel& s : shapes) freeShape(&s);
-    _sceneDialogs.alert(error.c_str());
+    showAlert(error.c_str());
     return false;
   }
 

@@ -134,18 +134,18 @@ void reportBoresightMiss(const TrackBallCamera& cam, const objectScene* objects,
 TrackBallCamera* sceneCamera(const char* time) {
   if (!time) return nullptr;
   if (strnlen(time, 256) > 255) {
-    _sceneDialogs.alert("The time text is longer than 255 characters.");
+    showAlert("The time text is longer than 255 characters.");
     return nullptr;
   }
   if (_nbMissionObjects < 1) {
-    _sceneDialogs.alert("The mission has no object to look at.");
+    showAlert("The mission has no object to look at.");
     return nullptr;
   }
   TrackBallCamera* cam = (_currentCamera >= 0 && _currentCamera < MAX_CAMERAS)
                              ? _cameras[_currentCamera]
                              : nullptr;
   if (!cam || _nbCamerasLoaded < 1 || _currentCamera >= _nbCamerasLoaded) {
-    _sceneDialogs.alert("The mission has no instrument camera.");
+    showAlert("The mission has no instrument camera.");
     return nullptr;
   }
   return cam;

@@ -44,7 +44,7 @@ int windowHeightForCamera(int w, int imWidth, int imHeight) {
 void cb_setTime(Fl_Widget*, void*) {
   // Movie mode owns the time.
   if (_movie.controlsOpen) {
-    _sceneDialogs.message("Close the movie control window if you want to set the time manually");
+    showMessage("Close the movie control window if you want to set the time manually");
     return;
   }
 
@@ -56,24 +56,24 @@ void cb_setTime(Fl_Widget*, void*) {
 
   // A scene needs kernels and an instrument.
   if (!_isSpiceLoaded) {
-    _sceneDialogs.alert("You must load a SPICE meta kernel first.");
+    showAlert("You must load a SPICE meta kernel first.");
     return;
   }
   if (_nbCamerasLoaded < 1) {
-    _sceneDialogs.alert("The mission has no instrument camera.");
+    showAlert("The mission has no instrument camera.");
     return;
   }
 
   // Ask for the time and compute the scene.
   char offered[256];
   defaultTimeText(::time(nullptr), offered, sizeof offered);
-  const char* answer = _sceneDialogs.input("Time of observation:", offered);
+  const char* answer = showInput("Time of observation:", offered);
   bool recoloured = false;  // a new scene is coloured by spiceInit
   if (answer) {
     printf("Requested time: %s\n", answer);
     char text[256];
     if (strlen(answer) > 255) {
-      _sceneDialogs.alert("The time text is longer than 255 characters.");
+      showAlert("The time text is longer than 255 characters.");
     } else {
       snprintf(text, sizeof text, "%s", answer);
       if (spiceInit(text)) {
@@ -115,7 +115,7 @@ void tickCameraItem(int index) {
 void cb_FoV(Fl_Widget*, void* data) {
   const int index = (int)(fl_intptr_t)data;
   if (index < 0 || index >= _nbCamerasLoaded || !_cameras[index]) {
-    _sceneDialogs.message("There is no such camera in this mission.");
+    showMessage("There is no such camera in this mission.");
     return;
   }
   TrackBallCamera* cam = _cameras[index];
@@ -125,7 +125,7 @@ void cb_FoV(Fl_Widget*, void* data) {
              "The camera %s cannot be used: its image width, height and IFOV must be positive "
              "(%i x %i pixels, IFOV %g).",
              cam->displayName, cam->imWidth, cam->imHeight, cam->IFOV);
-    _sceneDialogs.message(text);
+    showMessage(text);
     tickCameraItem(_currentCamera);
     return;
   }

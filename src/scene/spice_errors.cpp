@@ -59,6 +59,6 @@ int spiceReport() {
            "on as it was.\nSee 'spice_errors.txt' in the working directory for details.\n\n%s",
            body);
   reset_c();
-  _sceneDialogs.alert(alert);
+  showAlert(alert);
   return 1;
 }
