@@ -47,6 +47,16 @@ void scencd_c(int sc, const char* sclkch, double* sclkdp);
 void ckgp_c(int inst, double sclkdp, double tol, const char* ref,
             double cmat[3][3], double* clkout, int* found);
 
+// ---- Kernel pool -----------------------------------------------------------
+void gdpool_c(const char* name, int start, int room, int* n, double* values, int* found);
+void gcpool_c(const char* name, int start, int room, int lenout, int* n, void* cvals, int* found);
+void dtpool_c(const char* name, int* found, int* n, char type[1]);
+
+// ---- Frame names and attributes --------------------------------------------
+void namfrm_c(const char* frname, int* frcode);
+void frmnam_c(int frcode, int frnlen, char* frname);
+void frinfo_c(int frcode, int* cent, int* frclss, int* clssid, int* found);
+
 #ifdef __cplusplus
 }
 #endif

@@ -10,6 +10,7 @@
 #include "spice/errors.h"
 #include "spice/frames.h"
 #include "spice/kernels.h"
+#include "spice/pool.h"
 #include "spice/rotation.h"
 #include "spice/spk.h"
 #include "spice/time_convert.h"
@@ -235,6 +236,98 @@ void m2eul_c(const double r[3][3], int axis3, int axis2, int axis1, double* angl
     *angle2 = a2;
     *angle1 = a1;
   }
+} catch (...) {
+  signalCaughtException();
+}
+
+// ---- Kernel pool -------------------------------------------------------------
+// gdpool_c / gcpool_c: values start..start+room-1 of a numeric / string
+// variable (start below 0 counts as 0; past the end, n = 0 and found true).
+// Outputs are written only when the variable exists with that type.
+namespace {
+
+bool checkRoom(int room) {
+  if (room >= 1) return true;
+  setError("SPICE(BADARRAYSIZE)", "The output array size, ROOM, was " + std::to_string(room) +
+                                      ". It must be at least 1.");
+  return false;
+}
+
+}  // namespace
+
+void gdpool_c(const char* name, int start, int room, int* n, double* values, int* found) try {
+  CallScope scope("gdpool_c --> GDPOOL");
+  if (returnNow() || !checkInString(name, "name") || !n || !values || !found) return;
+  *found = 0;
+  if (!checkRoom(room)) return;
+  const std::vector<double>* v = pool::doubles(name);
+  if (!v) return;
+  const size_t first = size_t(start < 0 ? 0 : start);
+  int count = 0;
+  for (size_t i = first; i < v->size() && count < room; ++i) values[count++] = (*v)[i];
+  *n = count;
+  *found = 1;
+} catch (...) {
+  signalCaughtException();
+}
+
+void gcpool_c(const char* name, int start, int room, int lenout, int* n, void* cvals, int* found) try {
+  CallScope scope("gcpool_c --> GCPOOL");
+  if (returnNow() || !checkInString(name, "name") || !n || !found) return;
+  if (!checkOutString(static_cast<char*>(cvals), lenout, "cvals")) return;
+  *found = 0;
+  if (!checkRoom(room)) return;
+  const std::vector<std::string>* v = pool::strings(name);
+  if (!v) return;
+  const size_t first = size_t(start < 0 ? 0 : start);
+  int count = 0;
+  for (size_t i = first; i < v->size() && count < room; ++i)
+    copyOut((*v)[i], lenout, static_cast<char*>(cvals) + size_t(count++) * size_t(lenout));
+  *n = count;
+  *found = 1;
+} catch (...) {
+  signalCaughtException();
+}
+
+void dtpool_c(const char* name, int* found, int* n, char type[1]) try {
+  CallScope scope("dtpool_c --> DTPOOL");
+  if (returnNow() || !checkInString(name, "name") || !found || !n || !type) return;
+  if (const std::vector<double>* d = pool::doubles(name)) {
+    *found = 1, *n = int(d->size()), type[0] = 'N';
+  } else if (const std::vector<std::string>* c = pool::strings(name)) {
+    *found = 1, *n = int(c->size()), type[0] = 'C';
+  } else {
+    *found = 0, *n = 0, type[0] = 'X';
+  }
+} catch (...) {
+  signalCaughtException();
+}
+
+// ---- Frame names and attributes ---------------------------------------------
+void namfrm_c(const char* frname, int* frcode) try {
+  CallScope scope("namfrm_c --> NAMFRM");
+  if (returnNow() || !checkInString(frname, "frname") || !frcode) return;
+  int id = 0;
+  *frcode = frameNameToId(frname, id) ? id : 0;
+} catch (...) {
+  signalCaughtException();
+}
+
+void frmnam_c(int frcode, int frnlen, char* frname) try {
+  CallScope scope("frmnam_c --> FRMNAM");
+  if (returnNow() || !checkOutString(frname, frnlen, "frname")) return;
+  FrameInfo info;
+  copyOut(frameInfo(frcode, info) ? info.name : std::string(), frnlen, frname);
+} catch (...) {
+  signalCaughtException();
+}
+
+void frinfo_c(int frcode, int* cent, int* frclss, int* clssid, int* found) try {
+  CallScope scope("frinfo_c --> FRINFO");
+  if (returnNow() || !cent || !frclss || !clssid || !found) return;
+  FrameInfo info;
+  *found = frameInfo(frcode, info) ? 1 : 0;
+  if (*found) *cent = info.center, *frclss = info.frameClass, *clssid = info.classId;
 } catch (...) {
   signalCaughtException();
 }
