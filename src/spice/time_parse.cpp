@@ -480,6 +480,9 @@ bool readDate(const std::string& s, std::vector<Tok>& toks, const GeneralWords& 
   }
   if (nums.empty() && !haveClock)
     return unparsed(f, "No numeric components were supplied in the time string.");
+  // A time of day alone names no date.
+  if (nums.empty() && !out.julianDate)
+    return unparsed(f, "The input string \"" + s + "\" gives a time of day but no date.");
   std::function<bool(size_t)> meaningless = [&](size_t k) {
     const Tok& t = toks[k];
     if (t.dot)

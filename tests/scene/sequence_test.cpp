@@ -210,6 +210,23 @@ TEST_F(NearSequence, UnknownCameraIsRefused) {
   }
 }
 
+// An entry whose time names no date (a time of day alone) gets no frame;
+// the entries after it are rendered.
+TEST_F(NearSequence, ATimeOfDayAloneGivesNoFrame) {
+  const char* text = R"({"sequence": [
+    {"camera": "MSI", "time": "12:00:00"},
+    {"camera": "MSI", "time": "2000-02-25T11:38:12"}]})";
+  std::string error;
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(runSequenceFile(tempFile(text).c_str()));
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find(">>  Frame 0000 skipped: no scene at 12:00:00"), std::string::npos) << out;
+  EXPECT_EQ(frameNames(), std::vector<std::string>{"screenshots/0001_MSI_2000-02-25_11-38-12"});
+  char frameTime[32];
+  EXPECT_FALSE(sequenceFrameTime("12:00:00", frameTime, sizeof frameTime));
+  EXPECT_STREQ(frameTime, "");
+}
+
 TEST(Sequence, FrameNamesMustFit) {
   char name[256];
   ASSERT_TRUE(sequenceFrameName(7, "NAVCAM", "2014-08-06_10-00-00", name));

@@ -118,6 +118,13 @@ TEST_F(SetTimeEndToEnd, SetTimeBadTimeGoodTimeAndTheTwoCameras) {
   EXPECT_EQ(count(programStdout(), "Distance S/C - target surface"), 1u)
       << "no scene from a time the toolkit cannot read";
 
+  // A time of day alone names no date: the same alert, and the program goes on.
+  typeTime("12:00:00");
+  alert = waitForDialog();
+  ASSERT_NE(alert, 0u) << "the program is gone: " << programStderr();
+  ASSERT_TRUE(answerDialog(alert));
+  EXPECT_EQ(count(programStdout(), "Distance S/C - target surface"), 1u);
+
   typeTime("2000-02-25T11:40:30");
   ASSERT_TRUE(waitForTrace("Distance S/C - target surface", 2)) << programStdout();
   EXPECT_NE(programStdout().find("Simulating view at 2000-02-25T11:40:30\n"), std::string::npos);

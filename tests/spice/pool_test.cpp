@@ -71,6 +71,7 @@ TEST(Pool, RejectsBadAssignmentsNamingTheLine) {
       {"\\begindata\nA = 1x\n", "not a number"},
       {"\\begindata\nA 1\n", "'='"},
       {"\\begindata\nA = @notadate\n", "date"},
+      {"\\begindata\nA = @17:30\n", "date"},  // a time of day names no date
       {"\\begindata\nA = (1)\nTHIS_NAME_IS_MUCH_TOO_LONG_FOR_THE_POOL = 1\n", "32"},
       {"\\begindata\n\x01\x02 = 1\n", "non-printing"},
   };

@@ -75,6 +75,24 @@ TEST(TimePictures, NegativeYearsAndZonesOutOfRangeAreRefused) {
   spice_test::freshToolkit();
 }
 
+// A time of day alone names no date: the toolkit cannot read it (the
+// program took such texts from its time box, sequences and text kernels).
+TEST(TimePictures, TimesOfDayAloneAreRefused) {
+  spice_test::freshToolkit();
+  furnsh_c(mt_test::dataPath("kernels/generic/naif0012.tls").c_str());
+  ASSERT_FALSE(failed_c());
+  for (const char* text : {"12:00:00", "12:00", "17:30", "  23:59:59.5  ", "12:00:00 TDB",
+                           "12:00 P.M.", "12:00:00 UTC+5:30", "12:00:00 Z"}) {
+    reset_c();
+    double et = 7.0;
+    str2et_c(text, &et);
+    EXPECT_EQ(spice_test::shortMessage(), "SPICE(UNPARSEDTIME)") << text;
+    EXPECT_EQ(et, 7.0) << text;
+  }
+  reset_c();
+  spice_test::freshToolkit();
+}
+
 // A year that does not fit the four places of YYYY is written as stars.
 TEST(TimePictures, YearsBeyondFourDigitsAreStars) {
   spice_test::freshToolkit();
