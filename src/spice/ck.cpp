@@ -89,11 +89,20 @@ bool ckPointing(int inst, double sclk, double tol, double cmat[3][3], int* refFr
   return false;
 }
 
+bool ckClockLoaded(int inst) {
+  const std::string n = std::to_string(-ckClockId(inst));
+  return pool::exists("SCLK_DATA_TYPE_" + n) || pool::exists("SCLK01_COEFFICIENTS_" + n);
+}
+
 bool ckFrameRotation(int classId, double et, double R[3][3], int* refFrameId) {
-  // No segment for this instrument: no pointing, and no clock needed.
-  if (g_index.find(classId) == g_index.end()) return false;
+  // Without any C-kernel there is no pointing; with one, et is converted to
+  // the instrument's clock ticks first (a missing clock or an et outside it
+  // is the clock's error), whether or not a segment exists for the
+  // instrument.
+  if (g_files.empty()) return false;
   double sclk;
   if (!sclkEtToTicks(ckClockId(classId), et, &sclk)) return false;
+  if (g_index.find(classId) == g_index.end()) return false;
   double clkout;
   return ckPointing(classId, sclk, 0.0, R, refFrameId, &clkout);
 }

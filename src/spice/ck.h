@@ -22,12 +22,18 @@ void ckUnload(const std::string& path);
 // is `classId` (the CK's instrument/structure ID) at ephemeris time `et`, and
 // that reference frame's ID in *refFrameId. Looks up pointing as pxform does:
 // no tolerance, interpolation only inside type 3 interpolation intervals.
-// Returns false without signalling when no loaded CK has pointing at `et`
-// (the frame system then reports the missing link, SPICE(NOFRAMECONNECT)),
-// and false after signalling when the spacecraft clock needed to convert `et`
-// is missing or bad (the clock's error) or a segment is malformed
+// Returns false without signalling when no C-kernel is loaded or no loaded
+// CK has pointing at `et` (the frame system then reports the missing link,
+// SPICE(NOFRAMECONNECT)), and false after signalling when `et` cannot be
+// converted with the instrument's clock, which is needed as soon as any CK
+// is loaded (the clock's error: SPICE(KERNELVARNOTFOUND) without it,
+// SPICE(VALUEOUTOFRANGE) before its start), or a segment is malformed
 // (SPICE(BADCKSEGMENT)); callers tell the two apart with failed().
 bool ckFrameRotation(int classId, double et, double R[3][3], int* refFrameId);
+
+// Whether the kernel pool holds the spacecraft clock of CK instrument `inst`
+// (its SCLK_DATA_TYPE_ or SCLK01_COEFFICIENTS_ variable).
+bool ckClockLoaded(int inst);
 
 // ID of the spacecraft clock of CK instrument `inst`: the pool's
 // CK_<inst>_SCLK, else inst / 1000 for IDs of four or more digits, else inst.

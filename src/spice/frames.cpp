@@ -8,6 +8,7 @@
 
 #include "spice/bodies.h"
 #include "spice/ck.h"
+#include "spice/dynamic_frames.h"
 #include "spice/errors.h"
 #include "spice/pck.h"
 #include "spice/pool.h"
@@ -32,37 +33,53 @@ const char* kInertialNames[] = {"J2000",  "B1950",  "FK4",      "DE-118",  "DE-9
                                 "GALACTIC", "DE-200", "DE-202", "MARSIAU", "ECLIPJ2000", "ECLIPB1950",
                                 "DE-140", "DE-142", "DE-143"};
 
-// IAU body-fixed frames: frame ID, body name (the body's code comes from the
-// built-in body table).
+// IAU body-fixed frames: frame ID, the name after "IAU_" (blanks become
+// underscores) and the body's code; a code of 0 is taken from the built-in
+// body table under that name.
 struct IauFrame {
   int id;
   const char* body;
+  int code;
 };
 const IauFrame kIauFrames[] = {
-    {10010, "SUN"},        {10011, "MERCURY"},    {10012, "VENUS"},      {10013, "EARTH"},
-    {10014, "MARS"},       {10015, "JUPITER"},    {10016, "SATURN"},     {10017, "URANUS"},
-    {10018, "NEPTUNE"},    {10019, "PLUTO"},      {10020, "MOON"},       {10021, "PHOBOS"},
-    {10022, "DEIMOS"},     {10023, "IO"},         {10024, "EUROPA"},     {10025, "GANYMEDE"},
-    {10026, "CALLISTO"},   {10027, "AMALTHEA"},   {10028, "HIMALIA"},    {10029, "ELARA"},
-    {10030, "PASIPHAE"},   {10031, "SINOPE"},     {10032, "LYSITHEA"},   {10033, "CARME"},
-    {10034, "ANANKE"},     {10035, "LEDA"},       {10036, "THEBE"},      {10037, "ADRASTEA"},
-    {10038, "METIS"},      {10039, "MIMAS"},      {10040, "ENCELADUS"},  {10041, "TETHYS"},
-    {10042, "DIONE"},      {10043, "RHEA"},       {10044, "TITAN"},      {10045, "HYPERION"},
-    {10046, "IAPETUS"},    {10047, "PHOEBE"},     {10048, "JANUS"},      {10049, "EPIMETHEUS"},
-    {10050, "HELENE"},     {10051, "TELESTO"},    {10052, "CALYPSO"},    {10053, "ATLAS"},
-    {10054, "PROMETHEUS"}, {10055, "PANDORA"},    {10056, "ARIEL"},      {10057, "UMBRIEL"},
-    {10058, "TITANIA"},    {10059, "OBERON"},     {10060, "MIRANDA"},    {10061, "CORDELIA"},
-    {10062, "OPHELIA"},    {10063, "BIANCA"},     {10064, "CRESSIDA"},   {10065, "DESDEMONA"},
-    {10066, "JULIET"},     {10067, "PORTIA"},     {10068, "ROSALIND"},   {10069, "BELINDA"},
-    {10070, "PUCK"},       {10071, "TRITON"},     {10072, "NEREID"},     {10073, "NAIAD"},
-    {10074, "THALASSA"},   {10075, "DESPINA"},    {10076, "GALATEA"},    {10077, "LARISSA"},
-    {10078, "PROTEUS"},    {10079, "CHARON"},     {10082, "PAN"},        {10083, "GASPRA"},
-    {10084, "IDA"},        {10085, "EROS"},       {10086, "CALLIRRHOE"}, {10087, "THEMISTO"},
-    {10088, "MAGACLITE"},  {10089, "TAYGETE"},    {10090, "CHALDENE"},   {10091, "HARPALYKE"},
-    {10092, "KALYKE"},     {10093, "IOCASTE"},    {10094, "ERINOME"},    {10095, "ISONOE"},
-    {10096, "PRAXIDIKE"},  {10097, "BORRELLY"},   {10098, "TEMPEL 1"},   {10099, "VESTA"},
-    {10100, "ITOKAWA"},    {10101, "CERES"},      {10102, "PALLAS"},     {10103, "LUTETIA"},
-    {10104, "DAVIDA"},     {10105, "STEINS"},     {10106, "BENNU"},
+    {10001, "MERCURY_BARYCENTER", 1}, {10002, "VENUS_BARYCENTER", 2},
+    {10003, "EARTH_BARYCENTER", 3},   {10004, "MARS_BARYCENTER", 4},
+    {10005, "JUPITER_BARYCENTER", 5}, {10006, "SATURN_BARYCENTER", 6},
+    {10007, "URANUS_BARYCENTER", 7},  {10008, "NEPTUNE_BARYCENTER", 8},
+    {10009, "PLUTO_BARYCENTER", 9},
+    {10010, "SUN", 0},        {10011, "MERCURY", 0},    {10012, "VENUS", 0},      {10013, "EARTH", 0},
+    {10014, "MARS", 0},       {10015, "JUPITER", 0},    {10016, "SATURN", 0},     {10017, "URANUS", 0},
+    {10018, "NEPTUNE", 0},    {10019, "PLUTO", 0},      {10020, "MOON", 0},       {10021, "PHOBOS", 0},
+    {10022, "DEIMOS", 0},     {10023, "IO", 0},         {10024, "EUROPA", 0},     {10025, "GANYMEDE", 0},
+    {10026, "CALLISTO", 0},   {10027, "AMALTHEA", 0},   {10028, "HIMALIA", 0},    {10029, "ELARA", 0},
+    {10030, "PASIPHAE", 0},   {10031, "SINOPE", 0},     {10032, "LYSITHEA", 0},   {10033, "CARME", 0},
+    {10034, "ANANKE", 0},     {10035, "LEDA", 0},       {10036, "THEBE", 0},      {10037, "ADRASTEA", 0},
+    {10038, "METIS", 0},      {10039, "MIMAS", 0},      {10040, "ENCELADUS", 0},  {10041, "TETHYS", 0},
+    {10042, "DIONE", 0},      {10043, "RHEA", 0},       {10044, "TITAN", 0},      {10045, "HYPERION", 0},
+    {10046, "IAPETUS", 0},    {10047, "PHOEBE", 0},     {10048, "JANUS", 0},      {10049, "EPIMETHEUS", 0},
+    {10050, "HELENE", 0},     {10051, "TELESTO", 0},    {10052, "CALYPSO", 0},    {10053, "ATLAS", 0},
+    {10054, "PROMETHEUS", 0}, {10055, "PANDORA", 0},    {10056, "ARIEL", 0},      {10057, "UMBRIEL", 0},
+    {10058, "TITANIA", 0},    {10059, "OBERON", 0},     {10060, "MIRANDA", 0},    {10061, "CORDELIA", 0},
+    {10062, "OPHELIA", 0},    {10063, "BIANCA", 0},     {10064, "CRESSIDA", 0},   {10065, "DESDEMONA", 0},
+    {10066, "JULIET", 0},     {10067, "PORTIA", 0},     {10068, "ROSALIND", 0},   {10069, "BELINDA", 0},
+    {10070, "PUCK", 0},       {10071, "TRITON", 0},     {10072, "NEREID", 0},     {10073, "NAIAD", 0},
+    {10074, "THALASSA", 0},   {10075, "DESPINA", 0},    {10076, "GALATEA", 0},    {10077, "LARISSA", 0},
+    {10078, "PROTEUS", 0},    {10079, "CHARON", 0},     {10082, "PAN", 0},        {10083, "GASPRA", 0},
+    {10084, "IDA", 0},        {10085, "EROS", 0},       {10086, "CALLIRRHOE", 0}, {10087, "THEMISTO", 0},
+    {10088, "MEGACLITE", 519}, {10089, "TAYGETE", 0},   {10090, "CHALDENE", 0},   {10091, "HARPALYKE", 0},
+    {10092, "KALYKE", 0},     {10093, "IOCASTE", 0},    {10094, "ERINOME", 0},    {10095, "ISONOE", 0},
+    {10096, "PRAXIDIKE", 0},  {10097, "BORRELLY", 0},   {10098, "TEMPEL 1", 0},   {10099, "VESTA", 0},
+    {10100, "ITOKAWA", 0},    {10101, "CERES", 0},      {10102, "PALLAS", 0},     {10103, "LUTETIA", 0},
+    {10104, "DAVIDA", 0},     {10105, "STEINS", 0},     {10106, "BENNU", 0},
+    {10107, "52_EUROPA", 2000052},           {10108, "NIX", 902},
+    {10109, "HYDRA", 903},                   {10110, "RYUGU", 2162173},
+    {10111, "ARROKOTH", 2486958},            {10112, "DIDYMOS_BARYCENTER", 20065803},
+    {10113, "DIDYMOS", 920065803},           {10114, "DIMORPHOS", 120065803},
+    {10115, "DONALDJOHANSON", 20052246},     {10116, "EURYBATES", 920003548},
+    {10117, "EURYBATES_BARYCENTER", 20003548}, {10118, "QUETA", 120003548},
+    {10119, "POLYMELE", 20015094},           {10120, "LEUCUS", 20011351},
+    {10121, "ORUS", 20021900},               {10122, "PATROCLUS_BARYCENTER", 20000617},
+    {10123, "PATROCLUS", 920000617},         {10124, "MENOETIUS", 120000617},
 };
 
 struct BuiltinTable {
@@ -81,9 +98,9 @@ const BuiltinTable& builtins() {
     for (const IauFrame& f : kIauFrames) {
       // From the built-in body table only: kernels may rename bodies later,
       // the built-in frames keep their bodies.
-      int code = 0;
-      bool found = false;
-      for (int i = 0; i < kBuiltinBodyCount; ++i)
+      int code = f.code;
+      bool found = code != 0;
+      for (int i = 0; i < kBuiltinBodyCount && !found; ++i)
         if (normalizeBodyName(kBuiltinBodies[i].name) == f.body) {
           code = kBuiltinBodies[i].code;
           found = true;
@@ -235,30 +252,23 @@ bool inertialFromJ2000(int id, double r[3][3]) {
       matMul(g, table[3], table[13]);
     }
     // DE-200, DE-202: J2000.
-    {  // MARSIAU: Mars mean equator and IAU vector of J2000.
-      const double ra = 317.681 * dg, dec = 52.886 * dg;
-      eulerToMatrix(0.0, M_PI / 2 - dec, M_PI / 2 + ra, 3, 1, 3, table[16]);
-    }
+    // MARSIAU: Mars mean equator and IAU vector of J2000, the node of
+    // Mars' equator on the Earth's at 47.681 deg, inclined by 37.114 deg.
+    eulerToMatrix(0.0, 37.114 * dg, 47.681 * dg, 3, 1, 3, table[16]);
     axisRotation(1, 84381.448 * as, table[17]);  // ECLIPJ2000
     {
       double e[3][3];
       axisRotation(1, 84404.836 * as, e);  // ECLIPB1950
       matMul(e, table[2], table[18]);
     }
-    const double de140[9] = {0.9999256765384668,  0.0111817701197967, 0.0048589521583895,
-                             -0.0111817701797229, 0.9999374816848701, -0.0000271545195858,
-                             -0.0048589520204830, -0.0000271791849815, 0.9999881948535965};
-    const double de142[9] = {0.9999256765402605,  0.0111817697320531, 0.0048589526815484,
-                             -0.0111817697907755, 0.9999374816892126, -0.0000271547693170,
-                             -0.0048589525464121, -0.0000271789392288, 0.9999881948510477};
-    const double de143[9] = {0.9999256765435852,  0.0111817743077255, 0.0048589414674762,
-                             -0.0111817743300355, 0.9999374816382505, -0.0000271622115251,
-                             -0.0048589414161348, -0.0000271713942366, 0.9999881949053349};
-    for (int i = 0; i < 9; ++i) {
-      table[19][i / 3][i % 3] = de140[i];
-      table[20][i / 3][i % 3] = de142[i];
-      table[21][i / 3][i % 3] = de143[i];
-    }
+    // DE-140, DE-142, DE-143: the DE-400, DE-402 and DE-403 frames (taken as
+    // J2000) rotated to the frames of those ephemerides, [a]3 [b]2 [c]3.
+    eulerToMatrix(1152.71013777252 * as, -1002.25042010533 * as, 1153.75719544491 * as, 3, 2, 3,
+                  table[19]);
+    eulerToMatrix(1152.72061453864 * as, -1002.25052830351 * as, 1153.74663857521 * as, 3, 2, 3,
+                  table[20]);
+    eulerToMatrix(1153.03919093833 * as, -1002.24822382529 * as, 1153.42900222357 * as, 3, 2, 3,
+                  table[21]);
     ready = true;
   }
   for (int i = 0; i < 3; ++i)
@@ -277,7 +287,6 @@ struct LinkResult {
   double rot[3][3];      // parent -> frame
   std::string errShort;  // for Broken/Error
   std::string errLong;
-  bool ckFrame = false;
 };
 
 double angleUnit(const std::string& units, bool& ok) {
@@ -322,10 +331,21 @@ bool tkLink(const FrameInfo& f, LinkResult& out) {
     if (!pool::exists(p + "SPEC") && !pool::exists(p + "RELATIVE")) p = "TKFRAME_" + f.name + "_";
     std::string spec, rel;
     int parent = 0;
-    if (!pool::getString(p + "RELATIVE", rel)) fail("TKFRAME_..._RELATIVE is missing.");
-    else if (!frameNameToId(rel, parent)) fail("its RELATIVE frame " + rel + " is not a known frame.");
-    else if (!pool::getString(p + "SPEC", spec)) fail("TKFRAME_..._SPEC is missing.");
-    else {
+    auto missing = [&](const std::string& var) {
+      tk.errShort = "SPICE(VARIABLENOTFOUND)";
+      tk.errLong = "TKFRAM: The kernel pool variable '" + var +
+                   "' is not currently present in the kernel pool. Possible reasons are that the "
+                   "appropriate text kernel file has not been loaded or that the kernel pool has "
+                   "been cleared after loading the appropriate text kernel file.";
+    };
+    if (!pool::getString(p + "SPEC", spec)) missing(p + "SPEC");
+    else if (!pool::getString(p + "RELATIVE", rel)) missing(p + "RELATIVE");
+    else if (!frameNameToId(rel, parent)) {
+      tk.errShort = "SPICE(BADFRAMESPEC)";
+      tk.errLong = "The frame to which frame " + std::to_string(f.id) +
+                   " is relatively defined is not recognized. The kernel pool specification of "
+                   "the relative frame is '" + rel + "'.  This is not a recognized frame.";
+    } else {
       spec = upperTrim(spec);
       double m[3][3];  // TK frame -> RELATIVE
       bool ok = false;
@@ -428,8 +448,8 @@ LinkResult linkOf(int id, double et) {
       int ref = 1;
       PckStatus s = pckRotation(f.classId, et, out.rot, &ref, out.errShort, out.errLong);
       if (s == PckStatus::NoData) {
-        // Signalled when no other path connects the two frames.
-        out.status = Link::Broken;
+        // Signalled as soon as the link is needed, as the toolkit does.
+        out.status = Link::Error;
         out.errShort = "SPICE(FRAMEDATANOTFOUND)";
         out.errLong = "PCK data required to compute the orientation of the body-fixed frame " +
                       f.name + " for epoch " + tdbText(et) +
@@ -451,7 +471,6 @@ LinkResult linkOf(int id, double et) {
     }
     case 3: {
       int ref = 0;
-      out.ckFrame = true;
       if (!ckFrameRotation(f.classId, et, out.rot, &ref)) {
         out.status = failed() ? Link::Error : Link::Broken;
         out.errShort = "SPICE(NOFRAMECONNECT)";
@@ -464,10 +483,17 @@ LinkResult linkOf(int id, double et) {
     case 4:
       tkLink(f, out);
       return out;
+    case 5:
+      if (!dynamicFrameRotation(f, et, out.rot, &out.parent)) {
+        out.status = Link::Error;
+        return out;
+      }
+      out.status = Link::Ok;
+      return out;
     default:
       out.errShort = "SPICE(NOTSUPPORTED)";
       out.errLong = "The frame " + f.name + " is of class " + std::to_string(f.frameClass) +
-                    " (dynamic or switch frame), which this toolkit does not support.";
+                    " (switch frame), which this toolkit does not support.";
       return out;
   }
 }
@@ -475,36 +501,34 @@ LinkResult linkOf(int id, double et) {
 struct Chain {
   std::vector<int> ids;
   std::vector<LinkResult> links;  // links[i]: ids[i+1] -> ids[i]
-  bool ended = false;
-  bool broken = false;
-  LinkResult brokenLink;
+  bool broken = false;            // ended at a CK frame without data
 };
 
-// Extends the chain by one link; false when it cannot grow any more.
-bool step(Chain& c, double et, bool& signalled) {
-  if (c.ended) return false;
-  if (c.ids.size() > 64) {  // a cycle in the frame definitions
-    c.ended = true;
-    return false;
-  }
-  LinkResult l = linkOf(c.ids.back(), et);
-  if (l.status == Link::Root) {
-    c.ended = true;
-    return false;
-  }
-  if (l.status == Link::Broken || l.status == Link::Error) {
-    c.ended = true;
-    c.broken = true;
-    c.brokenLink = l;
+// Follows c from its last frame towards J2000, link by link, until J2000,
+// the frame `stop`, a frame of `other` (when given), or a CK frame without
+// data at et. False after signalling the error of a link that cannot be
+// evaluated.
+bool walk(Chain& c, double et, int stop, const Chain* other) {
+  for (;;) {
+    const int cur = c.ids.back();
+    if (cur == stop) return true;
+    if (other)
+      for (int id : other->ids)
+        if (id == cur) return true;
+    if (c.ids.size() > 64) return true;  // a cycle in the frame definitions
+    LinkResult l = linkOf(cur, et);
+    if (l.status == Link::Root) return true;
     if (l.status == Link::Error) {
       if (!failed()) setError(l.errShort, l.errLong);
-      signalled = true;
+      return false;
     }
-    return false;
+    if (l.status == Link::Broken) {
+      c.broken = true;
+      return true;
+    }
+    c.ids.push_back(l.parent);
+    c.links.push_back(l);
   }
-  c.ids.push_back(l.parent);
-  c.links.push_back(l);
-  return true;
 }
 
 int indexIn(const Chain& c, int id) {
@@ -530,6 +554,29 @@ std::string frameLabel(int id) {
   return std::to_string(id);
 }
 
+// What a chain reached, as the toolkit's NOFRAMECONNECT message tells it;
+// ckDataMissing is set when it ended at a CK frame whose clock is loaded.
+std::string chainStory(const Chain& c, bool& ckDataMissing) {
+  std::string msg;
+  FrameInfo first, last;
+  frameInfo(c.ids.front(), first);
+  if (c.ids.size() > 1) msg += " Frame " + first.name + " could be transformed to frame " + frameLabel(c.ids.back()) + ".";
+  if (c.broken && frameInfo(c.ids.back(), last) && last.frameClass == 3) {
+    msg += " " + (c.ids.size() > 1 ? std::string("The latter") : last.name) +
+           " is a CK frame; a CK file containing data for instrument or structure " +
+           std::to_string(last.classId) +
+           " at the epoch shown above, as well as a corresponding SCLK kernel, must be loaded in "
+           "order to use this frame.";
+    const int clock = ckClockId(last.classId);
+    if (!ckClockLoaded(last.classId))
+      msg += " No SCLK kernel for instrument or structure " + std::to_string(last.classId) +
+             ", with corresponding SCLK ID " + std::to_string(clock) + ", is currently loaded.";
+    else
+      ckDataMissing = true;
+  }
+  return msg;
+}
+
 }  // namespace
 
 bool rotationById(int from, int to, double et, double r[3][3]) {
@@ -543,61 +590,63 @@ bool rotationById(int from, int to, double et, double r[3][3]) {
     identity(r);
     return true;
   }
+  // The chain of `from` first, every link evaluated, until J2000 or `to`;
+  // only then the chain of `to`, until it meets the first one.
   Chain a, b;
   a.ids.push_back(from);
-  b.ids.push_back(to);
-  bool signalled = false;
+  if (!walk(a, et, to, nullptr)) return false;
   int ia = -1, ib = -1;
-  for (;;) {
-    // Does the newest frame of either chain lie on the other?
-    ib = indexIn(b, a.ids.back());
-    if (ib >= 0) { ia = int(a.ids.size()) - 1; break; }
+  if (a.ids.back() == to) {
+    ia = int(a.ids.size()) - 1;
+    ib = 0;
+    b.ids.push_back(to);
+  } else {
+    b.ids.push_back(to);
+    if (!walk(b, et, 0, &a)) return false;
+    ib = int(b.ids.size()) - 1;
     ia = indexIn(a, b.ids.back());
-    if (ia >= 0) { ib = int(b.ids.size()) - 1; break; }
-    const bool ga = step(a, et, signalled);
-    if (signalled) return false;
-    if (ga) {
-      ib = indexIn(b, a.ids.back());
-      if (ib >= 0) { ia = int(a.ids.size()) - 1; break; }
-    }
-    const bool gb = step(b, et, signalled);
-    if (signalled) return false;
-    if (!ga && !gb) break;
   }
-  if (ia < 0 || ib < 0) {
-    // A frame the toolkit knows nothing about gets UNKNOWNFRAME, a body
-    // frame without orientation data at et FRAMEDATANOTFOUND.
-    for (const char* name : {"SPICE(UNKNOWNFRAME)", "SPICE(FRAMEDATANOTFOUND)"})
-      for (const Chain* c : {&a, &b})
-        if (c->broken && c->brokenLink.errShort == name) {
-          setError(c->brokenLink.errShort, c->brokenLink.errLong);
-          return false;
-        }
-    std::string when;
+  if (ia < 0) {
     char num[64];
     std::snprintf(num, sizeof num, "%.13E", et);
     std::string msg = std::string("At epoch ") + num + " TDB (" + tdbText(et) +
                       " TDB), there is insufficient information available to transform from "
                       "reference frame " + frameLabel(from) + " to reference frame " +
                       frameLabel(to) + ".";
-    for (const Chain* c : {&a, &b})
-      if (c->broken) {
-        FrameInfo f;
-        if (frameInfo(c->ids.back(), f) && f.frameClass == 3)
-          msg += " " + f.name + " is a CK frame; a CK file containing data for instrument or "
-                 "structure " + std::to_string(f.classId) +
-                 " at the epoch shown above, as well as a corresponding SCLK kernel, must be "
-                 "loaded in order to use this frame.";
-        else if (!c->brokenLink.errLong.empty())
-          msg += " " + c->brokenLink.errLong;
-      }
+    bool ckDataMissing = false;
+    msg += chainStory(a, ckDataMissing);
+    msg += chainStory(b, ckDataMissing);
+    if (ckDataMissing)
+      msg += " Failure to find required CK data could be due to one or more CK files not having "
+             "been loaded, or to the epoch shown above lying within a coverage gap or beyond the "
+             "coverage bounds of the loaded CK files. It is also possible that no loaded CK file "
+             "has required angular velocity data for the input epoch, even if a loaded CK does "
+             "have attitude data for that epoch. You can use CKBRIEF with the -dump option to "
+             "display coverage intervals of a CK file.";
     setError("SPICE(NOFRAMECONNECT)", msg);
     return false;
   }
   double ra[3][3], rb[3][3];
   fromAncestor(a, ia, ra);  // common -> from
   fromAncestor(b, ib, rb);  // common -> to
-  matMulT(rb, ra, r);          // (common->to) * (common->from)^T
+  matMulT(rb, ra, r);       // (common->to) * (common->from)^T
+  return true;
+}
+
+bool stateRotation(int from, int to, double et, double r[3][3], double dr[3][3]) {
+  if (!rotationById(from, to, et, r)) return false;
+  FrameInfo f, t;
+  const bool inertial = frameInfo(from, f) && frameInfo(to, t) && f.frameClass == 1 && t.frameClass == 1;
+  if (inertial || from == to) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) dr[i][j] = 0.0;
+    return true;
+  }
+  // The rate as the central difference of the rotations a second apart.
+  double a[3][3], b[3][3];
+  if (!rotationById(from, to, et + 1.0, a) || !rotationById(from, to, et - 1.0, b)) return false;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) dr[i][j] = 0.5 * (a[i][j] - b[i][j]);
   return true;
 }
 

@@ -3,7 +3,14 @@
 // _CENTER), and the rotation between any two frames of the tree (pxform_c).
 //
 // Frame classes: 1 inertial, 2 PCK (text PCK constants or binary PCK type 2),
-// 3 CK (through ckFrameRotation), 4 TK fixed offset (TKFRAME_<id>_...).
+// 3 CK (through ckFrameRotation), 4 TK fixed offset (TKFRAME_<id>_...),
+// 5 dynamic (dynamic_frames.h).
+//
+// Chains: a rotation follows the chain of `from` link by link towards J2000,
+// evaluating every link, until it reaches J2000 or `to`; only then the chain
+// of `to` until it meets the first. A link that cannot be evaluated (no PCK
+// data, a bad definition) fails the call even when the two frames meet
+// below it; a CK frame without pointing at et ends its chain quietly.
 // Rotations follow the toolkit's convention: r maps vectors given in `from`
 // to vectors in `to` (v_to = r * v_from).
 #pragma once
@@ -28,9 +35,15 @@ bool frameInfo(int id, FrameInfo& info);
 // SPICE(UNKNOWNFRAME) for an unknown ID, SPICE(FRAMEDATANOTFOUND) when a
 // body-fixed frame on the way has no orientation data at et (no binary PCK
 // segment covers it and no text PCK constants), SPICE(NOFRAMECONNECT) when
-// the two frames are not connected at et (missing C-kernel data), and the
-// errors of bad frame definitions (SPICE(BADFRAMESPEC), ...).
+// the two chains do not meet at et (missing C-kernel data), and the errors
+// of bad frame definitions (SPICE(BADFRAMESPEC), SPICE(VARIABLENOTFOUND),
+// ...) and of the data a dynamic frame needs.
 bool rotationById(int from, int to, double et, double r[3][3]);
+
+// Rotation r from `from` to `to` at et as rotationById gives it, and its
+// rate dr (d r / dt, per second): zero between inertial frames, else the
+// central difference of the rotations one second before and after et.
+bool stateRotation(int from, int to, double et, double r[3][3], double dr[3][3]);
 
 // pxform_c without the argument checks of the C layer.
 bool rotationByName(const std::string& from, const std::string& to, double et, double r[3][3]);

@@ -16,8 +16,10 @@ inline double lagrange(const double* x, const double* y, int stride, int n, doub
   return p[0];
 }
 
-// Hermite interpolation of values f and derivatives df at n nodes x.
-inline double hermite(const double* x, const double* f, const double* df, int fstride, int n, double t) {
+// Hermite interpolation of values f and derivatives df at n nodes x; the
+// interpolating polynomial's derivative at t in *deriv when deriv is given.
+inline double hermite(const double* x, const double* f, const double* df, int fstride, int n, double t,
+                      double* deriv = nullptr) {
   double z[64] = {}, q[64] = {};
   const int m = 2 * n;
   for (int i = 0; i < n; ++i) {
@@ -39,8 +41,12 @@ inline double hermite(const double* x, const double* f, const double* df, int fs
     coef[k] = cur[0];
     for (int i = 0; i < m - k; ++i) prev[i] = cur[i];
   }
-  double r = coef[m - 1];
-  for (int k = m - 2; k >= 0; --k) r = r * (t - z[k]) + coef[k];
+  double r = coef[m - 1], dr = 0.0;
+  for (int k = m - 2; k >= 0; --k) {
+    dr = dr * (t - z[k]) + r;
+    r = r * (t - z[k]) + coef[k];
+  }
+  if (deriv) *deriv = dr;
   return r;
 }
 

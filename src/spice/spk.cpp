@@ -130,24 +130,6 @@ bool reframe(FramedPosition& v, int to, double et) {
   return true;
 }
 
-// Adds the position of seg's body relative to its centre to acc, which ends
-// up in the segment's frame.
-bool addSegment(const SpkSeg& seg, double et, FramedPosition& acc) {
-  double p[3];
-  std::string err;
-  if (!spkEvaluate(seg.type, seg.data, seg.n, et, p, err)) {
-    setError("SPICE(BADSPKSEGMENT)", "The SPK segment for body " + bodyLabel(seg.body) +
-                                         " in file " + seg.file->path() + " cannot be evaluated: " +
-                                         err + ".");
-    return false;
-  }
-  if (!reframe(acc, seg.frame, et)) return false;
-  acc.p[0] += p[0];
-  acc.p[1] += p[1];
-  acc.p[2] += p[2];
-  return true;
-}
-
 std::string epochText(double et) {
   std::string s;
   if (!(std::fabs(et) < 1e14) || !etToPicture(et, "YYYY MON DD HR:MN:SC.### ::TDB", s)) {
@@ -160,67 +142,149 @@ std::string epochText(double et) {
 
 }  // namespace
 
-bool spkGeometric(int target, double et, int frame, int observer, double pos[3]) {
-  if (target == observer) {
-    pos[0] = pos[1] = pos[2] = 0.0;
-    return true;
-  }
-  if (registry().files.empty()) {
-    setError("SPICE(NOLOADEDFILES)",
-             "At least one SPK file needs to be loaded by FURNSH before beginning a search.",
-             "SPKEZP --> SPKGPS --> SPKSFS");
+namespace {
+
+// One link of a chain: the position (and velocity) of a body relative to
+// the centre of its segment, in the segment's frame.
+struct ChainLink {
+  double p[3];
+  double v[3];
+  int frame;
+};
+
+const int kMaxChain = 100;
+
+// Evaluates seg at et into link (the velocity too when withVelocity).
+bool evaluateLink(const SpkSeg& seg, double et, bool withVelocity, ChainLink& link) {
+  std::string err;
+  if (!spkEvaluate(seg.type, seg.data, seg.n, et, link.p, err, withVelocity ? link.v : nullptr)) {
+    setError("SPICE(BADSPKSEGMENT)", "The SPK segment for body " + bodyLabel(seg.body) +
+                                         " in file " + seg.file->path() + " cannot be evaluated: " +
+                                         err + ".");
     return false;
   }
-  // Positions stay in the frames of their segments; they are rotated only
-  // where the chain changes frame, and at the end into the frame asked for.
-  auto finish = [&](FramedPosition v) {
-    if (!reframe(v, frame, et)) return false;
-    for (int k = 0; k < 3; ++k) pos[k] = v.p[k];
-    return true;
-  };
-  const int kMaxChain = 100;
-  // Chain of the target: bodies and positions relative to the target's start.
-  int ctarg[kMaxChain + 1];
-  FramedPosition starg[kMaxChain + 1];  // filled as the chain grows
-  int nt = 1;
-  ctarg[0] = target;
-  starg[0] = kOrigin;
-  while (nt <= kMaxChain) {
-    const int body = ctarg[nt - 1];
-    if (body == observer) return finish(starg[nt - 1]);
-    const SpkSeg* s = findSegment(body, et);
-    if (!s) break;
-    FramedPosition acc = starg[nt - 1];
-    if (!addSegment(*s, et, acc)) return false;
-    if (nt == kMaxChain) break;
-    ctarg[nt] = s->center;
-    starg[nt] = acc;
-    ++nt;
-  }
-  // Walk the observer until it meets the target's chain.
-  int cobs = observer;
-  FramedPosition sobs = kOrigin;
-  for (int step = 0; step <= kMaxChain; ++step) {
-    for (int i = 0; i < nt; ++i) {
-      if (ctarg[i] == cobs) {
-        FramedPosition v = starg[i];
-        if (v.frame == 0) v.frame = sobs.frame;
-        if (!reframe(sobs, v.frame, et)) return false;
-        for (int k = 0; k < 3; ++k) v.p[k] -= sobs.p[k];
-        return finish(v);
-      }
-    }
-    const SpkSeg* s = findSegment(cobs, et);
-    if (!s) break;
-    if (!addSegment(*s, et, sobs)) return false;
-    cobs = s->center;
-  }
+  link.frame = seg.frame;
+  return true;
+}
+
+bool insufficientData(int target, int observer, double et) {
   setError("SPICE(SPKINSUFFDATA)",
            "Insufficient ephemeris data has been loaded to compute the position of " +
                bodyLabel(target) + " relative to " + bodyLabel(observer) +
                " at the ephemeris epoch " + epochText(et) + ".",
            "SPKEZP --> SPKGPS");
   return false;
+}
+
+// The two chains of a target and an observer up to their first common
+// node, as the toolkit walks them: the target's chain up to the observer or
+// the end of the data (the solar system barycentre), then the observer's
+// chain until it meets the target's. Only these links are evaluated; none
+// is rotated yet.
+struct Chains {
+  std::vector<ChainLink> target;    // target -> ... -> common node
+  std::vector<ChainLink> observer;  // observer -> ... -> common node
+};
+
+bool walkChains(int target, double et, int observer, bool withVelocity, Chains& c) {
+  if (registry().files.empty()) {
+    setError("SPICE(NOLOADEDFILES)",
+             "At least one SPK file needs to be loaded by FURNSH before beginning a search.",
+             "SPKEZP --> SPKGPS --> SPKSFS");
+    return false;
+  }
+  int bodies[kMaxChain + 1];
+  std::vector<ChainLink> links;
+  int nt = 1;
+  bodies[0] = target;
+  while (nt <= kMaxChain) {
+    const int body = bodies[nt - 1];
+    if (body == observer) {
+      c.target = std::move(links);
+      return true;
+    }
+    const SpkSeg* s = findSegment(body, et);
+    if (!s) break;
+    ChainLink l;
+    if (!evaluateLink(*s, et, withVelocity, l)) return false;
+    links.push_back(l);
+    if (nt == kMaxChain) break;
+    bodies[nt] = s->center;
+    ++nt;
+  }
+  int cobs = observer;
+  for (int step = 0; step <= kMaxChain; ++step) {
+    for (int i = 0; i < nt; ++i) {
+      if (bodies[i] == cobs) {
+        links.resize(size_t(i));
+        c.target = std::move(links);
+        return true;
+      }
+    }
+    const SpkSeg* s = findSegment(cobs, et);
+    if (!s) break;
+    ChainLink l;
+    if (!evaluateLink(*s, et, withVelocity, l)) return false;
+    c.observer.push_back(l);
+    cobs = s->center;
+  }
+  return insufficientData(target, observer, et);
+}
+
+// Sum of a chain's links, kept in the links' frames and rotated only where
+// the frame changes.
+bool sumLinks(const std::vector<ChainLink>& links, double et, FramedPosition& acc) {
+  acc = kOrigin;
+  for (const ChainLink& l : links) {
+    if (!reframe(acc, l.frame, et)) return false;
+    for (int k = 0; k < 3; ++k) acc.p[k] += l.p[k];
+  }
+  return true;
+}
+
+}  // namespace
+
+bool spkGeometric(int target, double et, int frame, int observer, double pos[3]) {
+  if (target == observer) {
+    pos[0] = pos[1] = pos[2] = 0.0;
+    return true;
+  }
+  Chains c;
+  if (!walkChains(target, et, observer, false, c)) return false;
+  // Only the links below the common node are rotated.
+  FramedPosition v, o;
+  if (!sumLinks(c.target, et, v) || !sumLinks(c.observer, et, o)) return false;
+  if (v.frame == 0) v.frame = o.frame;
+  if (!reframe(o, v.frame, et)) return false;
+  for (int k = 0; k < 3; ++k) v.p[k] -= o.p[k];
+  if (!reframe(v, frame, et)) return false;
+  for (int k = 0; k < 3; ++k) pos[k] = v.p[k];
+  return true;
+}
+
+bool spkGeometricState(int target, double et, int frame, int observer, double state[6]) {
+  for (int k = 0; k < 6; ++k) state[k] = 0.0;
+  if (target == observer) return true;
+  Chains c;
+  if (!walkChains(target, et, observer, true, c)) return false;
+  // Each link's state into the frame asked for, then target minus observer.
+  for (int part = 0; part < 2; ++part) {
+    const double sign = part == 0 ? 1.0 : -1.0;
+    for (const ChainLink& l : part == 0 ? c.target : c.observer) {
+      double r[3][3], dr[3][3];
+      if (!stateRotation(l.frame, frame, et, r, dr)) return false;
+      for (int i = 0; i < 3; ++i) {
+        double p = 0.0, v = 0.0;
+        for (int j = 0; j < 3; ++j) {
+          p += r[i][j] * l.p[j];
+          v += r[i][j] * l.v[j] + dr[i][j] * l.p[j];
+        }
+        state[i] += sign * p;
+        state[i + 3] += sign * v;
+      }
+    }
+  }
+  return true;
 }
 
 bool positionByName(const std::string& target, double et, const std::string& ref,

@@ -22,16 +22,27 @@ int spkFileCount();
 // words. Types 1, 2, 3, 5, 8, 9, 12, 13, 14, 17, 18, 19, 20, 21. Returns
 // false with err set for an unsupported type or malformed data (counts,
 // sizes or degrees that do not fit the segment). The segment must cover et.
-bool spkEvaluate(int type, const double* data, long n, double et, double pos[3], std::string& err);
+// When vel is given it receives the velocity (km/s) as the segment type
+// defines it (the derivative of the position's series or interpolant, or
+// the interpolated velocities where the records hold them).
+bool spkEvaluate(int type, const double* data, long n, double et, double pos[3], std::string& err,
+                 double* vel = nullptr);
 
 // Geometric position of target relative to observer in frame `frame` (ID)
 // at et, chained through the centres of the segments as the toolkit chains
 // them: sums stay in the segments' frames and are rotated only where the
 // frame changes (a position asked for in its segments' own frame needs no
-// orientation data). Signals SPICE(NOLOADEDFILES) when no SPK is loaded,
+// orientation data); only the links below the first node the target's and
+// the observer's chains share are rotated, so links above it need no frame
+// data. Signals SPICE(NOLOADEDFILES) when no SPK is loaded,
 // SPICE(SPKINSUFFDATA) when the chain does not connect at et, and the
 // frame system's errors for a rotation it cannot make.
 bool spkGeometric(int target, double et, int frame, int observer, double pos[3]);
+
+// State (position km, velocity km/s) of target relative to observer in
+// frame `frame` at et, through the same chains as spkGeometric. Velocities
+// are rotated with the frames' rates (see stateRotation).
+bool spkGeometricState(int target, double et, int frame, int observer, double state[6]);
 
 // spkpos_c without the argument checks of the C layer: names or integer
 // strings for the bodies, a frame name, the correction "NONE" (any case,

@@ -69,7 +69,7 @@ bool countOk(double v, long maxv, long& out) {
 }
 
 // ---- Type 1 and 21: modified difference arrays --------------------------------
-bool evalMda(const double* rec, int maxdim, double et, double pos[3]) {
+bool evalMda(const double* rec, int maxdim, double et, double pos[3], double* vel) {
   double g[32], refpos[3], refvel[3], dt[3][32], fc[32], wc[32], w[40];
   const double tl = rec[0];
   for (int i = 0; i < maxdim; ++i) g[i] = rec[1 + i];
@@ -110,10 +110,19 @@ bool evalMda(const double* rec, int maxdim, double et, double pos[3]) {
     for (int j = int(kq[i]); j >= 1; --j) sum += dt[i][j - 1] * w[j + ks];
     pos[i] = refpos[i] + delta * (refvel[i] + delta * sum);
   }
+  if (!vel) return true;
+  // The velocity: one more step of the coefficient recurrence.
+  for (int j = 1; j <= jx; ++j) w[j + ks] = fc[j + 1] * w[j + ks1] - wc[j] * w[j + ks];
+  --ks;
+  for (int i = 0; i < 3; ++i) {
+    double sum = 0.0;
+    for (int j = int(kq[i]); j >= 1; --j) sum += dt[i][j - 1] * w[j + ks];
+    vel[i] = refvel[i] + delta * sum;
+  }
   return true;
 }
 
-bool evalType1or21(int type, const double* d, long n, double et, double pos[3], std::string& err) {
+bool evalType1or21(int type, const double* d, long n, double et, double pos[3], double* vel, std::string& err) {
   int maxdim = 15;
   long nrec, trailer = 1;
   if (type == 21) {
@@ -132,12 +141,12 @@ bool evalType1or21(int type, const double* d, long n, double et, double pos[3], 
   const double* epochs = d + nrec * dlsize;
   long i = long(std::lower_bound(epochs, epochs + nrec, et) - epochs);
   if (i >= nrec) i = nrec - 1;
-  if (!evalMda(d + i * dlsize, maxdim, et, pos)) return bad(err, "bad difference line record");
+  if (!evalMda(d + i * dlsize, maxdim, et, pos, vel)) return bad(err, "bad difference line record");
   return true;
 }
 
 // ---- Types 2, 3: Chebyshev, equal intervals ----------------------------------
-bool evalType2or3(int type, const double* d, long n, double et, double pos[3], std::string& err) {
+bool evalType2or3(int type, const double* d, long n, double et, double pos[3], double* vel, std::string& err) {
   if (n < 4) return bad(err, "segment too short");
   const double init = d[n - 4], intlen = d[n - 3];
   long rsize, nrec;
@@ -152,6 +161,11 @@ bool evalType2or3(int type, const double* d, long n, double et, double pos[3], s
   if (r[1] == 0.0) return bad(err, "zero record radius");
   const double s = (et - r[0]) / r[1];
   for (int k = 0; k < 3; ++k) pos[k] = chebyshevSum(r + 2 + k * ncoef, ncoef, s);
+  if (vel) {
+    for (int k = 0; k < 3; ++k)
+      vel[k] = type == 3 ? chebyshevSum(r + 2 + (k + 3) * ncoef, ncoef, s)
+                         : chebyshevDerivative(r + 2 + k * ncoef, ncoef, s) / r[1];
+  }
   return true;
 }
 
@@ -173,13 +187,15 @@ void stumpff(double z, double& c2, double& c3) {
 }
 
 // Universal-variable propagation of a state by dt under gm.
-bool propagate2b(double gm, const double s0[6], double dt, double out[3]) {
+bool propagate2b(double gm, const double s0[6], double dt, double out[3], double* vout = nullptr) {
   const double r0v[3] = {s0[0], s0[1], s0[2]}, v0v[3] = {s0[3], s0[4], s0[5]};
   const double r0 = std::sqrt(r0v[0] * r0v[0] + r0v[1] * r0v[1] + r0v[2] * r0v[2]);
   const double v02 = v0v[0] * v0v[0] + v0v[1] * v0v[1] + v0v[2] * v0v[2];
   if (!(gm > 0) || !(r0 > 0)) return false;
   if (dt == 0.0) {
     for (int k = 0; k < 3; ++k) out[k] = r0v[k];
+    if (vout)
+      for (int k = 0; k < 3; ++k) vout[k] = v0v[k];
     return true;
   }
   const double rv = r0v[0] * v0v[0] + r0v[1] * v0v[1] + r0v[2] * v0v[2];
@@ -202,10 +218,16 @@ bool propagate2b(double gm, const double s0[6], double dt, double out[3]) {
   const double f = 1.0 - x * x / r0 * c2;
   const double g = dt - x * x * x / sq * c3;
   for (int k = 0; k < 3; ++k) out[k] = f * r0v[k] + g * v0v[k];
+  if (vout) {
+    const double r = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
+    const double fdot = sq * x / (r * r0) * (z * c3 - 1.0);
+    const double gdot = 1.0 - x * x / r * c2;
+    for (int k = 0; k < 3; ++k) vout[k] = fdot * r0v[k] + gdot * v0v[k];
+  }
   return std::isfinite(out[0]) && std::isfinite(out[1]) && std::isfinite(out[2]);
 }
 
-bool evalType5(const double* d, long n, double et, double pos[3], std::string& err) {
+bool evalType5(const double* d, long n, double et, double pos[3], double* vel, std::string& err) {
   if (n < 2) return bad(err, "segment too short");
   long ns;
   if (!countOk(d[n - 1], n, ns) || ns < 1) return bad(err, "bad state count");
@@ -215,24 +237,31 @@ bool evalType5(const double* d, long n, double et, double pos[3], std::string& e
   long hi = long(std::lower_bound(epochs, epochs + ns, et) - epochs);
   if (hi < ns && epochs[hi] == et) {
     for (int k = 0; k < 3; ++k) pos[k] = d[hi * 6 + k];
+    if (vel)
+      for (int k = 0; k < 3; ++k) vel[k] = d[hi * 6 + 3 + k];
     return true;
   }
   if (hi == 0 || hi >= ns) {  // outside the states: propagate the nearest one
     long i = hi == 0 ? 0 : ns - 1;
-    if (!propagate2b(gm, d + i * 6, et - epochs[i], pos)) return bad(err, "two-body propagation failed");
+    if (!propagate2b(gm, d + i * 6, et - epochs[i], pos, vel)) return bad(err, "two-body propagation failed");
     return true;
   }
   const long lo = hi - 1;
-  double p1[3], p2[3];
-  if (!propagate2b(gm, d + lo * 6, et - epochs[lo], p1) || !propagate2b(gm, d + hi * 6, et - epochs[hi], p2))
+  double p1[3], p2[3], v1[3], v2[3];
+  if (!propagate2b(gm, d + lo * 6, et - epochs[lo], p1, v1) || !propagate2b(gm, d + hi * 6, et - epochs[hi], p2, v2))
     return bad(err, "two-body propagation failed");
-  const double w = 0.5 + 0.5 * std::cos(M_PI * (et - epochs[lo]) / (epochs[hi] - epochs[lo]));
+  const double span = epochs[hi] - epochs[lo];
+  const double w = 0.5 + 0.5 * std::cos(M_PI * (et - epochs[lo]) / span);
   for (int k = 0; k < 3; ++k) pos[k] = w * p1[k] + (1.0 - w) * p2[k];
+  if (vel) {
+    const double dw = -0.5 * std::sin(M_PI * (et - epochs[lo]) / span) * M_PI / span;
+    for (int k = 0; k < 3; ++k) vel[k] = w * v1[k] + (1.0 - w) * v2[k] + dw * (p1[k] - p2[k]);
+  }
   return true;
 }
 
 // ---- Types 8, 9, 12, 13: Lagrange and Hermite on states -----------------------
-bool evalDiscrete(int type, const double* d, long n, double et, double pos[3], std::string& err) {
+bool evalDiscrete(int type, const double* d, long n, double et, double pos[3], double* vel, std::string& err) {
   const bool equal = type == 8 || type == 12;
   const bool herm = type == 12 || type == 13;
   long ns, par;
@@ -264,9 +293,15 @@ bool evalDiscrete(int type, const double* d, long n, double et, double pos[3], s
     for (long i = 0; i < w; ++i) epochs[i] = e[first + i];
     s0 = d + first * 6;
   }
-  for (int k = 0; k < 3; ++k)
-    pos[k] = herm ? hermite(epochs, s0 + k, s0 + 3 + k, 6, int(w), et)
-                  : lagrange(epochs, s0 + k, 6, int(w), et);
+  for (int k = 0; k < 3; ++k) {
+    if (herm) {
+      // The velocity is the derivative of the position's interpolant.
+      pos[k] = hermite(epochs, s0 + k, s0 + 3 + k, 6, int(w), et, vel ? vel + k : nullptr);
+    } else {
+      pos[k] = lagrange(epochs, s0 + k, 6, int(w), et);
+      if (vel) vel[k] = lagrange(epochs, s0 + 3 + k, 6, int(w), et);
+    }
+  }
   return true;
 }
 
@@ -291,7 +326,7 @@ bool genericMeta(const double* d, long n, GenericMeta& m) {
 }
 
 // ---- Type 14: Chebyshev, unequal intervals -----------------------------------
-bool evalType14(const double* d, long n, double et, double pos[3], std::string& err) {
+bool evalType14(const double* d, long n, double et, double pos[3], double* vel, std::string& err) {
   GenericMeta m;
   if (!genericMeta(d, n, m) || m.nPkt < 1 || m.nRef < m.nPkt)
     return bad(err, "bad generic segment meta data");
@@ -308,6 +343,8 @@ bool evalType14(const double* d, long n, double et, double pos[3], std::string& 
   if (p[1] == 0.0) return bad(err, "zero packet radius");
   const double s = (et - p[0]) / p[1];
   for (int k = 0; k < 3; ++k) pos[k] = chebyshevSum(p + 2 + k * ncoef, int(ncoef), s);
+  if (vel)
+    for (int k = 0; k < 3; ++k) vel[k] = chebyshevSum(p + 2 + (k + 3) * ncoef, int(ncoef), s);
   return true;
 }
 
@@ -356,7 +393,7 @@ bool evalType17(const double* d, long n, double et, double pos[3], std::string& 
 // ---- Types 18, 19: ESOC/DDID packets -----------------------------------------
 // One type 18 segment (or type 19 mini-segment) of n words; the window is
 // truncated at the ends (and at lo/hi limits of usable tags, for padding).
-bool evalType18Data(const double* d, long n, double et, double pos[3], std::string& err) {
+bool evalType18Data(const double* d, long n, double et, double pos[3], double* vel, std::string& err) {
   if (n < 3) return bad(err, "segment too short");
   long sub, wnd, np;
   if (!countOk(d[n - 3], 2, sub) || !countOk(d[n - 2], 30, wnd) || !countOk(d[n - 1], n, np) || np < 1 || wnd < 1)
@@ -378,13 +415,23 @@ bool evalType18Data(const double* d, long n, double et, double pos[3], std::stri
   const long cnt = last - first + 1;
   if (cnt < 1 || cnt > 30) return bad(err, "bad window");
   const double* p0 = d + first * psize;
-  for (int k = 0; k < 3; ++k)
-    pos[k] = hermiteSub ? hermite(e + first, p0 + k, p0 + 3 + k, int(psize), int(cnt), et)
-                        : lagrange(e + first, p0 + k, int(psize), int(cnt), et);
+  for (int k = 0; k < 3; ++k) {
+    if (!hermiteSub) {
+      pos[k] = lagrange(e + first, p0 + k, int(psize), int(cnt), et);
+      if (vel) vel[k] = lagrange(e + first, p0 + 3 + k, int(psize), int(cnt), et);
+    } else if (sub == 0) {
+      // Twelve components: position and velocity, then velocity and
+      // acceleration, each pair interpolated on its own.
+      pos[k] = hermite(e + first, p0 + k, p0 + 3 + k, int(psize), int(cnt), et);
+      if (vel) vel[k] = hermite(e + first, p0 + 6 + k, p0 + 9 + k, int(psize), int(cnt), et);
+    } else {
+      pos[k] = hermite(e + first, p0 + k, p0 + 3 + k, int(psize), int(cnt), et, vel ? vel + k : nullptr);
+    }
+  }
   return true;
 }
 
-bool evalType19(const double* d, long n, double et, double pos[3], std::string& err) {
+bool evalType19(const double* d, long n, double et, double pos[3], double* vel, std::string& err) {
   if (n < 2) return bad(err, "segment too short");
   long nint, flag;
   if (!countOk(d[n - 1], n, nint) || nint < 1 || !countOk(d[n - 2], 1, flag))
@@ -404,11 +451,11 @@ bool evalType19(const double* d, long n, double et, double pos[3], std::string& 
   long p1, p2;
   if (!countOk(d[ptrStart + i], n, p1) || !countOk(d[ptrStart + i + 1], n + 1, p2) || p1 < 1 || p2 <= p1 || p2 - 1 > bStart)
     return bad(err, "bad mini-segment pointers");
-  return evalType18Data(d + p1 - 1, p2 - p1, et, pos, err);
+  return evalType18Data(d + p1 - 1, p2 - p1, et, pos, vel, err);
 }
 
 // ---- Type 20: Chebyshev velocity ---------------------------------------------
-bool evalType20(const double* d, long n, double et, double pos[3], std::string& err) {
+bool evalType20(const double* d, long n, double et, double pos[3], double* vel, std::string& err) {
   if (n < 7) return bad(err, "segment too short");
   const double dscale = d[n - 7], tscale = d[n - 6], initjd = d[n - 5], initfr = d[n - 4], intlen = d[n - 3];
   long rsize, nrec;
@@ -427,24 +474,36 @@ bool evalType20(const double* d, long n, double et, double pos[3], std::string& 
     const double* c = r + k * per;
     const int ncoef = int(per - 1);
     pos[k] = c[ncoef] * dscale + radius * chebyshevIntegral(c, ncoef, s) * dscale / tscale;
+    if (vel) vel[k] = chebyshevSum(c, ncoef, s) * dscale / tscale;
   }
   return true;
 }
 
 }  // namespace
 
-bool spkEvaluate(int type, const double* data, long n, double et, double pos[3], std::string& err) {
+bool spkEvaluate(int type, const double* data, long n, double et, double pos[3], std::string& err,
+                 double* vel) {
   if (!data || n <= 0) return bad(err, "empty segment");
   switch (type) {
-    case 1: case 21: return evalType1or21(type, data, n, et, pos, err);
-    case 2: case 3: return evalType2or3(type, data, n, et, pos, err);
-    case 5: return evalType5(data, n, et, pos, err);
-    case 8: case 9: case 12: case 13: return evalDiscrete(type, data, n, et, pos, err);
-    case 14: return evalType14(data, n, et, pos, err);
-    case 17: return evalType17(data, n, et, pos, err);
-    case 18: return evalType18Data(data, n, et, pos, err);
-    case 19: return evalType19(data, n, et, pos, err);
-    case 20: return evalType20(data, n, et, pos, err);
+    case 1: case 21: return evalType1or21(type, data, n, et, pos, vel, err);
+    case 2: case 3: return evalType2or3(type, data, n, et, pos, vel, err);
+    case 5: return evalType5(data, n, et, pos, vel, err);
+    case 8: case 9: case 12: case 13: return evalDiscrete(type, data, n, et, pos, vel, err);
+    case 14: return evalType14(data, n, et, pos, vel, err);
+    case 17: {
+      if (!evalType17(data, n, et, pos, err)) return false;
+      if (vel) {
+        // Equinoctial elements: the velocity as the central difference of
+        // positions a second apart.
+        double a[3], b[3];
+        if (!evalType17(data, n, et + 0.5, a, err) || !evalType17(data, n, et - 0.5, b, err)) return false;
+        for (int k = 0; k < 3; ++k) vel[k] = a[k] - b[k];
+      }
+      return true;
+    }
+    case 18: return evalType18Data(data, n, et, pos, vel, err);
+    case 19: return evalType19(data, n, et, pos, vel, err);
+    case 20: return evalType20(data, n, et, pos, vel, err);
     default: return bad(err, "SPK data type " + std::to_string(type) + " is not supported");
   }
 }
