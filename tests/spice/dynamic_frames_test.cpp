@@ -1,0 +1,195 @@
+// Dynamic frames defined in a frame kernel, on behaviours the reference
+// tables do not reach: the check on defining vectors too close to parallel,
+// every kind of constant vector, the near point, Euler frames and the
+// Earth's mean-of-date frames, each against a frame it must equal.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "spice/spice.h"
+#include "support/paths.h"
+#include "support/temp_dir.h"
+#include "toolkit_state.h"
+
+namespace {
+
+// Loads the generic LSK, PCK and ephemeris and a frame kernel holding `defs`.
+class DynamicFrames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    spice_test::freshToolkit();
+    for (const char* k : {"naif0012.tls", "pck00010.tpc", "de405s_littleendian.bsp"})
+      furnsh_c(mt_test::dataPath(std::string("kernels/generic/") + k).c_str());
+    ASSERT_FALSE(failed_c()) << spice_test::longMessage();
+  }
+  void TearDown() override { spice_test::freshToolkit(); }
+
+  void loadFrames(const std::string& defs) {
+    ASSERT_TRUE(tmp_.write("frames.tf", "KPL/FK\n\\begindata\n" + defs + "\n\\begintext\n"));
+    furnsh_c((tmp_ / "frames.tf").c_str());
+    ASSERT_FALSE(failed_c()) << spice_test::longMessage();
+  }
+
+  // pxform; largest element difference from `want` (-1 after an error).
+  double differenceFrom(const char* from, const char* to, double et, const double want[3][3]) {
+    double r[3][3];
+    pxform_c(from, to, et, r);
+    if (failed_c()) {
+      ADD_FAILURE() << from << " -> " << to << ": " << spice_test::longMessage();
+      reset_c();
+      return -1.0;
+    }
+    double worst = 0.0;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) worst = std::max(worst, std::fabs(r[i][j] - want[i][j]));
+    return worst;
+  }
+
+  double fromIdentity(const char* from, const char* to, double et) {
+    const double id[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    return differenceFrom(from, to, et, id);
+  }
+
+  mt_test::tempDir tmp_{"dynamic-frames"};
+};
+
+// A two-vector frame of two constant vectors in J2000; `extra` adds keywords.
+std::string constantPair(const std::string& name, int id, const std::string& pri, const std::string& sec,
+                         const std::string& extra = "") {
+  const std::string p = "FRAME_" + std::to_string(id) + "_";
+  return "FRAME_" + name + " = " + std::to_string(id) + "\n" + p + "NAME = '" + name + "'\n" + p +
+         "CLASS = 5\n" + p + "CLASS_ID = " + std::to_string(id) + "\n" + p + "CENTER = 399\n" + p +
+         "RELATIVE = 'J2000'\n" + p + "DEF_STYLE = 'PARAMETERIZED'\n" + p + "FAMILY = 'TWO-VECTOR'\n" + p +
+         "PRI_AXIS = 'X'\n" + p + "PRI_VECTOR_DEF = 'CONSTANT'\n" + p + "PRI_FRAME = 'J2000'\n" + p +
+         "PRI_SPEC = 'RECTANGULAR'\n" + p + "PRI_VECTOR = ( " + pri + " )\n" + p + "SEC_AXIS = 'Y'\n" + p +
+         "SEC_VECTOR_DEF = 'CONSTANT'\n" + p + "SEC_FRAME = 'J2000'\n" + p + "SEC_SPEC = 'RECTANGULAR'\n" + p +
+         "SEC_VECTOR = ( " + sec + " )\n" + extra;
+}
+
+TEST_F(DynamicFrames, VectorsTooCloseToParallelAreRefused) {
+  // Separations from 0 or pi of 1e-4 rad, under the default tolerance of one
+  // milliradian; the same with a tolerance of 1e-5 rad is a frame.
+  loadFrames(constantPair("NEAR_PARALLEL", -990001, "1 0 0", "1 1e-4 0") +
+             constantPair("NEAR_ANTIPARALLEL", -990002, "1 0 0", "-1 1e-4 0") +
+             constantPair("ZERO_SECONDARY", -990003, "1 0 0", "0 0 0") +
+             constantPair("TOLERANT", -990004, "1 0 0", "1 1e-4 0", "FRAME_-990004_ANGLE_SEP_TOL = 1e-5\n") +
+             constantPair("WELL_APART", -990005, "1 0 0", "1 1e-2 0"));
+  double r[3][3];
+  for (const char* name : {"NEAR_PARALLEL", "NEAR_ANTIPARALLEL", "ZERO_SECONDARY"}) {
+    pxform_c(name, "J2000", 0.0, r);
+    EXPECT_TRUE(failed_c()) << name;
+    EXPECT_EQ(spice_test::shortMessage(), "SPICE(DEGENERATECASE)") << name;
+    reset_c();
+  }
+  EXPECT_LE(fromIdentity("TOLERANT", "J2000", 0.0), 1e-15);
+  EXPECT_LE(fromIdentity("WELL_APART", "J2000", 0.0), 1e-15);
+}
+
+TEST_F(DynamicFrames, ConstantVectorsInEveryCoordinateSystemAgree) {
+  // The same two directions as rectangular, latitudinal and RA/DEC vectors,
+  // and the frame with its axes negated through signed labels.
+  const double lon = 30.0, lat = 40.0, d = M_PI / 180.0;
+  char rect[200];
+  std::snprintf(rect, sizeof rect, "%.17g %.17g %.17g", std::cos(lon * d) * std::cos(lat * d),
+                std::sin(lon * d) * std::cos(lat * d), std::sin(lat * d));
+  std::string defs = constantPair("RECT_FRAME", -990011, rect, "0 0 1");
+  std::string lat3 = constantPair("LAT_FRAME", -990012, "1 0 0", "0 0 1");
+  for (const auto& [from, to] : std::initializer_list<std::pair<std::string, std::string>>{
+           {"PRI_SPEC = 'RECTANGULAR'", "PRI_SPEC = 'LATITUDINAL'"},
+           {"PRI_VECTOR = ( 1 0 0 )", "PRI_UNITS = 'DEGREES'\nFRAME_-990012_PRI_LONGITUDE = 30\nFRAME_-990012_PRI_LATITUDE = 40"}})
+    lat3.replace(lat3.find(from), from.size(), to);
+  std::string radec = lat3;
+  for (const auto& [from, to] : std::initializer_list<std::pair<std::string, std::string>>{
+           {"-990012", "-990013"}, {"LAT_FRAME", "RADEC_FRAME"}, {"'LATITUDINAL'", "'RA/DEC'"},
+           {"PRI_LONGITUDE", "PRI_RA"}, {"PRI_LATITUDE", "PRI_DEC"}}) {
+    for (size_t at = radec.find(from); at != std::string::npos; at = radec.find(from, at + to.size()))
+      radec.replace(at, from.size(), to);
+  }
+  std::string negated = constantPair("NEGATED_FRAME", -990014, rect, "0 0 1");
+  negated.replace(negated.find("PRI_AXIS = 'X'"), 14, "PRI_AXIS = '-X'");
+  negated.replace(negated.find("SEC_AXIS = 'Y'"), 14, "SEC_AXIS = ' - y'");
+  loadFrames(defs + lat3 + radec + negated);
+  EXPECT_LE(fromIdentity("RECT_FRAME", "LAT_FRAME", 1e8), 1e-15);
+  EXPECT_LE(fromIdentity("RECT_FRAME", "RADEC_FRAME", 1e8), 1e-15);
+  // -X and -Y: a half turn about Z.
+  const double halfTurn[3][3] = {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}};
+  EXPECT_LE(differenceFrom("RECT_FRAME", "NEGATED_FRAME", 1e8, halfTurn), 1e-15);
+}
+
+TEST_F(DynamicFrames, NearPointOfASphereLiesTowardsItsCentre) {
+  // The Moon of pck00010 is a sphere: its near point from the Earth lies on
+  // the line of centres, so the two frames are one.
+  const std::string common =
+      "_CLASS = 5\nFRAME_%_CENTER = 399\nFRAME_%_RELATIVE = 'J2000'\nFRAME_%_DEF_STYLE = 'PARAMETERIZED'\n"
+      "FRAME_%_FAMILY = 'TWO-VECTOR'\nFRAME_%_PRI_AXIS = 'Z'\nFRAME_%_PRI_OBSERVER = 'EARTH'\n"
+      "FRAME_%_PRI_TARGET = 'MOON'\nFRAME_%_PRI_ABCORR = 'NONE'\nFRAME_%_SEC_AXIS = 'X'\n"
+      "FRAME_%_SEC_VECTOR_DEF = 'OBSERVER_TARGET_VELOCITY'\nFRAME_%_SEC_OBSERVER = 'EARTH'\n"
+      "FRAME_%_SEC_TARGET = 'MOON'\nFRAME_%_SEC_FRAME = 'J2000'\nFRAME_%_SEC_ABCORR = 'NONE'\n";
+  auto frame = [&](const std::string& name, const std::string& id, const std::string& pri) {
+    std::string s = "FRAME_" + name + " = " + id + "\nFRAME_" + id + "_NAME = '" + name + "'\nFRAME_" + id +
+                    "_CLASS_ID = " + id + "\nFRAME_" + id + common + "FRAME_" + id + "_PRI_VECTOR_DEF = '" + pri +
+                    "'\n";
+    for (size_t at = s.find('%'); at != std::string::npos; at = s.find('%', at)) s.replace(at, 1, id);
+    return s;
+  };
+  loadFrames(frame("MOON_CENTRE", "-990021", "OBSERVER_TARGET_POSITION") +
+             frame("MOON_NEAR_POINT", "-990022", "TARGET_NEAR_POINT"));
+  for (double et : {-9e7, 0.0, 3e8}) EXPECT_LE(fromIdentity("MOON_CENTRE", "MOON_NEAR_POINT", et), 1e-13) << et;
+}
+
+TEST_F(DynamicFrames, EulerFrameEqualsTheBodyFrameItRestates) {
+  // The Mars frame of a PCK restated as an Euler frame (the polynomial rates
+  // converted to degrees per second) is the PCK frame.
+  loadFrames(
+      "BODY499_POLE_RA = ( 317.68143 -0.1061 0. )\nBODY499_POLE_DEC = ( 52.88650 -0.0609 0. )\n"
+      "BODY499_PM = ( 176.630 350.89198226 0. )\n"
+      "FRAME_IAU_MARS_EULER = -990031\nFRAME_-990031_NAME = 'IAU_MARS_EULER'\nFRAME_-990031_CLASS = 5\n"
+      "FRAME_-990031_CLASS_ID = -990031\nFRAME_-990031_CENTER = 499\nFRAME_-990031_RELATIVE = 'J2000'\n"
+      "FRAME_-990031_DEF_STYLE = 'PARAMETERIZED'\nFRAME_-990031_FAMILY = 'EULER'\n"
+      "FRAME_-990031_EPOCH = @2000-JAN-1/12:00:00\nFRAME_-990031_AXES = ( 3 1 3 )\n"
+      "FRAME_-990031_UNITS = 'DEGREES'\n"
+      "FRAME_-990031_ANGLE_1_COEFFS = ( -47.68143 0.33621061170684714E-10 )\n"
+      "FRAME_-990031_ANGLE_2_COEFFS = ( -37.1135 -0.19298045478743630E-10 )\n"
+      "FRAME_-990031_ANGLE_3_COEFFS = ( -176.630 -0.40612497946759260E-02 )\n");
+  for (double et : {-3e8, 0.0, 1e7, 4e8}) EXPECT_LE(fromIdentity("IAU_MARS_EULER", "IAU_MARS", et), 1e-9) << et;
+}
+
+TEST_F(DynamicFrames, MeanOfDateFrozenAtB1950IsB1950) {
+  // The Earth's mean equator and equinox of date frozen at B1950 is the
+  // inertial B1950 frame; its ecliptic companion lies at the 1980 mean
+  // obliquity of that date from it. Rotating and inertial forms give the
+  // same rotation at every epoch.
+  auto frame = [](const std::string& name, int id, const std::string& family, const std::string& state) {
+    const std::string p = "FRAME_" + std::to_string(id) + "_";
+    return "FRAME_" + name + " = " + std::to_string(id) + "\n" + p + "NAME = '" + name + "'\n" + p +
+           "CLASS = 5\n" + p + "CLASS_ID = " + std::to_string(id) + "\n" + p + "CENTER = 399\n" + p +
+           "RELATIVE = 'J2000'\n" + p + "DEF_STYLE = 'PARAMETERIZED'\n" + p + "FAMILY = '" + family + "'\n" +
+           p + "PREC_MODEL = 'EARTH_IAU_1976'\n" + p + "OBLIQ_MODEL = 'EARTH_IAU_1980'\n" + p + state + "\n";
+  };
+  loadFrames(frame("MOD_B1950", -990041, "MEAN_EQUATOR_AND_EQUINOX_OF_DATE",
+                   "FREEZE_EPOCH = @1949-DEC-31/22:09:46.861901") +
+             frame("MOD_ROTATING", -990042, "MEAN_EQUATOR_AND_EQUINOX_OF_DATE", "ROTATION_STATE = 'ROTATING'") +
+             frame("MOD_INERTIAL", -990043, "MEAN_EQUATOR_AND_EQUINOX_OF_DATE", "ROTATION_STATE = 'INERTIAL'") +
+             frame("ECLIPTIC_B1950", -990044, "MEAN_ECLIPTIC_AND_EQUINOX_OF_DATE",
+                   "FREEZE_EPOCH = @1949-DEC-31/22:09:46.861901") +
+             frame("UNDECIDED", -990045, "MEAN_EQUATOR_AND_EQUINOX_OF_DATE", "PREC_MODEL = 'EARTH_IAU_1976'"));
+  double b1950;
+  str2et_c("1949-DEC-31/22:09:46.861901 TDB", &b1950);
+  const double t = b1950 / (86400.0 * 36525.0);
+  const double eps = (84381.448 + t * (-46.8150 + t * (-0.00059 + t * 0.001813))) * M_PI / 648000.0;
+  const double obliquity[3][3] = {{1, 0, 0}, {0, std::cos(eps), -std::sin(eps)}, {0, std::sin(eps), std::cos(eps)}};
+  for (double et : {-5e8, 0.0, 3e8}) {
+    EXPECT_LE(fromIdentity("MOD_B1950", "B1950", et), 1e-12) << et;
+    EXPECT_LE(differenceFrom("ECLIPTIC_B1950", "MOD_B1950", et, obliquity), 1e-15) << et;
+    EXPECT_LE(fromIdentity("MOD_ROTATING", "MOD_INERTIAL", et), 1e-15) << et;
+  }
+  // At J2000 itself the mean equator of date is J2000.
+  EXPECT_LE(fromIdentity("MOD_ROTATING", "J2000", 0.0), 0.0);
+  // Neither a rotation state nor a freeze epoch: not a frame.
+  double r[3][3];
+  pxform_c("UNDECIDED", "J2000", 0.0, r);
+  EXPECT_EQ(spice_test::shortMessage(), "SPICE(BADFRAMESPEC)");
+}
+
+}  // namespace
