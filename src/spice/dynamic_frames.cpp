@@ -87,24 +87,10 @@ bool notSupported(const FrameInfo& f, const std::string& what) {
   return false;
 }
 
-// Radians per unit of an angle unit name; false when unknown.
-bool angleUnit(const std::string& units, double& perUnit) {
-  const std::string u = squeezeUpper(units);
-  if (u == "RADIANS") perUnit = 1.0;
-  else if (u == "DEGREES") perUnit = M_PI / 180.0;
-  else if (u == "ARCMINUTES") perUnit = M_PI / 10800.0;
-  else if (u == "ARCSECONDS") perUnit = M_PI / 648000.0;
-  else if (u == "HOURANGLE") perUnit = M_PI / 12.0;
-  else if (u == "MINUTEANGLE") perUnit = M_PI / 720.0;
-  else if (u == "SECONDANGLE") perUnit = M_PI / 43200.0;
-  else return false;
-  return true;
-}
-
 bool angleUnitOf(const Keys& k, const std::string& item, double& perUnit) {
   std::string units;
   if (!k.text(item, units)) return false;
-  if (!angleUnit(units, perUnit)) return k.bad("the angular unit '" + units + "' is not recognised.");
+  if (!angleUnitRadians(units, perUnit)) return k.bad("the angular unit '" + units + "' is not recognised.");
   return true;
 }
 

@@ -276,6 +276,20 @@ bool inertialFromJ2000(int id, double r[3][3]) {
   return true;
 }
 
+// ---- Angle units -------------------------------------------------------------------
+bool angleUnitRadians(const std::string& units, double& perUnit) {
+  const std::string u = upperTrim(units);
+  if (u == "DEGREES") perUnit = M_PI / 180.0;
+  else if (u == "RADIANS") perUnit = 1.0;
+  else if (u == "ARCSECONDS") perUnit = M_PI / 648000.0;
+  else if (u == "ARCMINUTES") perUnit = M_PI / 10800.0;
+  else if (u == "HOURANGLE") perUnit = M_PI / 12.0;
+  else if (u == "MINUTEANGLE") perUnit = M_PI / 720.0;
+  else if (u == "SECONDANGLE") perUnit = M_PI / 43200.0;
+  else return false;
+  return true;
+}
+
 // ---- Links of the frame tree -------------------------------------------------------
 namespace {
 
@@ -289,19 +303,6 @@ struct LinkResult {
   std::string errLong;
 };
 
-double angleUnit(const std::string& units, bool& ok) {
-  ok = true;
-  const std::string u = upperTrim(units);
-  if (u == "DEGREES") return M_PI / 180.0;
-  if (u == "RADIANS") return 1.0;
-  if (u == "ARCSECONDS") return M_PI / 648000.0;
-  if (u == "ARCMINUTES") return M_PI / 10800.0;
-  if (u == "HOURANGLE") return M_PI / 12.0;
-  if (u == "MINUTEANGLE") return M_PI / 720.0;
-  if (u == "SECONDANGLE") return M_PI / 43200.0;
-  ok = false;
-  return 0.0;
-}
 
 // A TK frame's fixed rotation from its RELATIVE frame.
 bool tkLink(const FrameInfo& f, LinkResult& out) {
@@ -364,7 +365,8 @@ bool tkLink(const FrameInfo& f, LinkResult& out) {
         const std::vector<double>* x = pool::doubles(p + "AXES");
         std::string units;
         bool uok = false;
-        double unit = pool::getString(p + "UNITS", units) ? angleUnit(units, uok) : 0.0;
+        double unit = 0.0;
+        if (pool::getString(p + "UNITS", units)) uok = angleUnitRadians(units, unit);
         if (!a || a->size() != 3 || !x || x->size() != 3) fail("ANGLES and AXES must hold 3 numbers each.");
         else if (!uok) fail("the UNITS '" + units + "' are not recognised.");
         else {

@@ -48,6 +48,11 @@ bool stateRotation(int from, int to, double et, double r[3][3], double dr[3][3])
 // pxform_c without the argument checks of the C layer.
 bool rotationByName(const std::string& from, const std::string& to, double et, double r[3][3]);
 
+// Radians per unit of an angle unit name as frame kernels give them
+// (RADIANS, DEGREES, ARCMINUTES, ARCSECONDS, HOURANGLE, MINUTEANGLE,
+// SECONDANGLE; any case, blanks trimmed); false when unknown.
+bool angleUnitRadians(const std::string& units, double& perUnit);
+
 // Rotation from J2000 to a built-in inertial frame (IDs 1..21); false for
 // other IDs.
 bool inertialFromJ2000(int id, double r[3][3]);
