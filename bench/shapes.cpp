@@ -114,7 +114,7 @@ void BM_neighbours(benchmark::State& state, std::string path) {
   for (auto _ : state) {
     vertexFacets around;
     buildVertexFacets(tri.data(), s.nbFacets, s.nbVertices, &around);
-    facetNeighbours(tri.data(), s.nbFacets, around, nb.data());
+    facetNeighbours(tri.data(), s.nbFacets, s.nbVertices, around, nb.data());
     benchmark::DoNotOptimize(nb.data());
   }
   freeShape(&s);

@@ -17,64 +17,127 @@ void buildVertexFacets(const int* triangles, int nbFacets, int nbVertices, verte
 
 namespace {
 
-// The facet across the edge a -> b of facet f, or -1.
-int facetAcross(const int* triangles, const vertexFacets& around, int f, int a, int b) {
-  if (a == b) return -1;
-  // Scan the facets around whichever end has fewer.
-  int s = a;
-  if (around.offsets[(size_t)b + 1] - around.offsets[(size_t)b] <
-      around.offsets[(size_t)a + 1] - around.offsets[(size_t)a])
-    s = b;
-  int best = -1, bestOpposite = -1, previous = -1;
-  for (int k = around.offsets[(size_t)s]; k < around.offsets[(size_t)s + 1]; k++) {
-    int g = around.facets[(size_t)k];
-    if (g == f || g == previous) continue;  // lists are sorted: duplicates are adjacent
-    previous = g;
-    const int* t = triangles + (size_t)g * 3;
-    int ia = -1, ib = -1;
-    for (int c = 0; c < 3; c++) {
-      if (t[c] == a && ia < 0) ia = c;
-      if (t[c] == b && ib < 0) ib = c;
-    }
-    if (ia < 0 || ib < 0) continue;
-    if (best < 0) best = g;
-    // g runs b -> a when b is followed by a in its cyclic order.
-    bool opposite = t[(ib + 1) % 3] == a;
-    if (opposite && bestOpposite < 0) bestOpposite = g;
+// One facet seen from an edge's smaller end lo: the facet g holds the larger
+// end hi; oppositeUp and oppositeDown tell whether g counts as running the
+// edge back for a facet running it lo -> hi, and for one running it hi -> lo.
+// (For each direction a -> b: the corner after g's first corner on b is a.)
+struct edgeUse {
+  int hi, facet;
+  bool oppositeUp, oppositeDown;
+};
+
+// The first corner of t holding v (t holds v).
+int cornerOf(const int* t, int v) { return t[0] == v ? 0 : t[1] == v ? 1 : 2; }
+
+// The two lowest facets of a set, -1 when absent.
+struct lowestTwo {
+  int first = -1, second = -1;
+  void add(int g) {  // called in increasing facet order
+    if (first < 0)
+      first = g;
+    else if (second < 0)
+      second = g;
   }
-  return bestOpposite >= 0 ? bestOpposite : best;
-}
+  int other(int f) const { return first != f ? first : second; }
+};
 
 }  // namespace
 
-void facetNeighbours(const int* triangles, int nbFacets, const vertexFacets& around,
+bool facetNeighbours(const int* triangles, int nbFacets, int nbVertices, const vertexFacets& around,
                      int* neighbours) {
-  parallelPieces((size_t)nbFacets, 1 << 14, [&](size_t, size_t begin, size_t end) {
+  // Pass 1, per vertex lo: the edges (lo, hi > lo) of the facets around lo,
+  // grouped by hi. Each group is an edge with every facet that holds both
+  // ends, in increasing facet order; each facet edge on it gets its answer
+  // in its own slot neighbours[3 g + k]. Pieces write disjoint slots.
+  const size_t vertexPiece = 4096;
+  std::vector<char> pieceClosed(pieceCount((size_t)nbVertices, vertexPiece), 1);
+  parallelPieces((size_t)nbVertices, vertexPiece, [&](size_t p, size_t begin, size_t end) {
+    std::vector<edgeUse> uses;
+    bool closed = true;
+    for (size_t lo = begin; lo < end; lo++) {
+      uses.clear();
+      int previous = -1;
+      for (int k = around.offsets[lo]; k < around.offsets[lo + 1]; k++) {
+        const int g = around.facets[(size_t)k];
+        if (g == previous) continue;  // a facet naming lo twice is listed twice, side by side
+        previous = g;
+        const int* t = triangles + (size_t)g * 3;
+        for (int c = 0; c < 3; c++) {
+          const int hi = t[c];
+          if (hi <= (int)lo || (c > 0 && t[0] == hi) || (c > 1 && t[1] == hi)) continue;
+          const bool up = t[(cornerOf(t, hi) + 1) % 3] == (int)lo;
+          const bool down = t[(cornerOf(t, (int)lo) + 1) % 3] == hi;
+          uses.push_back(edgeUse{hi, g, up, down});
+        }
+      }
+      // By larger end, then facet (insertion sort for the few of a vertex of
+      // an ordinary mesh, no allocation).
+      std::sort(uses.begin(), uses.end(), [](const edgeUse& x, const edgeUse& y) {
+        return x.hi < y.hi || (x.hi == y.hi && x.facet < y.facet);
+      });
+      for (size_t i = 0; i < uses.size();) {
+        size_t j = i;
+        lowestTwo all, up, down;
+        for (; j < uses.size() && uses[j].hi == uses[i].hi; j++) {
+          all.add(uses[j].facet);
+          if (uses[j].oppositeUp) up.add(uses[j].facet);
+          if (uses[j].oppositeDown) down.add(uses[j].facet);
+        }
+        // Closed: two facets on the edge, running it opposite ways.
+        if (j - i != 2 || uses[i].oppositeUp == uses[i + 1].oppositeUp) closed = false;
+        const int hi = uses[i].hi;
+        for (size_t u = i; u < j; u++) {
+          const int g = uses[u].facet;
+          const int* t = triangles + (size_t)g * 3;
+          for (int k = 0; k < 3; k++) {
+            const int a = t[k], b = t[(k + 1) % 3];
+            const bool lohi = a == (int)lo && b == hi;
+            if (!lohi && !(a == hi && b == (int)lo)) continue;
+            int across = (lohi ? up : down).other(g);
+            if (across < 0) across = all.other(g);
+            neighbours[(size_t)g * 3 + k] = across;
+          }
+        }
+        i = j;
+      }
+    }
+    pieceClosed[p] = closed;
+  });
+
+  // Pass 2, per facet: the answers of its edges in the order of the edges'
+  // keys (smaller end, then larger end), the -1 slots last.
+  const size_t facetPiece = 1 << 14;
+  std::vector<char> facetsClosed(pieceCount((size_t)nbFacets, facetPiece), 1);
+  parallelPieces((size_t)nbFacets, facetPiece, [&](size_t p, size_t begin, size_t end) {
     for (size_t f = begin; f < end; f++) {
       const int* t = triangles + f * 3;
+      int* n = neighbours + f * 3;
       struct edge {
-        int lo, hi, a, b;
+        int lo, hi, across;
       } e[3];
       for (int k = 0; k < 3; k++) {
-        int a = t[k], b = t[(k + 1) % 3];
-        e[k] = {std::min(a, b), std::max(a, b), a, b};
+        const int a = t[k], b = t[(k + 1) % 3];
+        // An edge whose two ends are one vertex has no neighbour.
+        e[k] = {std::min(a, b), std::max(a, b), a == b ? -1 : n[k]};
+        if (a == b) facetsClosed[p] = 0;
       }
-      // The edges in the order of their keys (smaller end, then larger end).
       auto before = [](const edge& x, const edge& y) {
         return x.lo < y.lo || (x.lo == y.lo && x.hi < y.hi);
       };
       if (before(e[1], e[0])) std::swap(e[0], e[1]);
       if (before(e[2], e[1])) std::swap(e[1], e[2]);
       if (before(e[1], e[0])) std::swap(e[0], e[1]);
-      int* n = neighbours + f * 3;
       n[0] = n[1] = n[2] = -1;
       int slot = 0;
-      for (int k = 0; k < 3; k++) {
-        int g = facetAcross(triangles, around, (int)f, e[k].a, e[k].b);
-        if (g >= 0) n[slot++] = g;
-      }
+      for (int k = 0; k < 3; k++)
+        if (e[k].across >= 0) n[slot++] = e[k].across;
     }
   });
+  for (char c : pieceClosed)
+    if (!c) return false;
+  for (char c : facetsClosed)
+    if (!c) return false;
+  return nbFacets > 0;
 }
 
 void facetRoughness(const vect* normals, const int* neighbours, int nbFacets, float* roughness,

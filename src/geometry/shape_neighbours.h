@@ -9,8 +9,12 @@
 // edge the opposite way (the lowest index among them, else the lowest among
 // all users). An edge whose two ends are the same vertex has no neighbour.
 //
-// Cost: O(n) plus, per edge, a scan of the facets around the edge's end of
-// smaller valence; no step compares facets pairwise.
+// Cost: an edge table built vertex by vertex: each vertex groups the edges
+// that run to its larger-numbered neighbours, and every facet on one edge
+// takes its answer from the two lowest facets of that edge (of those running
+// it back, and of all). Linear in the facets for an ordinary mesh, n log n at
+// worst (a vertex's edges are sorted); facets that repeat, however many,
+// never make it quadratic.
 #pragma once
 
 #include <vector>
@@ -27,8 +31,12 @@ struct vertexFacets {
 // triangles: 3 per facet, each index in [0, nbVertices).
 void buildVertexFacets(const int* triangles, int nbFacets, int nbVertices, vertexFacets* out);
 
-// neighbours: 3 per facet, written.
-void facetNeighbours(const int* triangles, int nbFacets, const vertexFacets& around,
+// neighbours: 3 per facet, written. around: buildVertexFacets of the same
+// facets over nbVertices vertices.
+// Returns whether the mesh is closed: at least one facet, no facet naming a
+// vertex twice, and every edge shared by exactly two facets that run it in
+// opposite directions (so their windings agree).
+bool facetNeighbours(const int* triangles, int nbFacets, int nbVertices, const vertexFacets& around,
                      int* neighbours);
 
 // The roughness of each facet: the mean angle (degrees) between its normal and

@@ -184,8 +184,9 @@ void storeVertices(shapeModel* s, shapeFileData* data) {
 
 // Derives each facet's centre, unit normal and area (into area[]) and the
 // shape's total area and volume. The sums are taken per piece and added in
-// piece order, so the totals do not depend on the number of threads.
-void deriveFacets(shapeModel* s, const int* tri, std::vector<float>* area) {
+// piece order, so the totals do not depend on the number of threads. Returns
+// the signed volume (positive when the windings face outwards).
+double deriveFacets(shapeModel* s, const int* tri, std::vector<float>* area) {
   const int nf = s->nbFacets;
   std::printf("        Reading %i facets\n", nf);
   area->assign((size_t)nf, 0.0f);
@@ -221,6 +222,7 @@ void deriveFacets(shapeModel* s, const int* tri, std::vector<float>* area) {
   for (const facetSums& x : sums) totalArea += x.area, totalVolume += x.volume;
   s->totalArea = (float)totalArea;
   s->totalVolume = (float)std::fabs(totalVolume);
+  return totalVolume;
 }
 
 // Each vertex normal is the unit sum of the normals of the facets around
@@ -279,7 +281,7 @@ bool buildShape(shapeModel* s, shapeFileData* data) {
     if (!allocateShapeArrays(s, s->nbVertices, s->nbFacets, &block)) return false;
     storeVertices(s, data);
     std::vector<float> area;
-    deriveFacets(s, tri, &area);
+    const double signedVolume = deriveFacets(s, tri, &area);
     vertexFacets around;
     buildVertexFacets(tri, s->nbFacets, s->nbVertices, &around);
     deriveVertexNormals(s, around);
@@ -293,7 +295,9 @@ bool buildShape(shapeModel* s, shapeFileData* data) {
     std::printf("        Calculating neighbours\n");
     std::vector<int> neighbours((size_t)s->nbFacets * 3);
     std::vector<float> roughness((size_t)s->nbFacets);
-    facetNeighbours(tri, s->nbFacets, around, neighbours.data());
+    const bool closed = facetNeighbours(tri, s->nbFacets, s->nbVertices, around, neighbours.data());
+    // Facing outwards: the windings enclose a positive volume.
+    s->isClosed = closed && signedVolume > 0 ? 1 : 0;
     facetRoughness(s->normArray, neighbours.data(), s->nbFacets, roughness.data(), &s->minRoughness,
                    &s->maxRoughness);
     std::printf("        - min roughness: %f\n", s->minRoughness);

@@ -82,6 +82,9 @@ struct shapeModel {
   float minRoughness;       // degrees
   float maxRoughness;
   int hasVertexColor;       // the file gave vertex colours
+  int isClosed;             // 1: closed and facing outwards (every edge shared by two facets
+                            // running it opposite ways, a positive volume): from outside, a
+                            // facet turned away is always hidden by one facing the eye
   int isGraticuleLoaded;
   cell* graticulePoints;    // facets that carry a graticule label point
   float totalArea;          // km^2

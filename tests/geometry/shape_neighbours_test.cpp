@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -58,12 +61,62 @@ std::vector<int> referenceNeighbours(const std::vector<int>& tri) {
   return nb;
 }
 
-std::vector<int> fastNeighbours(const std::vector<int>& tri, int nv) {
+// The plain search, kept as the reference for meshes that are not closed:
+// for each facet edge a -> b, a scan of every facet around the end of fewer
+// facets; of the other facets holding both ends, the lowest that runs the
+// edge back (its corner after its first corner on b is a), else the lowest.
+// Quadratic in the number of facets on one edge.
+int plainAcross(const int* tri, const vertexFacets& around, int f, int a, int b) {
+  if (a == b) return -1;
+  int s = a;
+  if (around.offsets[(size_t)b + 1] - around.offsets[(size_t)b] <
+      around.offsets[(size_t)a + 1] - around.offsets[(size_t)a])
+    s = b;
+  int best = -1, bestOpposite = -1, previous = -1;
+  for (int k = around.offsets[(size_t)s]; k < around.offsets[(size_t)s + 1]; k++) {
+    int g = around.facets[(size_t)k];
+    if (g == f || g == previous) continue;
+    previous = g;
+    const int* t = tri + (size_t)g * 3;
+    int ia = -1, ib = -1;
+    for (int c = 0; c < 3; c++) {
+      if (t[c] == a && ia < 0) ia = c;
+      if (t[c] == b && ib < 0) ib = c;
+    }
+    if (ia < 0 || ib < 0) continue;
+    if (best < 0) best = g;
+    if (t[(ib + 1) % 3] == a && bestOpposite < 0) bestOpposite = g;
+  }
+  return bestOpposite >= 0 ? bestOpposite : best;
+}
+
+std::vector<int> plainNeighbours(const std::vector<int>& tri, int nv) {
+  int nf = (int)tri.size() / 3;
+  vertexFacets around;
+  buildVertexFacets(tri.data(), nf, nv, &around);
+  std::vector<int> nb((size_t)nf * 3, -1);
+  for (int f = 0; f < nf; f++) {
+    const int* t = &tri[(size_t)f * 3];
+    std::pair<std::pair<int, int>, int> e[3];
+    for (int k = 0; k < 3; k++) {
+      int a = t[k], b = t[(k + 1) % 3];
+      e[k] = {{MIN(a, b), MAX(a, b)}, plainAcross(tri.data(), around, f, a, b)};
+    }
+    std::stable_sort(e, e + 3, [](const auto& x, const auto& y) { return x.first < y.first; });
+    int slot = 0;
+    for (int k = 0; k < 3; k++)
+      if (e[k].second >= 0) nb[(size_t)f * 3 + slot++] = e[k].second;
+  }
+  return nb;
+}
+
+std::vector<int> fastNeighbours(const std::vector<int>& tri, int nv, bool* closed = nullptr) {
   int nf = (int)tri.size() / 3;
   vertexFacets around;
   buildVertexFacets(tri.data(), nf, nv, &around);
   std::vector<int> nb((size_t)nf * 3);
-  facetNeighbours(tri.data(), nf, around, nb.data());
+  bool c = facetNeighbours(tri.data(), nf, nv, around, nb.data());
+  if (closed) *closed = c;
   return nb;
 }
 
@@ -95,6 +148,7 @@ TEST(ShapeNeighbours, SameAsEdgeSortingOnRealShapes) {
         nb.push_back(l.shape.facetArray[i]->neighbours[k]);
       }
     EXPECT_EQ(nb, referenceNeighbours(tri)) << file;
+    EXPECT_EQ(l.shape.isClosed, 1) << file;
   }
 }
 
@@ -185,6 +239,121 @@ TEST(ShapeNeighbours, ConcaveBodyVolume) {
   for (int i = 0; i < l.shape.nbFacets; i++)
     for (int k = 0; k < 3; k++) EXPECT_GE(l.shape.facetArray[i]->neighbours[k], 0);
   std::remove(path.c_str());
+}
+
+// A mesh of about a million facets with every kind of edge: a closed sphere
+// whose facets are repeated (up to four copies, some turned over), with fins
+// (a third facet on an edge), facets naming a vertex twice, and holes. The
+// edge table gives what the plain search gives, facet for facet.
+TEST(ShapeNeighbours, SameAsPlainSearchOnAMillionFacetsWithRepeats) {
+  mesh m = shape_files::geodesicSphere(220, 1, 0.05f);  // 968 000 facets
+  const int nf = (int)m.triangles.size() / 3, nv = (int)m.vertices.size();
+  std::mt19937 random(29);
+  std::vector<int> tri;
+  tri.reserve(m.triangles.size() + 200000);
+  for (int f = 0; f < nf; f++) {
+    const int a = m.triangles[3 * f], b = m.triangles[3 * f + 1], c = m.triangles[3 * f + 2];
+    const unsigned r = random() % 1000;
+    if (r < 5) continue;  // a hole
+    if (r < 10)
+      tri.insert(tri.end(), {a, a, b});  // a vertex named twice
+    else
+      tri.insert(tri.end(), {a, b, c});
+    if (r >= 10 && r < 40)  // copies, the odd ones turned over
+      for (unsigned k = 0; k < 1 + r % 4; k++) {
+        if (k % 2)
+          tri.insert(tri.end(), {a, c, b});
+        else
+          tri.insert(tri.end(), {b, c, a});
+      }
+    if (r >= 40 && r < 50) tri.insert(tri.end(), {a, b, (int)(random() % nv)});  // a fin
+  }
+  ASSERT_GT(tri.size() / 3, 1000000u);
+  bool closed = true;
+  EXPECT_EQ(fastNeighbours(tri, nv, &closed), plainNeighbours(tri, nv));
+  EXPECT_FALSE(closed);
+  // The sphere alone is closed, and the plain search agrees on it too.
+  EXPECT_EQ(fastNeighbours(m.triangles, nv, &closed), plainNeighbours(m.triangles, nv));
+  EXPECT_TRUE(closed);
+}
+
+// Small meshes where the two searches must agree on every rule of the
+// header (lowest running back, else lowest; an edge on one vertex) and the
+// closed verdict.
+TEST(ShapeNeighbours, ClosedAndSameAsPlainSearch) {
+  const mesh tet = shape_files::tetrahedron();
+  auto with = [&](std::vector<int> extra) {
+    std::vector<int> t = tet.triangles;
+    t.insert(t.end(), extra.begin(), extra.end());
+    return t;
+  };
+  const struct {
+    const char* name;
+    std::vector<int> tri;
+    int nv;
+    bool closed;
+  } cases[] = {
+      {"tetrahedron", tet.triangles, 4, true},
+      {"cube", cube().triangles, 8, true},
+      {"open", {0, 1, 2, 0, 3, 1, 0, 2, 3}, 4, false},
+      {"fin", with({0, 1, 4}), 5, false},
+      {"a facet repeated", with({0, 1, 2}), 4, false},
+      {"a facet repeated turned over", with({0, 2, 1}), 4, false},
+      {"one facet turned over", {0, 2, 1, 0, 3, 1, 0, 2, 3, 1, 3, 2}, 4, false},
+      {"a vertex named twice", {0, 1, 2, 0, 3, 1, 0, 2, 3, 1, 3, 2, 0, 0, 1}, 4, false},
+      {"two corners on one vertex", {0, 1, 1, 1, 0, 1, 0, 1, 0}, 2, false},
+      {"no facet", {}, 0, false},
+  };
+  for (const auto& c : cases) {
+    bool closed = !c.closed;
+    EXPECT_EQ(fastNeighbours(c.tri, c.nv, &closed), plainNeighbours(c.tri, c.nv)) << c.name;
+    EXPECT_EQ(closed, c.closed) << c.name;
+  }
+}
+
+// A shape of 200 000 copies of one facet loads (the plain search took hours
+// on such a file): each copy's neighbour on every edge is the lowest other
+// copy running the edge back, i.e. none: all run it the same way, so the
+// lowest other copy.
+TEST(ShapeNeighbours, ManyCopiesOfOneFacetLoad) {
+  std::string text = "3 200000\n0 0 0\n1 0 0\n0 1 0\n";
+  for (int i = 0; i < 200000; i++) text += "1 2 3\n";
+  std::string path = tempPath("copies.shape");
+  shape_files::writeText(path, text);
+  loaded l;
+  load(path, &l);
+  ASSERT_TRUE(isShapeLoaded(l.shape)) << l.error;
+  EXPECT_FALSE(l.shape.isClosed);
+  for (int i : {0, 1, 2, 99999, 199999}) {
+    const int other = i == 0 ? 1 : 0;
+    for (int k = 0; k < 3; k++) EXPECT_EQ(l.shape.facetArray[i]->neighbours[k], other) << i;
+  }
+  std::remove(path.c_str());
+}
+
+// The loaded shape says whether it is closed and faces outwards.
+TEST(ShapeNeighbours, LoadedShapesSayWhetherClosed) {
+  mesh inward = shape_files::tetrahedron();
+  for (size_t i = 0; i < inward.triangles.size(); i += 3) std::swap(inward.triangles[i + 1], inward.triangles[i + 2]);
+  mesh open = shape_files::tetrahedron();
+  open.triangles.resize(9);
+  const struct {
+    const char* name;
+    mesh m;
+    int closed;
+  } cases[] = {{"tetrahedron", shape_files::tetrahedron(), 1},
+               {"cube", cube(), 1},
+               {"turned inside out", inward, 0},
+               {"open", open, 0}};
+  for (const auto& c : cases) {
+    std::string path = tempPath("closed.obj");
+    shape_files::writeObj(path, c.m);
+    loaded l;
+    load(path, &l);
+    ASSERT_TRUE(isShapeLoaded(l.shape)) << c.name << l.error;
+    EXPECT_EQ(l.shape.isClosed, c.closed) << c.name;
+    std::remove(path.c_str());
+  }
 }
 
 }  // namespace
