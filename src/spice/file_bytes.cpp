@@ -65,4 +65,41 @@ FileBytes readFileBytes(const std::string& path, std::vector<unsigned char>& out
   return FileBytes::Ok;
 }
 
+FileBytes openFileWithHead(const std::string& path, size_t headSize, std::string& head,
+                           std::FILE** f, std::string& problem) {
+  *f = nullptr;
+  head.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    problem = "The file '" + path + "' could not be opened for reading.";
+    return FileBytes::Missing;
+  }
+  struct stat st = {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    // The toolkit opens a folder and fails on its first read.
+    problem = S_ISDIR(st.st_mode) ? "Attempt to read from file '" + path + "' failed. IOSTAT = -1."
+                                  : "The file '" + path + "' is not a regular file.";
+    return FileBytes::NotRegular;
+  }
+  // Reads block from here on: the file is regular.
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  std::FILE* file = fdopen(fd, "rb");
+  if (!file) {
+    ::close(fd);
+    problem = "The file '" + path + "' could not be opened for reading.";
+    return FileBytes::Missing;
+  }
+  head.resize(headSize);
+  head.resize(std::fread(&head[0], 1, headSize, file));
+  if (std::ferror(file) || std::fseek(file, 0, SEEK_SET) != 0) {
+    std::fclose(file);
+    problem = "Attempt to read from file '" + path + "' failed.";
+    return FileBytes::ReadFailed;
+  }
+  *f = file;
+  return FileBytes::Ok;
+}
+
 }  // namespace spice

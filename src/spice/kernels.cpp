@@ -62,9 +62,9 @@ void removeBinary(const std::string& kind, const std::string& path) {
 // Re-applies every loaded text kernel to an empty pool (after an unload).
 void rebuildPool() {
   pool::clear();
-  std::string err;
+  pool::KernelTextError err;
   for (const Entry& e : table())
-    if (!e.assignments.empty()) pool::apply(e.assignments, err);
+    if (!e.assignments.empty()) pool::apply(e.assignments, e.info.path, err);
 }
 
 void removeEntry(const std::string& path);
@@ -139,15 +139,10 @@ bool loadMeta(const std::string& path, const std::vector<pool::Assignment>& meta
   return true;
 }
 
-bool loadText(const std::string& path, const std::string& text, const std::string& source) {
+bool loadText(const std::string& path, std::FILE* text, const std::string& source) {
   std::vector<pool::Assignment> all;
-  std::string err;
-  if (!pool::parseTextKernel(text, all, err)) {
-    setError("SPICE(BADKERNELSYNTAX)", "The text kernel " + path + " cannot be read: " + err + ".",
-             "ZZLDKER");
-    return false;
-  }
-  std::vector<pool::Assignment> data, meta;
+  pool::KernelTextError readErr;
+  const bool readOk = pool::parseTextKernel(text, path, all, readErr);
   bool isMeta = false;
   for (const pool::Assignment& a : all) isMeta = isMeta || a.name == "KERNELS_TO_LOAD";
   if (isMeta && !source.empty()) {
@@ -159,29 +154,34 @@ bool loadText(const std::string& path, const std::string& text, const std::strin
              "ZZLDKER");
     return false;
   }
-  for (pool::Assignment& a : all) {
-    if (isMetaVar(a.name)) {
-      if (a.numeric) {
-        setError("SPICE(BADKERNELSYNTAX)", "The meta-kernel " + path + " assigns numbers to " +
-                                               a.name + "; file names and paths are strings.",
-                 "ZZLDKER");
-        return false;
-      }
-      meta.push_back(std::move(a));
-    } else {
-      data.push_back(std::move(a));
+  std::vector<pool::Assignment> meta;
+  for (const pool::Assignment& a : all) {
+    if (!isMetaVar(a.name)) continue;
+    if (a.numeric) {
+      setError("SPICE(BADKERNELSYNTAX)", "The meta-kernel " + path + " assigns numbers to " +
+                                             a.name + "; file names and paths are strings.",
+               "ZZLDKER");
+      return false;
     }
+    meta.push_back(a);
   }
   dropEarlierCopy(path);
-  if (!pool::apply(data, err)) {
-    rebuildPool();  // the pool as before this file
-    setError("SPICE(TYPEMISMATCH)", "The text kernel " + path + " cannot be loaded: " + err,
-             "ZZLDKER");
+  // As the toolkit: what was read before an error stays in the pool (and
+  // the variable whose assignment failed is deleted), but the file is not
+  // counted as loaded.
+  pool::KernelTextError applyErr;
+  if (!pool::apply(all, path, applyErr)) {
+    setError(applyErr.shortMsg, applyErr.longMsg, "ZZLDKER");
+    return false;
+  }
+  if (!readOk) {
+    if (!readErr.variable.empty()) pool::remove(readErr.variable);
+    setError(readErr.shortMsg, readErr.longMsg, "ZZLDKER");
     return false;
   }
   Entry e;
   e.info = {path, isMeta ? "META" : "TEXT", source};
-  e.assignments = std::move(data);
+  e.assignments = std::move(all);
   table().push_back(std::move(e));
   if (isMeta) return loadMeta(path, meta);
   return true;
@@ -197,23 +197,59 @@ void dropEarlierCopy(const std::string& path) {
     }
 }
 
-bool loadOne(const std::string& path, const std::string& source) {
-  std::vector<unsigned char> bytes;
-  std::string problem;
-  switch (readFileBytes(osPath(path), bytes, problem)) {
+// The error for a file that could not be read (status not Ok).
+void signalUnreadable(FileBytes status, const std::string& path, const std::string& problem) {
+  switch (status) {
     case FileBytes::Ok: break;
     case FileBytes::Missing:
       setError("SPICE(NOSUCHFILE)", "The attempt to load \"" + path +
                                         "\" by the routine FURNSH failed. It could not be located.",
                "ZZLDKER");
-      return false;
+      break;
     case FileBytes::NotRegular:
-      setError("SPICE(FILEOPENFAILED)", problem, "ZZLDKER");
-      return false;
+      setError(problem.compare(0, 7, "Attempt") == 0 ? "SPICE(FILEREADFAILED)"
+                                                     : "SPICE(FILEOPENFAILED)",
+               problem, "ZZLDKER");
+      break;
     case FileBytes::TooLarge:
     case FileBytes::ReadFailed:
       setError("SPICE(FILEREADFAILED)", problem, "ZZLDKER");
-      return false;
+      break;
+  }
+}
+
+bool loadOne(const std::string& path, const std::string& source) {
+  std::string problem, head;
+  std::FILE* f = nullptr;
+  const FileBytes opened = openFileWithHead(osPath(path), 8, head, &f, problem);
+  if (opened != FileBytes::Ok) {
+    signalUnreadable(opened, path, problem);
+    return false;
+  }
+  const bool binary = head.compare(0, 4, "DAF/") == 0 || head.compare(0, 8, "NAIF/DAF") == 0 ||
+                      head.compare(0, 4, "DAS/") == 0 || head.compare(0, 8, "NAIF/DAS") == 0 ||
+                      head.compare(0, 6, "DAFETF") == 0 || head.compare(0, 6, "DASETF") == 0;
+  if (!binary) {
+    // Anything else is read as a text kernel, as the toolkit does (a file of
+    // other data has no data block and assigns nothing), line by line from
+    // the file: its size costs no memory.
+    const bool ok = loadText(path, f, source);
+    std::fclose(f);
+    return ok;
+  }
+  std::fclose(f);
+  if (head.compare(0, 6, "DAFETF") == 0 || head.compare(0, 6, "DASETF") == 0) {
+    setError("SPICE(TRANSFERFILE)", "The attempt to load \"" + path +
+                                        "\" by the routine FURNSH failed. It is a transfer "
+                                        "format file. Transfer format files cannot be loaded.",
+             "ZZLDKER");
+    return false;
+  }
+  std::vector<unsigned char> bytes;
+  const FileBytes read = readFileBytes(osPath(path), bytes, problem);
+  if (read != FileBytes::Ok) {
+    signalUnreadable(read, path, problem);
+    return false;
   }
   const std::string id(reinterpret_cast<const char*>(bytes.data()), std::min<size_t>(8, bytes.size()));
   if (id.compare(0, 4, "DAF/") == 0 || id.compare(0, 8, "NAIF/DAF") == 0) {
@@ -242,24 +278,7 @@ bool loadOne(const std::string& path, const std::string& source) {
     table().push_back(std::move(e));
     return true;
   }
-  if (id.compare(0, 6, "DAFETF") == 0 || id.compare(0, 6, "DASETF") == 0) {
-    setError("SPICE(TRANSFERFILE)", "The file " + path +
-                                        " is a transfer-format file; convert it to binary form "
-                                        "before loading it.",
-             "ZZLDKER");
-    return false;
-  }
-  const std::string text(bytes.begin(), bytes.end());
-  bytes = std::vector<unsigned char>();
-  if (text.find('\0') != std::string::npos) {
-    setError("SPICE(INVALIDFILETYPE)", "The file " + path +
-                                           " is neither a text kernel nor a binary kernel (DAF "
-                                           "or DAS): it holds binary data with the ID word '" +
-                                           id + "'.",
-             "ZZLDKER");
-    return false;
-  }
-  return loadText(path, text, source);
+  return false;
 }
 
 void removeEntry(const std::string& path) {

@@ -7,6 +7,7 @@
 // while the generation it was built from equals generation().
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -49,22 +50,60 @@ struct Assignment {
   bool numeric = true;
   std::vector<double> numbers;
   std::vector<std::string> texts;
+  int line = 0;  // the line of the file where it starts
 };
 
-// Parses the data blocks of a text kernel (the whole file contents). On a
-// syntax error returns false, sets err to a message naming the line (the
-// caller prefixes the file name) and leaves assignments holding those read
-// before the error. CR LF line ends are accepted.
-bool parseTextKernel(const std::string& text, std::vector<Assignment>& assignments,
-                     std::string& err);
+// What stopped the reading of a text kernel, in the toolkit's words: the
+// short message (e.g. "SPICE(NUMBEREXPECTED)"), the long message naming the
+// line and the file, and the variable whose assignment failed (the toolkit
+// deletes it from the pool; "" when none).
+struct KernelTextError {
+  std::string shortMsg;
+  std::string longMsg;
+  std::string variable;
+};
 
-// Reads a number as text kernels write it (optional sign, D or E exponent)
-// to the same bits as the toolkit, which does not always round to nearest.
+// Reads the data blocks of a text kernel (the whole file contents) as the
+// toolkit reads them: line by line, each line cut to its first 132
+// characters, tabs read as blanks, CR LF line ends accepted; a value list
+// may run over several lines and what follows its ')' on that line is not
+// read; strings keep at most 80 characters, trailing blanks dropped, a
+// doubled quote reads as one; names are what precedes "=" or "+=" (any
+// printing characters), cut to 32 characters. On an error returns false
+// with err set (messages name `file`) and assignments holding those read
+// before it: the toolkit keeps them in the pool. A name longer than 32
+// characters is the one error after which its (cut) assignment is kept.
+// Errors: SPICE(BADVARASSIGN) (no "=" or "+=", no value after it),
+// SPICE(NUMBEREXPECTED), SPICE(BADTIMESPEC) (a bad "@" date or a lone "@"),
+// SPICE(TYPEMISMATCH) (numbers and strings in one variable, an empty
+// string), SPICE(BADVARNAME).
+// The values of all the text kernels are bounded as in the toolkit (400000
+// numbers, 15000 strings, counting those in the pool): SPICE(KERNELPOOLFULL)
+// names the limit.
+bool parseTextKernel(const std::string& text, const std::string& file,
+                     std::vector<Assignment>& assignments, KernelTextError& err);
+// The same, reading an open file from its current position: only one line is
+// held at a time, so the file's size costs no memory.
+bool parseTextKernel(std::FILE* f, const std::string& file, std::vector<Assignment>& assignments,
+                     KernelTextError& err);
+
+// Reads a number as text kernels write it to the same bits as the toolkit,
+// which does not always round to nearest: [sign] [digits] [. [digits]]
+// [E|D|e|d [sign] [digits]]; a missing mantissa reads as 1 ("E5"), a missing
+// exponent as 0 ("1.0E+"). On failure `why` (when given) holds the toolkit's
+// reason, marking the offending character: "1[_]000".
+bool readKernelNumber(const std::string& token, double& value, std::string* why);
 bool parseKernelNumber(const std::string& token, double& value);
 
+// The toolkit's message for a value of the other type given to a variable.
+std::string mismatchMessage(const std::string& name, bool variableNumeric, int line,
+                            const std::string& file);
+
 // Applies assignments to the pool in order. A "+=" of a type other than the
-// variable's is refused: returns false with err set (earlier ones stay applied).
-bool apply(const std::vector<Assignment>& assignments, std::string& err);
+// variable's stops there: SPICE(TYPEMISMATCH) in err, the variable deleted,
+// the earlier assignments applied.
+bool apply(const std::vector<Assignment>& assignments, const std::string& file,
+           KernelTextError& err);
 
 }  // namespace pool
 }  // namespace spice

@@ -570,10 +570,13 @@ bool parseTimeString(const std::string& text, ParsedTime& out, std::string& shor
   return true;
 }
 
-bool parseAtDate(const std::string& text, double& out) {
+bool parseAtDate(const std::string& text, double& out, std::string* why) {
   ParsedTime t;
   std::string s, l;
-  if (!parseTimeString(text, t, s, l) || t.julianDate) return false;
+  if (!parseTimeString(text, t, s, l) || t.julianDate) {
+    if (why) *why = l;
+    return false;
+  }
   long long day = t.dayOfYear ? dayNumberFromJ2000(t.year, 1, t.day)
                               : dayNumberFromJ2000(t.year, t.month, t.day);
   out = double(day) * 86400.0 - 43200.0 + t.hour * 3600.0 + t.minute * 60.0 + t.second;

@@ -11,8 +11,9 @@ long long dayNumberFromJ2000(long long year, long long month, long long day);
 
 // Reads an "@" date of a text kernel (the text after "@"): a calendar date with
 // optional time of day, no time system implied. Gives seconds past
-// 2000-01-01T12:00:00 of that formal calendar.
-bool parseAtDate(const std::string& text, double& secondsPastJ2000);
+// 2000-01-01T12:00:00 of that formal calendar. On failure `why` (when given)
+// says what is wrong with the text.
+bool parseAtDate(const std::string& text, double& secondsPastJ2000, std::string* why = nullptr);
 
 // A time string read by parseTimeString, before conversion to ET.
 struct ParsedTime {

@@ -80,11 +80,27 @@ bool readsBackAs(const std::string& text, double v) {
   return pool::parseKernelNumber(text, r) && r == v;
 }
 
+// A text "W.FFFFFFFFFFFFFFFE<e>" with W the whole part of x (below 2^53) and
+// the 15 fraction digits nearest to its fraction.
+std::string wholeFractionText(double x, int e, const char* sign) {
+  const double w = std::floor(x);
+  const long long whole = static_cast<long long>(w);
+  const long long frac = std::llround((x - w) * 1e15);
+  char buf[64];
+  if (frac >= 1000000000000000LL)
+    std::snprintf(buf, sizeof buf, "%s%lld.%015lldE%d", sign, whole + 1, 0LL, e);
+  else
+    std::snprintf(buf, sizeof buf, "%s%lld.%015lldE%d", sign, whole, frac, e);
+  return buf;
+}
+
 // Number in a text kernel: the shortest text the toolkit reads back as
 // exactly v. Its reading is not always the nearest double, so when the plain
-// 15 to 17 digit forms miss, the neighbouring 16 and 17 digit mantissas are
-// tried, as a fraction and as a whole number; the 17 digit form is the
-// fallback (then within a unit or two in the last place).
+// 15 to 17 digit forms miss, a whole part of 6 to 16 digits with 15
+// fraction digits (which the reader adds exactly) and an exponent is searched
+// for: the reading grows with the written value, so a bisection over the
+// doubles finds the text when one exists; the 17 digit form is the fallback
+// (then within a unit or two in the last place).
 std::string kernelNumber(double v) {
   char buf[48];
   if (v == std::floor(v) && std::fabs(v) < 1e15) {
@@ -96,29 +112,53 @@ std::string kernelNumber(double v) {
     if (readsBackAs(buf, v)) return buf;
   }
   const std::string fallback = buf;
-  if (!std::isfinite(v)) return fallback;
-  for (int digits = 16; digits <= 17; ++digits) {
-    // |v| ~ mantissa * 10^(exp10 - digits + 1) with a whole mantissa.
-    std::snprintf(buf, sizeof buf, "%.*E", digits - 1, std::fabs(v));
-    const char* e = std::strchr(buf, 'E');
-    if (!e) continue;
-    const int exp10 = std::atoi(e + 1);
-    std::string whole(buf, size_t(e - buf));
-    whole.erase(std::remove(whole.begin(), whole.end(), '.'), whole.end());
-    const long long mantissa = std::atoll(whole.c_str());
-    const char* sign = v < 0 ? "-" : "";
-    for (int step = 0; step <= 10; ++step) {
-      const long long m = mantissa + (step % 2 ? -1 : 1) * ((step + 1) / 2);
-      if (m <= 0) continue;
-      const std::string text = std::to_string(m);
-      const int unit = exp10 - digits + 1;  // the power of ten of m's last digit
-      std::snprintf(buf, sizeof buf, "%s%c.%sE%d", sign, text[0], text.c_str() + 1,
-                    unit + int(text.size()) - 1);
-      if (readsBackAs(buf, v)) return buf;
-      std::snprintf(buf, sizeof buf, "%s%sE%d", sign, text.c_str(), unit);
-      if (readsBackAs(buf, v)) return buf;
+  if (!std::isfinite(v) || v == 0.0) return fallback;
+  const double a = std::fabs(v);
+  const char* sign = v < 0 ? "-" : "";
+  const int decade = int(std::floor(std::log10(a)));
+  auto bitsOf = [](double x) {
+    long long b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+  };
+  auto fromBits = [](long long b) {
+    double x;
+    std::memcpy(&x, &b, sizeof x);
+    return x;
+  };
+  auto reading = [&](double x, int e) {
+    double r;
+    return pool::parseKernelNumber(wholeFractionText(x, e, ""), r) ? r : HUGE_VAL;
+  };
+  for (int digits = 16; digits >= 6; --digits) {
+    const int e = decade - digits + 1;  // a ~ x * 10^e with x of `digits` whole digits
+    long long lo = bitsOf(std::pow(10.0, digits - 1) * 0.5);
+    long long hi = bitsOf(9007199254740991.0);
+    // The first x whose reading is not below a.
+    while (lo < hi) {
+      const long long mid = lo + (hi - lo) / 2;
+      if (reading(fromBits(mid), e) < a) lo = mid + 1;
+      else hi = mid;
+    }
+    for (long long b = lo - 2; b <= lo + 2; ++b) {
+      const std::string text = wholeFractionText(fromBits(b), e, sign);
+      if (readsBackAs(text, v)) return text;
     }
   }
+  // Fractions "0.<zeros><16 digits>": the zeros change how the power of ten
+  // is applied, so a near mantissa with some count of them often reads
+  // back exactly.
+  std::snprintf(buf, sizeof buf, "%.15E", a);
+  std::string digits(buf, 1);
+  digits.append(buf + 2, 15);
+  const long long m0 = std::atoll(digits.c_str());
+  for (int zeros = 0; zeros <= 12; ++zeros)
+    for (long long m = m0 - 3; m <= m0 + 3; ++m) {
+      if (m < 1000000000000000LL || m > 9999999999999999LL) continue;
+      std::snprintf(buf, sizeof buf, "%s0.%s%lldE%d", sign, std::string(size_t(zeros), '0').c_str(),
+                    m, decade + 1 + zeros);
+      if (readsBackAs(buf, v)) return buf;
+    }
   return fallback;
 }
 

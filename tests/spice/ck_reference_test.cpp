@@ -54,9 +54,10 @@ void loadSet(const mt_test::RefSet& rs, std::vector<std::string>* ckPaths) {
       ckPaths->push_back(path);
     } else if (ext == "tls" || ext == "tsc" || ext == "tf" || ext == "tpc" || ext == "ti") {
       std::vector<spice::pool::Assignment> as;
-      std::string err;
-      ASSERT_TRUE(spice::pool::parseTextKernel(readFile(path), as, err)) << path << ": " << err;
-      ASSERT_TRUE(spice::pool::apply(as, err)) << path << ": " << err;
+      spice::pool::KernelTextError err;
+      ASSERT_TRUE(spice::pool::parseTextKernel(readFile(path), path, as, err))
+          << path << ": " << err.longMsg;
+      ASSERT_TRUE(spice::pool::apply(as, path, err)) << path << ": " << err.longMsg;
     }
   }
 }

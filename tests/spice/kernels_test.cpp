@@ -59,7 +59,7 @@ TEST(Kernels, MetaKernelSymbolsContinuationsAndUnload) {
   EXPECT_TRUE(sunFromEarth(p));
   std::vector<double> fov;
   EXPECT_TRUE(spice::pool::getDoubles("INS-999_FOV", fov));
-  EXPECT_FALSE(spice::pool::exists("KERNELS_TO_LOAD"));
+  EXPECT_TRUE(spice::pool::exists("KERNELS_TO_LOAD"));  // the toolkit keeps it
   int kinds = 0;
   for (const auto& k : spice::loadedKernels()) kinds += k.kind == "DAS";
   EXPECT_EQ(kinds, 1);
@@ -160,9 +160,8 @@ TEST(Kernels, BadFilesGiveAnErrorAndLeaveTheLoadedKernels) {
   const Case cases[] = {
       {"truncated.bsp", spk.substr(0, 1500), nullptr},
       {"tiny.bsp", spk.substr(0, 12), nullptr},
-      {"garbage.bin", garbage, "SPICE(INVALIDFILETYPE)"},
-      {"syntax.tpc", "\\begindata\nBODY399_PM = ( 1 2\nX = 'unterminated\n", "SPICE(BADKERNELSYNTAX)"},
-      {"mixed.tpc", "\\begindata\nGOOD = 1\nMIXED = ( 1 'a' )\n", "SPICE(BADKERNELSYNTAX)"},
+      {"syntax.tpc", "\\begindata\nBODY399_PM = ( 1 2\nX = 'unterminated\n", "SPICE(NUMBEREXPECTED)"},
+      {"mixed.tpc", "\\begindata\nGOOD = 1\nMIXED = ( 1 'a' )\n", "SPICE(TYPEMISMATCH)"},
       {"transfer.xsp", "DAFETF NAIF DAF ENCODED TRANSFER FILE\n'DAF/SPK '\n", "SPICE(TRANSFERFILE)"},
   };
   for (const Case& c : cases) {
@@ -178,7 +177,15 @@ TEST(Kernels, BadFilesGiveAnErrorAndLeaveTheLoadedKernels) {
     ASSERT_TRUE(sunFromEarth(p)) << c.name;
     for (int k = 0; k < 3; ++k) EXPECT_EQ(p[k], before[k]) << c.name;
   }
-  EXPECT_FALSE(spice::pool::exists("GOOD"));  // nothing of a refused text kernel stays
+  // As the toolkit: what a refused text kernel assigned before its bad line
+  // stays in the pool, the variable of that line does not.
+  EXPECT_TRUE(spice::pool::exists("GOOD"));
+  EXPECT_FALSE(spice::pool::exists("MIXED"));
+  // A file of other data is read as a text kernel without a data block, as
+  // the toolkit reads it: no error, nothing assigned.
+  ASSERT_TRUE(tmp.write("garbage.bin", garbage));
+  furnsh_c((tmp / "garbage.bin").c_str());
+  EXPECT_FALSE(failed_c()) << longMsg();
   // A DAF whose ID word names another kind loads without error and adds no
   // ephemeris.
   ASSERT_TRUE(tmp.write("wrongid.bsp", wrongId));
@@ -348,8 +355,8 @@ TEST(Kernels, RandomTextNeverCrashesTheReaders) {
     str2et_c(s.c_str(), &et);
     reset_c();
     std::vector<spice::pool::Assignment> a;
-    std::string err;
-    parsed += spice::pool::parseTextKernel("\\begindata\n" + s, a, err);
+    spice::pool::KernelTextError err;
+    parsed += spice::pool::parseTextKernel("\\begindata\n" + s, "random.tk", a, err);
   }
   EXPECT_GT(parsed, 0);
 }

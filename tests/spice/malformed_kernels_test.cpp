@@ -199,8 +199,9 @@ TEST(MalformedKernels, FoldersDevicesAndHugeFilesAreRefused) {
     std::string path, shortMsg, inLong;
   };
   const std::vector<Case> cases = {
-      {tmp.path(), "SPICE(FILEOPENFAILED)", "folder"},
-      {tmp / "dot.tm", "SPICE(FILEOPENFAILED)", tmp.path() + "/."},
+      {tmp.path(), "SPICE(FILEREADFAILED)",
+       "Attempt to read from file '" + tmp.path() + "' failed. IOSTAT = -1."},
+      {tmp / "dot.tm", "SPICE(FILEREADFAILED)", tmp.path() + "/."},
       {"/dev/zero", "SPICE(FILEOPENFAILED)", "/dev/zero"},
       {huge, "SPICE(FILEREADFAILED)", "107374182400 bytes"},
   };

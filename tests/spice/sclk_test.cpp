@@ -27,9 +27,10 @@ std::string readFile(const std::string& path) {
 
 void loadTextKernel(const std::string& path) {
   std::vector<spice::pool::Assignment> as;
-  std::string err;
-  ASSERT_TRUE(spice::pool::parseTextKernel(readFile(path), as, err)) << path << ": " << err;
-  ASSERT_TRUE(spice::pool::apply(as, err)) << path << ": " << err;
+  spice::pool::KernelTextError err;
+  ASSERT_TRUE(spice::pool::parseTextKernel(readFile(path), path, as, err))
+      << path << ": " << err.longMsg;
+  ASSERT_TRUE(spice::pool::apply(as, path, err)) << path << ": " << err.longMsg;
 }
 
 struct CoverageCase {

@@ -29,9 +29,10 @@ std::shared_ptr<spice::DafFile> reread(const spice::DafWriter& w, const std::str
 
 void loadText(const std::string& text) {
   std::vector<spice::pool::Assignment> as;
-  std::string err;
-  ASSERT_TRUE(spice::pool::parseTextKernel(text, as, err)) << err << "\n" << text;
-  ASSERT_TRUE(spice::pool::apply(as, err)) << err;
+  spice::pool::KernelTextError err;
+  ASSERT_TRUE(spice::pool::parseTextKernel(text, "written.tk", as, err)) << err.longMsg << "\n"
+                                                                          << text;
+  ASSERT_TRUE(spice::pool::apply(as, "written.tk", err)) << err.longMsg;
 }
 
 // ---- DAF layout ------------------------------------------------------------------
