@@ -394,8 +394,8 @@ const Allowance kAllowances[] = {
     {"time_forms", 708},
     {"time_output", 508},
     {"sclk_edges", 226},
-    {"text_numbers", 564},
-    {"kernel_errors", 51},
+    {"text_numbers", 53},
+    {"kernel_errors", 14},
 };
 
 class Round2 : public ::testing::TestWithParam<Allowance> {};
