@@ -29,9 +29,13 @@ ErrorState& state() {
 const std::string kRule(80, '=');
 
 // Greedy word wrap to lines of at most 79 characters, as the toolkit writes
-// long messages.
+// long messages; a word longer than a line is cut into lines. Linear in the
+// length of the text, whatever its words.
 std::string wrap80(const std::string& text) {
-  std::string out, line;
+  const size_t kWidth = 79;
+  std::string out;
+  out.reserve(text.size() + text.size() / kWidth + 2);
+  size_t lineLength = 0;  // characters on the line being built (0: none yet)
   size_t i = 0;
   const size_t n = text.size();
   while (i < n) {
@@ -39,18 +43,27 @@ std::string wrap80(const std::string& text) {
     size_t j = i;
     while (j < n && text[j] != ' ') ++j;
     if (j == i) break;
-    std::string word = text.substr(i, j - i);
-    i = j;
-    while (word.size() > 79) {  // a word longer than the line is cut
-      if (!line.empty()) { out += line + "\n"; line.clear(); }
-      out += word.substr(0, 79) + "\n";
-      word.erase(0, 79);
+    size_t w = i;
+    while (j - w > kWidth) {  // a word longer than the line is cut
+      if (lineLength) out += '\n';
+      out.append(text, w, kWidth);
+      out += '\n';
+      lineLength = 0;
+      w += kWidth;
     }
-    if (line.empty()) line = word;
-    else if (line.size() + 1 + word.size() <= 79) line += " " + word;
-    else { out += line + "\n"; line = word; }
+    const size_t len = j - w;
+    if (lineLength && lineLength + 1 + len <= kWidth) {
+      out += ' ';
+      out.append(text, w, len);
+      lineLength += 1 + len;
+    } else {
+      if (lineLength) out += '\n';
+      out.append(text, w, len);
+      lineLength = len;
+    }
+    i = j;
   }
-  if (!line.empty()) out += line + "\n";
+  if (lineLength) out += '\n';
   return out;
 }
 

@@ -312,46 +312,45 @@ struct Line {
 // what follows is skipped, so a line of any length costs no memory.
 class LineReader {
  public:
-  explicit LineReader(const std::string& text) : text_(&text) {}
-  explicit LineReader(std::FILE* f) : file_(f) {}
+  explicit LineReader(const std::string& text) : data_(text.data()), have_(text.size()) {}
+  explicit LineReader(std::FILE* f) : file_(f), storage_(size_t(1) << 16) {}
   bool failed() const { return file_ && std::ferror(file_); }
 
   bool next(std::string& line) {
     line.clear();
-    int c = get();
-    if (c == EOF) return false;
-    while (c != EOF && c != '\n' && c != '\r') {
-      if (line.size() < kLineLength) line += char(c);
-      c = get();
+    if (!fill()) return false;
+    for (;;) {
+      const char* b = data_ + at_;
+      const char* e = data_ + have_;
+      const char* p = b;
+      while (p < e && *p != '\n' && *p != '\r') ++p;
+      const size_t room = kLineLength - line.size();
+      line.append(b, std::min(size_t(p - b), room));
+      at_ += size_t(p - b);
+      if (p < e) {
+        ++at_;
+        if (*p == '\r' && fill() && data_[at_] == '\n') ++at_;
+        return true;
+      }
+      if (!fill()) return true;  // the last line has no end
     }
-    if (c == '\r') {
-      const int d = get();
-      if (d != '\n' && d != EOF) unget = d;
-    }
-    return true;
   }
 
  private:
-  const std::string* text_ = nullptr;
   std::FILE* file_ = nullptr;
-  size_t pos_ = 0;
-  int unget = EOF;
-  char buf_[1 << 16];
+  std::vector<char> storage_;
+  const char* data_ = nullptr;
   size_t have_ = 0, at_ = 0;
 
-  int get() {
-    if (unget != EOF) {
-      const int c = unget;
-      unget = EOF;
-      return c;
-    }
-    if (text_) return pos_ < text_->size() ? static_cast<unsigned char>((*text_)[pos_++]) : EOF;
-    if (at_ == have_) {
-      have_ = std::fread(buf_, 1, sizeof buf_, file_);
-      at_ = 0;
-      if (have_ == 0) return EOF;
-    }
-    return static_cast<unsigned char>(buf_[at_++]);
+  // True when a byte is available at at_ (reading the next block of the file
+  // once the current one is used up).
+  bool fill() {
+    if (at_ < have_) return true;
+    if (!file_) return false;
+    have_ = std::fread(storage_.data(), 1, storage_.size(), file_);
+    data_ = storage_.data();
+    at_ = 0;
+    return have_ > 0;
   }
 };
 

@@ -5,14 +5,18 @@
 // never a crash, an exception or a hang.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "spice/daf_writer.h"
 #include "spice/kernels.h"
+#include "spice/pool.h"
 #include "spice/spice.h"
 #include "support/temp_dir.h"
 #include "toolkit_state.h"
@@ -211,5 +215,63 @@ TEST(MalformedKernels, FoldersDevicesAndHugeFilesAreRefused) {
     EXPECT_EQ(shortMessage(), c.shortMsg) << c.path;
     EXPECT_NE(longMessage().find(c.inLong), std::string::npos) << c.path << ": " << longMessage();
   }
+  freshToolkit();
+}
+
+// A token of 10 MB in a text kernel: the toolkit reads only the first 132
+// characters of a line, and the message written to the error device quotes
+// at most 80 characters of it, so the report stays small (it used to hold
+// the whole token, written in a time quadratic in its length).
+TEST(MalformedKernels, AHugeTokenIsQuotedByItsFirstCharacters) {
+  freshToolkit();
+  mt_test::tempDir tmp("spice-token");
+  const std::string token(10 << 20, 'A');
+  struct Case {
+    std::string text, shortMsg;
+  };
+  const Case cases[] = {
+      {"\\begindata\nX = ( " + token + " )\n", "SPICE(NUMBEREXPECTED)"},
+      {"\\begindata\n" + token + " = 1\n", "SPICE(BADVARASSIGN)"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(tmp.write("token.tk", c.text));
+    const std::string log = tmp / "errors.txt";
+    std::remove(log.c_str());
+    char dev[4096], act[] = "REPORT";
+    std::snprintf(dev, sizeof dev, "%s", log.c_str());
+    errdev_c("SET", 0, dev);
+    erract_c("SET", 0, act);
+    furnsh_c((tmp / "token.tk").c_str());
+    EXPECT_EQ(shortMessage(), c.shortMsg);
+    std::ifstream in(log);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string written = ss.str();
+    EXPECT_LT(written.size(), 4000u);
+    EXPECT_NE(written.find(std::string(70, 'A')), std::string::npos) << written;
+    EXPECT_EQ(written.find(std::string(133, 'A')), std::string::npos);
+    freshToolkit();
+  }
+}
+
+// A text kernel of 2 GB (a sparse file: no disk used) is read line by line
+// from the file: the program holds one line of it, not the file (it used to
+// hold the file twice over).
+TEST(MalformedKernels, AHugeTextKernelIsReadInBoundedMemory) {
+  freshToolkit();
+  mt_test::tempDir tmp("spice-sparse");
+  ASSERT_TRUE(tmp.write("sparse.tk", "KPL/PCK\n\\begindata\nSPARSE_VALUE = ( 1 2 3 )\n\\begintext\n"));
+  const std::string path = tmp / "sparse.tk";
+  ASSERT_EQ(::truncate(path.c_str(), off_t(2) << 30), 0);
+  struct rusage before = {}, after = {};
+  getrusage(RUSAGE_SELF, &before);
+  furnsh_c(path.c_str());
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_FALSE(failed_c()) << longMessage();
+  std::vector<double> v;
+  EXPECT_TRUE(spice::pool::getDoubles("SPARSE_VALUE", v));
+  EXPECT_EQ(v.size(), 3u);
+  // ru_maxrss is in kilobytes: the peak grew by less than 256 MB.
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256L * 1024);
   freshToolkit();
 }

@@ -7,14 +7,18 @@
 #include <string>
 
 #include "spice/kernels.h"
+#include "spice/pool.h"
 #include "spice/spice.h"
 
 namespace spice_test {
 
-// Unloads every kernel, sets erract RETURN, errdev NULL, errprt ALL, resets.
+// Unloads every kernel, empties the pool (a text kernel that failed leaves
+// what it read before its bad line), sets erract RETURN, errdev NULL, errprt
+// ALL, resets.
 inline void freshToolkit() {
   for (const spice::LoadedKernel& k : spice::loadedKernels())
     if (k.source.empty()) unload_c(k.path.c_str());
+  spice::pool::clear();
   char act[] = "RETURN", dev[] = "NULL", all[] = "ALL";
   erract_c("SET", 0, act);
   errdev_c("SET", 0, dev);
