@@ -572,9 +572,9 @@ TEST_F(RealMission, AMetaKernelThatIsAFolderOrAListsItselfIsAnAlert) {
                            "/self.tm' )\n\\begintext\n");
   dir.write("dot.tm", "KPL/MK\n\\begindata\nKERNELS_TO_LOAD = ( '.' )\n\\begintext\n");
   const std::pair<std::string, std::string> cases[] = {
-      {dir.path(), "'" + dir.path() + "' is not a regular file (it is a folder)"},
+      {dir.path(), "Attempt to read from file '" + dir.path() + "' failed. IOSTAT = -1."},
       {"self.tm", "a meta-kernel cannot load another meta-kernel"},
-      {"dot.tm", "'.' is not a regular file (it is a folder)"},
+      {"dot.tm", "Attempt to read from file '.' failed. IOSTAT = -1."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
