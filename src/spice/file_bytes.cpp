@@ -17,23 +17,34 @@ unsigned long long physicalMemory() {
   return static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(page);
 }
 
+// Opens path for reading without blocking (a pipe would block) and checks
+// that it is a regular file: fd open and st filled on Ok.
+FileBytes openRegular(const std::string& path, int& fd, struct stat& st, std::string& problem) {
+  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    problem = "The file '" + path + "' could not be opened for reading.";
+    return FileBytes::Missing;
+  }
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    fd = -1;
+    // The toolkit opens a folder and fails on its first read.
+    problem = S_ISDIR(st.st_mode) ? "Attempt to read from file '" + path + "' failed. IOSTAT = -1."
+                                  : "The file '" + path + "' is not a regular file.";
+    return FileBytes::NotRegular;
+  }
+  return FileBytes::Ok;
+}
+
 }  // namespace
 
 FileBytes readFileBytes(const std::string& path, std::vector<unsigned char>& out,
                         std::string& problem) {
   out.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    problem = "The file '" + path + "' could not be opened for reading.";
-    return FileBytes::Missing;
-  }
   struct stat st = {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    problem = "The file '" + path + "' is not a regular file" +
-              (S_ISDIR(st.st_mode) ? " (it is a folder)." : ".");
-    return FileBytes::NotRegular;
-  }
+  int fd = -1;
+  const FileBytes opened = openRegular(path, fd, st, problem);
+  if (opened != FileBytes::Ok) return opened;
   const unsigned long long size = static_cast<unsigned long long>(st.st_size);
   if (size > physicalMemory()) {
     ::close(fd);
@@ -69,19 +80,10 @@ FileBytes openFileWithHead(const std::string& path, size_t headSize, std::string
                            std::FILE** f, std::string& problem) {
   *f = nullptr;
   head.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    problem = "The file '" + path + "' could not be opened for reading.";
-    return FileBytes::Missing;
-  }
   struct stat st = {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    // The toolkit opens a folder and fails on its first read.
-    problem = S_ISDIR(st.st_mode) ? "Attempt to read from file '" + path + "' failed. IOSTAT = -1."
-                                  : "The file '" + path + "' is not a regular file.";
-    return FileBytes::NotRegular;
-  }
+  int fd = -1;
+  const FileBytes opened = openRegular(path, fd, st, problem);
+  if (opened != FileBytes::Ok) return opened;
   // Reads block from here on: the file is regular.
   const int flags = fcntl(fd, F_GETFL);
   if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);

@@ -26,7 +26,8 @@ FileBytes readFileBytes(const std::string& path, std::vector<unsigned char>& out
 // first bytes (at most headSize) into head, so that a caller can tell its
 // kind before reading the rest. On success *f is the open file (the caller
 // closes it); on failure *f is null and problem says why, as readFileBytes.
-// A folder gives NotRegular with the toolkit's read-failure message.
+// A folder gives NotRegular with the toolkit's read-failure message (as
+// readFileBytes).
 FileBytes openFileWithHead(const std::string& path, size_t headSize, std::string& head,
                            std::FILE** f, std::string& problem);
 
