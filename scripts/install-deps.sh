@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   g++ cmake pkg-config make
-  libfltk1.3-dev libcjson-dev libstb-dev
+  libfltk1.3-dev libcjson-dev libstb-dev liberfa-dev
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   xvfb xauth xfonts-base xfonts-75dpi xdotool x11-utils
   libgtest-dev libbenchmark-dev

@@ -1,5 +1,7 @@
 #include "spice/dynamic_frames.h"
 
+#include <erfa.h>
+
 #include <cctype>
 #include <cmath>
 #include <string>
@@ -417,6 +419,20 @@ bool ofDate(const Keys& k, const std::string& family, double et, double rot[3][3
     matMul(e, p, rot);
     return true;
   }
+  if (family == "TRUE_EQUATOR_AND_EQUINOX_OF_DATE") {
+    std::string nut;
+    if (!k.text("NUT_MODEL", nut)) return false;
+    if (squeezeUpper(nut) != "EARTH_IAU_1980") return notSupported(k.f, "the nutation model '" + nut + "'");
+    // The 1980 IAU nutation in longitude and obliquity, from the mean to
+    // the true equator and equinox: [-(eps + deps)]1 [-dpsi]3 [eps]1.
+    double dpsi, deps;
+    eraNut80(2451545.0, et / 86400.0, &dpsi, &deps);
+    const double eps = obliquity1980(et);
+    double n[3][3];
+    eulerToMatrix(-(eps + deps), -dpsi, eps, 1, 3, 1, n);
+    matMul(n, p, rot);
+    return true;
+  }
   return notSupported(k.f, "the family '" + family + "'");
 }
 
@@ -453,7 +469,8 @@ bool dynamicFrameRotation(const FrameInfo& f, double et, double rot[3][3], int* 
   bool ok;
   if (family == "TWO-VECTOR") ok = twoVector(k, t, rel, rot);
   else if (family == "EULER") ok = euler(k, t, rot);
-  else if (family == "MEAN_EQUATOR_AND_EQUINOX_OF_DATE" || family == "MEAN_ECLIPTIC_AND_EQUINOX_OF_DATE")
+  else if (family == "MEAN_EQUATOR_AND_EQUINOX_OF_DATE" || family == "MEAN_ECLIPTIC_AND_EQUINOX_OF_DATE" ||
+           family == "TRUE_EQUATOR_AND_EQUINOX_OF_DATE")
     ok = ofDate(k, family, t, rot);
   else ok = notSupported(f, "the family '" + family + "'");
   if (!ok) return false;

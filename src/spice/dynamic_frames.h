@@ -11,8 +11,11 @@
 //     (RECTANGULAR, LATITUDINAL or RA/DEC in <vec>_FRAME). Geometric vectors
 //     only (ABCORR 'NONE').
 //   EULER: three angles, polynomials in seconds past EPOCH, about AXES.
-//   MEAN_EQUATOR_AND_EQUINOX_OF_DATE, MEAN_ECLIPTIC_AND_EQUINOX_OF_DATE: the
-//     Earth's 1976 IAU precession (and 1980 IAU mean obliquity).
+//   MEAN_EQUATOR_AND_EQUINOX_OF_DATE, MEAN_ECLIPTIC_AND_EQUINOX_OF_DATE,
+//     TRUE_EQUATOR_AND_EQUINOX_OF_DATE: the Earth's 1976 IAU precession
+//     (PREC_MODEL 'EARTH_IAU_1976'), with the 1980 IAU mean obliquity
+//     (OBLIQ_MODEL 'EARTH_IAU_1980') or nutation (NUT_MODEL
+//     'EARTH_IAU_1980', the series of the system's ERFA library).
 // A FREEZE_EPOCH evaluates the frame at that epoch whatever et is asked.
 //
 // Errors (signalled; the outputs are then left unchanged):

@@ -1,7 +1,9 @@
 // Dynamic frames defined in a frame kernel, on behaviours the reference
 // tables do not reach: the check on defining vectors too close to parallel,
 // every kind of constant vector, the near point, Euler frames and the
-// Earth's mean-of-date frames, each against a frame it must equal.
+// Earth's of-date frames, each against a frame it must equal or against the
+// system's ERFA library (an independent implementation of the same models).
+#include <erfa.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -155,7 +157,7 @@ TEST_F(DynamicFrames, EulerFrameEqualsTheBodyFrameItRestates) {
   for (double et : {-3e8, 0.0, 1e7, 4e8}) EXPECT_LE(fromIdentity("IAU_MARS_EULER", "IAU_MARS", et), 1e-9) << et;
 }
 
-TEST_F(DynamicFrames, MeanOfDateFrozenAtB1950IsB1950) {
+TEST_F(DynamicFrames, OfDateFramesFollowTheEarthsPrecessionAndNutation) {
   // The Earth's mean equator and equinox of date frozen at B1950 is the
   // inertial B1950 frame; its ecliptic companion lies at the 1980 mean
   // obliquity of that date from it. Rotating and inertial forms give the
@@ -173,7 +175,9 @@ TEST_F(DynamicFrames, MeanOfDateFrozenAtB1950IsB1950) {
              frame("MOD_INERTIAL", -990043, "MEAN_EQUATOR_AND_EQUINOX_OF_DATE", "ROTATION_STATE = 'INERTIAL'") +
              frame("ECLIPTIC_B1950", -990044, "MEAN_ECLIPTIC_AND_EQUINOX_OF_DATE",
                    "FREEZE_EPOCH = @1949-DEC-31/22:09:46.861901") +
-             frame("UNDECIDED", -990045, "MEAN_EQUATOR_AND_EQUINOX_OF_DATE", "PREC_MODEL = 'EARTH_IAU_1976'"));
+             frame("UNDECIDED", -990045, "MEAN_EQUATOR_AND_EQUINOX_OF_DATE", "PREC_MODEL = 'EARTH_IAU_1976'") +
+             frame("TOD", -990046, "TRUE_EQUATOR_AND_EQUINOX_OF_DATE",
+                   "NUT_MODEL = 'EARTH_IAU_1980'\nFRAME_-990046_ROTATION_STATE = 'ROTATING'"));
   double b1950;
   str2et_c("1949-DEC-31/22:09:46.861901 TDB", &b1950);
   const double t = b1950 / (86400.0 * 36525.0);
@@ -183,6 +187,14 @@ TEST_F(DynamicFrames, MeanOfDateFrozenAtB1950IsB1950) {
     EXPECT_LE(fromIdentity("MOD_B1950", "B1950", et), 1e-12) << et;
     EXPECT_LE(differenceFrom("ECLIPTIC_B1950", "MOD_B1950", et, obliquity), 1e-15) << et;
     EXPECT_LE(fromIdentity("MOD_ROTATING", "MOD_INERTIAL", et), 1e-15) << et;
+  }
+  // The 1976 precession and the 1980 nutation as ERFA gives them.
+  for (double et : {-8e8, -1e6, 4e8}) {
+    double p[3][3], pn[3][3];
+    eraPmat76(2451545.0, et / 86400.0, p);
+    eraPnm80(2451545.0, et / 86400.0, pn);
+    EXPECT_LE(differenceFrom("J2000", "MOD_ROTATING", et, p), 1e-14) << et;
+    EXPECT_LE(differenceFrom("J2000", "TOD", et, pn), 1e-14) << et;
   }
   // At J2000 itself the mean equator of date is J2000.
   EXPECT_LE(fromIdentity("MOD_ROTATING", "J2000", 0.0), 0.0);
