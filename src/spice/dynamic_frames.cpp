@@ -137,12 +137,92 @@ void rotate(const double r[3][3], const double v[3], double out[3]) {
   for (int i = 0; i < 3; ++i) out[i] = r[i][0] * v[0] + r[i][1] * v[1] + r[i][2] * v[2];
 }
 
-// Geometric vectors only: ABCORR, when given, must be NONE.
-bool geometricOnly(const Keys& k, const std::string& prefix) {
-  if (!k.has(prefix + "ABCORR")) return true;
-  std::string corr;
-  if (!k.text(prefix + "ABCORR", corr)) return false;
-  if (squeezeUpper(corr) != "NONE") return notSupported(k.f, "the aberration correction '" + corr + "'");
+// ---- Aberration corrections (as spkezr_c applies them) ----------------------------
+struct Correction {
+  bool lightTime = false;  // LT or CN
+  bool converged = false;  // CN: iterated to convergence (at most 3 times)
+  bool transmit = false;   // X...: towards et + lt
+  bool stellar = false;    // ...+S, or S alone for constant vectors
+};
+
+const double kLightSpeed = 299792.458;  // km/s
+
+// The vector's ABCORR (NONE when absent). Constant vectors take S or XS
+// alone, or light time alone; the others any of spkezr_c's values.
+bool correctionOf(const Keys& k, const std::string& pre, bool constant, Correction& c) {
+  c = Correction();
+  if (!k.has(pre + "ABCORR")) return true;
+  std::string text;
+  if (!k.text(pre + "ABCORR", text)) return false;
+  std::string v = squeezeUpper(text);
+  if (v == "NONE") return true;
+  if (!v.empty() && v[0] == 'X') {
+    c.transmit = true;
+    v.erase(0, 1);
+  }
+  if (v.size() >= 2 && v.compare(v.size() - 2, 2, "+S") == 0) {
+    c.stellar = true;
+    v.erase(v.size() - 2);
+  }
+  if (v == "LT") c.lightTime = true;
+  else if (v == "CN") c.lightTime = c.converged = true;
+  else if (v == "S" && constant && !c.stellar) c.stellar = true;
+  else return k.bad("the aberration correction '" + text + "' of " + k.key(pre + "ABCORR") + " is not valid.");
+  if (constant && c.lightTime && c.stellar)
+    return k.bad("a constant vector takes light time or stellar aberration corrections, not both.");
+  return true;
+}
+
+// Rotates v by angle about axis (right-handed).
+void rotateAbout(const double v[3], const double axis[3], double angle, double out[3]) {
+  double u[3] = {axis[0], axis[1], axis[2]};
+  unitize(u);
+  const double c = std::cos(angle), sn = std::sin(angle);
+  const double d = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+  double x[3];
+  cross(u, v, x);
+  for (int i = 0; i < 3; ++i) out[i] = v[i] * c + x[i] * sn + u[i] * d * (1.0 - c);
+}
+
+// Stellar aberration of the direction p seen by an observer moving at v
+// (km/s, relative to the solar system barycentre): p turned towards v
+// (away from it for transmission) by asin(|u x v| / c).
+void stellarAberration(const double p[3], const double v[3], bool transmit, double out[3]) {
+  double u[3] = {p[0], p[1], p[2]}, vc[3], h[3];
+  unitize(u);
+  for (int i = 0; i < 3; ++i) vc[i] = (transmit ? -v[i] : v[i]) / kLightSpeed;
+  cross(u, vc, h);
+  const double sinPhi = norm(h);
+  if (sinPhi == 0.0) {
+    for (int i = 0; i < 3; ++i) out[i] = p[i];
+    return;
+  }
+  rotateAbout(p, h, std::asin(std::min(1.0, sinPhi)), out);
+}
+
+// Position of targ relative to obs in J2000 at et with light time (and, if
+// asked, stellar aberration) corrections; the one-way light time in *lt.
+// obsState receives the observer's state relative to the barycentre.
+bool correctedPosition(int targ, double et, int obs, const Correction& c, double out[3], double* lt,
+                       double obsState[6]) {
+  double t[3];
+  if (!spkGeometricState(obs, et, 1, 0, obsState) || !spkGeometric(targ, et, 1, 0, t)) return false;
+  for (int i = 0; i < 3; ++i) out[i] = t[i] - obsState[i];
+  double light = norm(out) / kLightSpeed;
+  const int iterations = c.converged ? 3 : 1;
+  for (int it = 0; it < iterations; ++it) {
+    const double previous = light;
+    if (!spkGeometric(targ, c.transmit ? et + light : et - light, 1, 0, t)) return false;
+    for (int i = 0; i < 3; ++i) out[i] = t[i] - obsState[i];
+    light = norm(out) / kLightSpeed;
+    if (light == previous) break;
+  }
+  *lt = light;
+  if (c.stellar) {
+    double a[3];
+    stellarAberration(out, obsState + 3, c.transmit, a);
+    for (int i = 0; i < 3; ++i) out[i] = a[i];
+  }
   return true;
 }
 
@@ -216,14 +296,22 @@ bool definingVector(const Keys& k, const std::string& pre, double et, int base, 
   def = squeezeUpper(def);
   if (def == "OBSERVER_TARGET_POSITION") {
     int obs, targ;
-    if (!k.body(pre + "OBSERVER", obs) || !k.body(pre + "TARGET", targ) || !geometricOnly(k, pre)) return false;
-    return spkGeometric(targ, et, base, obs, out);
+    Correction c;
+    if (!k.body(pre + "OBSERVER", obs) || !k.body(pre + "TARGET", targ) || !correctionOf(k, pre, false, c))
+      return false;
+    if (!c.lightTime && !c.stellar) return spkGeometric(targ, et, base, obs, out);
+    double v[3], lt, st[6], r[3][3];
+    if (!correctedPosition(targ, et, obs, c, v, &lt, st) || !rotationById(1, base, et, r)) return false;
+    rotate(r, v, out);
+    return true;
   }
   if (def == "OBSERVER_TARGET_VELOCITY") {
     int obs, targ, vframe;
+    Correction c;
     if (!k.body(pre + "OBSERVER", obs) || !k.body(pre + "TARGET", targ) || !k.frame(pre + "FRAME", vframe) ||
-        !geometricOnly(k, pre))
+        !correctionOf(k, pre, false, c))
       return false;
+    if (c.lightTime || c.stellar) return notSupported(k.f, "an aberration-corrected velocity vector");
     double st[6], r[3][3];
     if (!spkGeometricState(targ, et, vframe, obs, st)) return false;
     if (!rotationById(vframe, base, et, r)) return false;
@@ -232,7 +320,9 @@ bool definingVector(const Keys& k, const std::string& pre, double et, int base, 
   }
   if (def == "TARGET_NEAR_POINT") {
     int obs, targ, bf;
-    if (!k.body(pre + "OBSERVER", obs) || !k.body(pre + "TARGET", targ) || !geometricOnly(k, pre)) return false;
+    Correction c;
+    if (!k.body(pre + "OBSERVER", obs) || !k.body(pre + "TARGET", targ) || !correctionOf(k, pre, false, c))
+      return false;
     std::vector<double> radii;
     const std::string rk = "BODY" + std::to_string(targ) + "_RADII";
     if (!pool::getDoubles(rk, radii) || radii.size() != 3) {
@@ -244,21 +334,45 @@ bool definingVector(const Keys& k, const std::string& pre, double et, int base, 
     if (!(radii[0] > 0 && radii[1] > 0 && radii[2] > 0))
       return k.bad("the radii " + rk + " of the near point's target are not all positive.");
     if (!bodyFixedFrame(targ, bf)) return k.bad("the near point's target " + bodyLabel(targ) + " has no body-fixed frame.");
-    double toTarget[3], r[3][3];
-    if (!spkGeometric(targ, et, bf, obs, toTarget)) return false;
-    if (!rotationById(bf, base, et, r)) return false;
     const double rr[3] = {radii[0], radii[1], radii[2]};
     double fromCentre[3], q[3], v[3];
-    for (int i = 0; i < 3; ++i) fromCentre[i] = -toTarget[i];
+    if (!c.lightTime && !c.stellar) {
+      double toTarget[3], r[3][3];
+      if (!spkGeometric(targ, et, bf, obs, toTarget)) return false;
+      if (!rotationById(bf, base, et, r)) return false;
+      for (int i = 0; i < 3; ++i) fromCentre[i] = -toTarget[i];
+      nearestPoint(fromCentre, rr, q);
+      for (int i = 0; i < 3; ++i) v[i] = q[i] - fromCentre[i];
+      rotate(r, v, out);
+      return true;
+    }
+    // Light time moves the target's centre and its orientation back (or
+    // forward) by lt; stellar aberration moves the centre only.
+    Correction light = c;
+    light.stellar = false;
+    double centre[3], apparent[3], lt, st[6], toBody[3][3], toBase[3][3], offset[3];
+    if (!correctedPosition(targ, et, obs, light, centre, &lt, st)) return false;
+    const double tb = !c.lightTime ? et : c.transmit ? et + lt : et - lt;
+    if (!rotationById(1, bf, tb, toBody) || !rotationById(1, base, et, toBase)) return false;
+    rotate(toBody, centre, v);
+    for (int i = 0; i < 3; ++i) fromCentre[i] = -v[i];
     nearestPoint(fromCentre, rr, q);
-    for (int i = 0; i < 3; ++i) v[i] = q[i] - fromCentre[i];
-    rotate(r, v, out);
+    double bodyToJ2000[3][3];
+    transpose(toBody, bodyToJ2000);
+    rotate(bodyToJ2000, q, offset);
+    if (c.stellar) stellarAberration(centre, st + 3, c.transmit, apparent);
+    else
+      for (int i = 0; i < 3; ++i) apparent[i] = centre[i];
+    for (int i = 0; i < 3; ++i) v[i] = apparent[i] + offset[i];
+    rotate(toBase, v, out);
     return true;
   }
   if (def == "CONSTANT") {
     int cframe;
     std::string spec;
-    if (!k.frame(pre + "FRAME", cframe) || !k.text(pre + "SPEC", spec) || !geometricOnly(k, pre)) return false;
+    Correction c;
+    if (!k.frame(pre + "FRAME", cframe) || !k.text(pre + "SPEC", spec) || !correctionOf(k, pre, true, c))
+      return false;
     spec = squeezeUpper(spec);
     double v[3];
     if (spec == "RECTANGULAR") {
@@ -281,8 +395,33 @@ bool definingVector(const Keys& k, const std::string& pre, double et, int base, 
       return notSupported(k.f, "the coordinate system '" + spec + "'");
     }
     double r[3][3];
-    if (!rotationById(cframe, base, et, r)) return false;
-    rotate(r, v, out);
+    if (!c.lightTime && !c.stellar) {
+      if (!rotationById(cframe, base, et, r)) return false;
+      rotate(r, v, out);
+      return true;
+    }
+    // Corrections seen by an observer: light time evaluates the vector's
+    // frame at the epoch light left (or reaches) the frame's centre;
+    // stellar aberration turns the vector with the observer's velocity.
+    int obs;
+    if (!k.body(pre + "OBSERVER", obs)) return false;
+    double w[3], toBase[3][3];
+    if (c.lightTime) {
+      FrameInfo cf;
+      double centre[3], lt, st[6];
+      if (!frameInfo(cframe, cf)) return k.bad("the constant vector's frame is not known.");
+      if (!correctedPosition(cf.center, et, obs, c, centre, &lt, st)) return false;
+      if (!rotationById(cframe, 1, c.transmit ? et + lt : et - lt, r)) return false;
+      rotate(r, v, w);
+    } else {
+      double st[6];
+      if (!rotationById(cframe, 1, et, r) || !spkGeometricState(obs, et, 1, 0, st)) return false;
+      double j[3];
+      rotate(r, v, j);
+      stellarAberration(j, st + 3, c.transmit, w);
+    }
+    if (!rotationById(1, base, et, toBase)) return false;
+    rotate(toBase, w, out);
     return true;
   }
   return notSupported(k.f, "the vector definition '" + def + "'");

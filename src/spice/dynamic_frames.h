@@ -8,8 +8,13 @@
 //     Vectors: OBSERVER_TARGET_POSITION, OBSERVER_TARGET_VELOCITY (in
 //     <vec>_FRAME), TARGET_NEAR_POINT (on the target's reference
 //     ellipsoid, BODY<id>_RADII, in its body-fixed frame) and CONSTANT
-//     (RECTANGULAR, LATITUDINAL or RA/DEC in <vec>_FRAME). Geometric vectors
-//     only (ABCORR 'NONE').
+//     (RECTANGULAR, LATITUDINAL or RA/DEC in <vec>_FRAME). Aberration
+//     corrections (<vec>_ABCORR) as spkezr_c applies them: light time (LT,
+//     CN, XLT, XCN) and stellar aberration (+S) on positions and near points
+//     (light time also to the target's orientation, stellar aberration to
+//     the centre only); light time (to the frame, through its centre) or
+//     stellar aberration (S, XS) on constant vectors, which then name an
+//     OBSERVER; none on velocities.
 //   EULER: three angles, polynomials in seconds past EPOCH, about AXES.
 //   MEAN_EQUATOR_AND_EQUINOX_OF_DATE, MEAN_ECLIPTIC_AND_EQUINOX_OF_DATE,
 //     TRUE_EQUATOR_AND_EQUINOX_OF_DATE: the Earth's 1976 IAU precession
@@ -21,10 +26,11 @@
 // Errors (signalled; the outputs are then left unchanged):
 //   SPICE(KERNELVARNOTFOUND)  a keyword the definition needs is missing
 //   SPICE(NOTSUPPORTED)       another definition style, family, model,
-//                             vector definition, coordinate system or an
-//                             aberration correction other than NONE
-//   SPICE(BADFRAMESPEC)       an axis label, axis sequence, unit, frame or
-//                             body name the definition gives is not valid
+//                             vector definition or coordinate system, or a
+//                             corrected velocity vector
+//   SPICE(BADFRAMESPEC)       an axis label, axis sequence, unit, frame,
+//                             body name or aberration correction the
+//                             definition gives is not valid
 //   SPICE(DEGENERATECASE)     the two defining vectors are closer than
 //                             ANGLE_SEP_TOL (default 1 milliradian) to
 //                             parallel or anti-parallel, or one is zero

@@ -140,6 +140,74 @@ TEST_F(DynamicFrames, NearPointOfASphereLiesTowardsItsCentre) {
   for (double et : {-9e7, 0.0, 3e8}) EXPECT_LE(fromIdentity("MOON_CENTRE", "MOON_NEAR_POINT", et), 1e-13) << et;
 }
 
+// The primary axis of a frame along the Sun seen from the Earth with the
+// corrections of `abcorr` (the secondary along J2000's Z).
+std::string apparentSunFrame(const std::string& name, int id, const std::string& abcorr) {
+  const std::string p = "FRAME_" + std::to_string(id) + "_";
+  return "FRAME_" + name + " = " + std::to_string(id) + "\n" + p + "NAME = '" + name + "'\n" + p +
+         "CLASS = 5\n" + p + "CLASS_ID = " + std::to_string(id) + "\n" + p + "CENTER = 399\n" + p +
+         "RELATIVE = 'J2000'\n" + p + "DEF_STYLE = 'PARAMETERIZED'\n" + p + "FAMILY = 'TWO-VECTOR'\n" + p +
+         "PRI_AXIS = 'X'\n" + p + "PRI_VECTOR_DEF = 'OBSERVER_TARGET_POSITION'\n" + p + "PRI_OBSERVER = 'EARTH'\n" +
+         p + "PRI_TARGET = 'SUN'\n" + p + "PRI_ABCORR = '" + abcorr + "'\n" + p + "SEC_AXIS = 'Z'\n" + p +
+         "SEC_VECTOR_DEF = 'CONSTANT'\n" + p + "SEC_FRAME = 'J2000'\n" + p + "SEC_SPEC = 'RECTANGULAR'\n" + p +
+         "SEC_VECTOR = ( 0 0 1 )\n";
+}
+
+TEST_F(DynamicFrames, CorrectedPositionsFollowTheLightTimeEquationAndStellarAberration) {
+  // The light-time equation solved once ('LT') or to convergence ('XCN',
+  // towards et + lt), and stellar aberration turning the direction towards
+  // the observer's barycentric velocity by asin(|u x v| / c), redone here
+  // from geometric positions.
+  loadFrames(apparentSunFrame("SUN_LT_S", -990051, "LT+S") + apparentSunFrame("SUN_XCN", -990052, "XCN") +
+             apparentSunFrame("SUN_BAD", -990053, "LT+Q"));
+  const double c = 299792.458, et = 1.5e8;
+  auto ssb = [](const char* body, double t, double p[3]) {
+    double lt;
+    spkpos_c(body, t, "J2000", "NONE", "SOLAR SYSTEM BARYCENTER", p, &lt);
+  };
+  double e[3], e1[3], e0[3], sun[3], v[3];
+  ssb("EARTH", et, e);
+  ssb("EARTH", et + 1.0, e1);
+  ssb("EARTH", et - 1.0, e0);
+  for (int i = 0; i < 3; ++i) v[i] = 0.5 * (e1[i] - e0[i]);
+  auto towards = [&](double lt) {
+    ssb("SUN", et - lt, sun);
+    for (int i = 0; i < 3; ++i) sun[i] -= e[i];
+    return std::sqrt(sun[0] * sun[0] + sun[1] * sun[1] + sun[2] * sun[2]) / c;
+  };
+  // 'LT+S': one iteration, then the aberration.
+  double lt = towards(0.0);
+  lt = towards(lt);
+  const double n = std::sqrt(sun[0] * sun[0] + sun[1] * sun[1] + sun[2] * sun[2]);
+  double u[3] = {sun[0] / n, sun[1] / n, sun[2] / n};
+  double h[3] = {(u[1] * v[2] - u[2] * v[1]) / c, (u[2] * v[0] - u[0] * v[2]) / c, (u[0] * v[1] - u[1] * v[0]) / c};
+  const double sinPhi = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]), phi = std::asin(sinPhi);
+  double axis[3] = {h[0] / sinPhi, h[1] / sinPhi, h[2] / sinPhi}, ax[3];
+  ax[0] = axis[1] * u[2] - axis[2] * u[1];
+  ax[1] = axis[2] * u[0] - axis[0] * u[2];
+  ax[2] = axis[0] * u[1] - axis[1] * u[0];
+  double apparent[3];
+  for (int i = 0; i < 3; ++i) apparent[i] = u[i] * std::cos(phi) + ax[i] * std::sin(phi);
+  double r[3][3];
+  pxform_c("J2000", "SUN_LT_S", et, r);
+  ASSERT_FALSE(failed_c()) << spice_test::longMessage();
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(r[0][i], apparent[i], 1e-13) << i;
+  // 'XCN': the transmission case, converged.
+  double x = towards(0.0);
+  for (int it = 0; it < 3; ++it) {
+    ssb("SUN", et + x, sun);
+    for (int i = 0; i < 3; ++i) sun[i] -= e[i];
+    x = std::sqrt(sun[0] * sun[0] + sun[1] * sun[1] + sun[2] * sun[2]) / c;
+  }
+  const double m = std::sqrt(sun[0] * sun[0] + sun[1] * sun[1] + sun[2] * sun[2]);
+  pxform_c("J2000", "SUN_XCN", et, r);
+  ASSERT_FALSE(failed_c()) << spice_test::longMessage();
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(r[0][i], sun[i] / m, 1e-13) << i;
+  // A correction the toolkit does not know.
+  pxform_c("J2000", "SUN_BAD", et, r);
+  EXPECT_EQ(spice_test::shortMessage(), "SPICE(BADFRAMESPEC)");
+}
+
 TEST_F(DynamicFrames, EulerFrameEqualsTheBodyFrameItRestates) {
   // The Mars frame of a PCK restated as an Euler frame (the polynomial rates
   // converted to degrees per second) is the PCK frame.
