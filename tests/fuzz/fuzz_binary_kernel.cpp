@@ -27,9 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const long n = long(seg.end) - long(seg.begin) + 1;
       for (double t : times) {
         if (daf->kind() == "SPK" && seg.ic.size() >= 6) {
-          double p[3], lt;
+          double p[3], v[3], lt;
           std::string err;
           if (w) spice::spkEvaluate(seg.ic[3], w, n, t, p, err);
+          if (w) spice::spkEvaluate(seg.ic[3], w, n, t, p, err, v);
           spkpos_c(std::to_string(seg.ic[0]).c_str(), t, "J2000", "NONE",
                    std::to_string(seg.ic[1]).c_str(), p, &lt);
           reset_c();
