@@ -39,6 +39,12 @@ vect rotateVec(vect a, const float M[3][3]) {
               M[2][0] * a.x + M[2][1] * a.y + M[2][2] * a.z};
 }
 
+vect rotateVecTransposed(vect a, const float M[3][3]) {
+  return vect{M[0][0] * a.x + M[1][0] * a.y + M[2][0] * a.z,
+              M[0][1] * a.x + M[1][1] * a.y + M[2][1] * a.z,
+              M[0][2] * a.x + M[1][2] * a.y + M[2][2] * a.z};
+}
+
 void vectPrint(const char* label, vect a) {
   std::printf("%s: [%.3f, %.3f, %.3f] (%.3f)\n", label ? label : "", a.x, a.y, a.z, norm(a));
 }

@@ -48,6 +48,8 @@ vect normalize(vect a);
 bool vectEqual(vect a, vect b);
 // M times the column vector a; M is [row][column].
 vect rotateVec(vect a, const float M[3][3]);
+// The transpose of M times a: for a rotation M, the inverse turn.
+vect rotateVecTransposed(vect a, const float M[3][3]);
 // Prints "label: [x, y, z] (norm)" on standard output.
 void vectPrint(const char* label, vect a);
 

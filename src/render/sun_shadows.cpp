@@ -36,6 +36,43 @@ sunDepthRange sunViewDepthRange(const missionObject* objects, int count, vect su
   return {lo - pad, hi + pad};
 }
 
+sunViewBox sunViewSides(const missionObject* objects, int count, vect sunDir, vect up,
+                        double aspect, double fallbackHalfHeight) {
+  // The eye's axes as the look-at gives them: x = forward x up, y = x x forward.
+  const vect forward = vectMult(sunDir, -1.0f);
+  const vect xAxis = normalize(cross(forward, up));
+  const vect yAxis = cross(xAxis, forward);
+  double lo[2] = {0, 0}, hi[2] = {0, 0};
+  bool any = false;
+  for (int k = 0; k < count; ++k) {
+    const shapeModel& s = objects[k].shape;
+    if (!isShapeLoaded(s) || !(s.boundingRadius >= 0)) continue;
+    const double r = s.boundingRadius;
+    const double c[2] = {dot(objects[k].position, xAxis), dot(objects[k].position, yAxis)};
+    for (int i = 0; i < 2; ++i) {
+      if (!any || c[i] - r < lo[i]) lo[i] = c[i] - r;
+      if (!any || c[i] + r > hi[i]) hi[i] = c[i] + r;
+    }
+    any = true;
+  }
+  if (!(aspect > 0) || !std::isfinite(aspect)) aspect = 1;
+  bool finite = any;
+  for (int i = 0; i < 2; ++i) finite = finite && std::isfinite(lo[i]) && std::isfinite(hi[i]);
+  if (!finite) {
+    const double h = fallbackHalfHeight;
+    return {-h * aspect, h * aspect, -h, h};
+  }
+  // Square texels: the narrower side widened about its middle; a little room
+  // all round, so that no silhouette lands on the border.
+  double halfW = 0.5 * (hi[0] - lo[0]), halfH = 0.5 * (hi[1] - lo[1]);
+  if (halfW < halfH * aspect) halfW = halfH * aspect;
+  halfH = halfW / aspect;
+  const double pad = 1.01, midX = 0.5 * (lo[0] + hi[0]), midY = 0.5 * (lo[1] + hi[1]);
+  halfW = halfW * pad + 1e-9;
+  halfH = halfH * pad + 1e-9;
+  return {midX - halfW, midX + halfW, midY - halfH, midY + halfH};
+}
+
 vect sunViewUp(vect s) {
   const float n = norm(s);
   if (!(n > 0) || std::fabs(s.z) / n > 0.9999f) return vect{0, 1, 0};
@@ -87,7 +124,7 @@ namespace {
 
 // Viewport, projection and modelview of the Sun's view (and the cleared
 // buffers), as the depth pass and the test pass both need them.
-void setSunView(int w, int h, const sunDepthRange& range) {
+void setSunView(int w, int h, const sunViewBox& box, const sunDepthRange& range) {
   const double R = _maxRadius;
   const vect s = _missionObjects[0].sunDir;
   const vect E = vectMult(s, (float)(2 * R));
@@ -95,7 +132,7 @@ void setSunView(int w, int h, const sunDepthRange& range) {
   glViewport(0, 0, w, h);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  glOrtho(-2 * R * w / h, 2 * R * w / h, -2 * R, 2 * R, range.nearPlane, range.farPlane);
+  glOrtho(box.left, box.right, box.bottom, box.top, range.nearPlane, range.farPlane);
   glMatrixMode(GL_MODELVIEW);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glLoadIdentity();
@@ -141,9 +178,12 @@ void updateShadows() {
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
 
   // Depth pass.
-  const sunDepthRange range = sunViewDepthRange(_missionObjects, _nbMissionObjects,
-                                                _missionObjects[0].sunDir, 2.0 * _maxRadius);
-  setSunView(w, h, range);
+  const vect sun0 = _missionObjects[0].sunDir;
+  const sunDepthRange range =
+      sunViewDepthRange(_missionObjects, _nbMissionObjects, sun0, 2.0 * _maxRadius);
+  const sunViewBox box = sunViewSides(_missionObjects, _nbMissionObjects, sun0, sunViewUp(sun0),
+                                      (double)w / h, 2.0 * _maxRadius);
+  setSunView(w, h, box, range);
   for (int k = 0; k < _nbMissionObjects; ++k) {
     glPushMatrix();
     placeObject(_missionObjects[k]);
@@ -168,7 +208,8 @@ void updateShadows() {
     const glView view = currentGlView();
     glPopMatrix();
     shadowStatesFromDepth(_missionObjects[k].shape, _missionObjects[k].sunDir, view, depth, w, h,
-                          4.0 * _maxRadius / h, range.farPlane - range.nearPlane, _raytracing);
+                          (box.top - box.bottom) / h, range.farPlane - range.nearPlane,
+                          _raytracing);
   }
 
   target.end();

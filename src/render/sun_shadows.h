@@ -9,11 +9,12 @@
 // (shadowBias) that grows with the map's texel, the facet's size and the
 // Sun's incidence on the facet.
 //
-// The Sun's view: an orthographic box of half-height 2R (R = `_maxRadius`,
-// half-width 2R times the view's aspect ratio) looking at the origin from
-// 2R along object 0's Sun direction, its near and far planes fitted to the
-// objects (sunViewDepthRange), so that the 24-bit depth resolves metres on
-// a small body; up is +Z, or +Y when the Sun lies along the Z axis.
+// The Sun's view: an orthographic box looking at the origin from 2R (R =
+// `_maxRadius`) along object 0's Sun direction, its sides (sunViewSides) and
+// its near and far planes (sunViewDepthRange) fitted to every object's
+// bounding sphere, so that an object off the Sun line or larger than object
+// 0 is in the depth map, and the 24-bit depth resolves metres on a small
+// body; up is +Z, or +Y when the Sun lies along the Z axis.
 // Shadows are computed with filled facets whatever the drawing mode
 // (wire frame included).
 #pragma once
@@ -44,6 +45,19 @@ struct sunDepthRange {
 // each side. Without a loaded object: 0.01 km to 2 eyeDistance + 0.01 km.
 sunDepthRange sunViewDepthRange(const missionObject* objects, int count, vect sunDir,
                                 double eyeDistance);
+// Sides of the Sun's view, km about the look-at's centre line, in the eye's
+// axes (x = -sunDir x up normalised, y = x x -sunDir).
+struct sunViewBox {
+  double left, right, bottom, top;
+};
+// The sides for a view along -sunDir with the look-at up vector `up`: they
+// enclose every loaded object's bounding sphere (its position, radius
+// boundingRadius) with 1% to spare, widened about their middle so that
+// (right - left) / (top - bottom) = aspect (square texels; a non-positive or
+// non-finite aspect counts as 1). Without a loaded object, or with a
+// non-finite extent: half-height fallbackHalfHeight about the centre line.
+sunViewBox sunViewSides(const missionObject* objects, int count, vect sunDir, vect up,
+                        double aspect, double fallbackHalfHeight);
 // The depth test's bias, km, for a facet whose normal makes the cosine
 // incidenceCos with the Sun, in a depth map of square texels texel km wide,
 // the facet's size facetSize km: half a texel, plus (texel + facetSize / 2)

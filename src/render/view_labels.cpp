@@ -76,7 +76,8 @@ void drawLabels() {
                p.lat, p.lon, norm(p.unProj));
       text(line, H - 80);
       snprintf(line, sizeof line, "Resolution: %.3f m/px",
-               norm(vectSubtract(_Spacecraft, p.unProj)) * (_camera ? _camera->IFOV : 0) * 1000);
+               norm(vectSubtract(k ? k->scPos : _Spacecraft, p.unProj)) *
+                   (_camera ? _camera->IFOV : 0) * 1000);
       text(line, H - 100);
       int y = H - 120;
       if (_sunElev > 0) {
@@ -197,11 +198,15 @@ void drawFovRectangles() {
           spiceLongMessage(message, sizeof message);
           reset_c();
           c->fovOffsetSet = -1;
-          footprintAlert = std::string("The footprint of ") + c->displayName +
-                           " cannot be shown at this time:\n" + message;
-          trace("%s", footprintAlert.c_str());
-          // Not from inside the drawing: once the frame is done.
-          Fl::add_timeout(0.0, showFootprintAlert);
+          const std::string said = std::string("The footprint of ") + c->displayName +
+                                   " cannot be shown at this time:\n" + message;
+          if (said != c->footprintFailure) {
+            c->footprintFailure = said;
+            footprintAlert = said;
+            trace("%s", footprintAlert.c_str());
+            // Not from inside the drawing: once the frame is done.
+            Fl::add_timeout(0.0, showFootprintAlert);
+          }
           continue;
         }
         if (k->IFOV == 0) continue;
@@ -209,6 +214,7 @@ void drawFovRectangles() {
         c->fovOffsetY = (float)(M[0][2] / k->IFOV);
       }
       c->fovOffsetSet = 1;
+      c->footprintFailure.clear();
       printf("Center offset of FOV in window:\n    [dX, dY] = [%i, %i] px\n", (int)c->fovOffsetX,
              (int)c->fovOffsetY);
     }

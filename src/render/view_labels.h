@@ -21,7 +21,8 @@ float scaleBarLength(int W, int H);
 // frame the toolkit cannot turn into the current camera's at the scene's
 // time is said once (trace, then an alert once the frame is drawn), the
 // toolkit's error is cleared and that footprint is left out until its
-// offsets are asked for again; the others are drawn.
+// offsets are asked for again or a new time is set, when it is tried again
+// (the same failure is not said again); the others are drawn.
 void drawFovRectangles();
 // Size (width, height) and centre of camera c's rectangle in a W x H view
 // through camera k; false when it cannot be placed yet (offsets unknown).

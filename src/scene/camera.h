@@ -11,6 +11,8 @@
 // stay allocated and `_camera` may still point at one of them.
 #pragma once
 
+#include <string>
+
 #include "geometry/vectors.h"
 
 class TrackBallCamera {
@@ -29,9 +31,12 @@ class TrackBallCamera {
   vect camRight = {0.0f, 0.0f, 0.0f};
   // The footprint's place in the current camera's view: 0 not computed yet,
   // 1 computed (fovOffsetX, fovOffsetY), -1 the toolkit could not turn this
-  // camera's frame into the current camera's (reported once, not drawn until
-  // the offsets are asked for again).
+  // camera's frame into the current camera's (not drawn until the offsets
+  // are asked for again or a new time is set).
   int fovOffsetSet = 0;
+  // The failure last reported for this footprint ("" once it is placed), so
+  // that one tried again at each new time reports the same failure once.
+  std::string footprintFailure;
   float fovOffsetX = 0.0f;
   float fovOffsetY = 0.0f;
 

@@ -136,30 +136,38 @@ void outlineFOV() {
   const TrackBallCamera& cam = *_cameras[_currentCamera];
   const float W = (float)_camera->imWidth, H = (float)_camera->imHeight, IFOV = _camera->IFOV;
 
-  // Corner rays in object 0's frame.
+  // Corner rays in the camera's frame.
   const float corners[4][2] = {{0, 0}, {W, 0}, {W, H}, {0, H}};
-  vect ray[4];
+  vect cameraRay[4];
   for (int k = 0; k < 4; ++k) {
     float angle1 = (float)((W * 0.5 - corners[k][0]) * IFOV);
     angle1 = (float)(angle1 * 180.0 / 3.141592);
     float angle2 = (float)((corners[k][1] - H * 0.5) * IFOV);
     angle2 = (float)(angle2 * 180.0 / 3.141592);
     vect r = rotateVecAxis(cam.camBoresight, cam.camRight, angle1);
-    r = rotateVecAxis(r, cam.camUp, angle2);
-    ray[k] = rotateVec(r, _spiceK.cameraToBody);
+    cameraRay[k] = rotateVecAxis(r, cam.camUp, angle2);
   }
   for (int k = 0; k < 4; ++k) _spiceK.fovCorners[k] = vect{0, 0, 0};
-  vect normal[4];
-  for (int k = 0; k < 4; ++k) normal[k] = cross(ray[k], ray[(k + 1) % 4]);
   const double cone = W * 0.5 * IFOV * 1.4142135623730951;
+  _spiceK.surfDist = _spiceK.scDist;
 
-  // Each object is cut from the spacecraft's position in its own frame; the
+  // Each object is cut in its own frame: the spacecraft's position there and
+  // the pyramid turned from the camera's frame into it (object 0 through the
+  // scene's camera rotation, the others through their own, toCamera). The
   // scene's spacecraft position (_Spacecraft) stays that of the time set.
   for (int o = 0; o < _nbMissionObjects; ++o) {
-    const shapeModel& s = _missionObjects[o].shape;
-    _spiceK.surfDist = _spiceK.scDist;
+    const missionObject& object = _missionObjects[o];
+    const shapeModel& s = object.shape;
     if (!isShapeLoaded(s)) continue;
-    const vect sc = _missionObjects[o].scPos, boresight = _spiceK.boresight;
+    vect normal[4], ray[4];
+    for (int k = 0; k < 4; ++k)
+      ray[k] = o == 0 ? rotateVec(cameraRay[k], _spiceK.cameraToBody)
+                      : rotateVecTransposed(cameraRay[k], object.toCamera);
+    for (int k = 0; k < 4; ++k) normal[k] = cross(ray[k], ray[(k + 1) % 4]);
+    const vect sc = object.scPos;
+    const vect boresight =
+        o == 0 ? _spiceK.boresight
+               : vectMult(rotateVecTransposed(cam.camBoresight, object.toCamera), _spiceK.scDist);
     const size_t n = (size_t)s.nbFacets, piece = 8192;
     // Per piece, its nearest boresight hit; joined in piece order so that an
     // equal distance keeps the earlier facet, as one scan would.
@@ -200,10 +208,14 @@ void outlineFOV() {
         }
       }
     });
+    // The aim point is kept in object 0's frame.
     for (const hit& h : best)
       if (h.found && h.dist < _spiceK.surfDist) {
         _spiceK.surfDist = h.dist;
-        _spiceK.aimPoint = h.point;
+        _spiceK.aimPoint =
+            o == 0 ? h.point
+                   : vectAdd(object.position,
+                             rotateVec(rotateVec(h.point, object.toCamera), _spiceK.cameraToBody));
       }
   }
 }

@@ -19,8 +19,6 @@ void resetFreeViewFrame() {
   _X = vect{1, 0, 0};
   _Y = vect{0, 1, 0};
   _Z = vect{0, 0, 1};
-  _Sun = vect{1, 0, 0};
-  _Spacecraft = vect{1000, 0, 0};
   _shiftShape = vect{0, 0, 0};
   // Turning by zero leaves the shapes as they are: skip the pass over them.
   if (_rotation != 0.0f) {
@@ -35,6 +33,8 @@ void resetFreeViewFrame() {
 
 void resetFrame() {
   resetFreeViewFrame();
+  _Sun = vect{1, 0, 0};
+  _Spacecraft = vect{1000, 0, 0};
   if (_camera) {
     _camera->setAngleZ(0);
     _camera->setAngleY(0);

@@ -7,13 +7,15 @@
 // counting the turn that resetFreeViewFrame undoes.
 void spinFreeView(float degrees);
 
-// Back to the body-fixed free view's frame: axes X, Y, Z as the body's; the
-// free view's Sun (1, 0, 0) and spacecraft (1000, 0, 0) directions; no pan;
-// the spin undone on every mission shape and marker (_rotation back to 0);
-// zoom 1. The camera, the object poses and the time set stay.
+// Back to the body-fixed free view's frame: axes X, Y, Z as the body's; no
+// pan; the spin undone on every mission shape and marker (_rotation back to
+// 0); zoom 1. The scene stays: the camera, the object poses, the time set
+// and the scene's Sun and spacecraft (_Sun, _Spacecraft), which only a new
+// time (or resetFrame) changes.
 void resetFreeViewFrame();
 
-// The whole free view: resetFreeViewFrame, then the camera's angles 0, no
-// picked point (coordinates shown again), every object at its offset on Y
-// with no turn and its Sun and spacecraft along +X, and no time set.
+// The whole free view: resetFreeViewFrame, then the free view's Sun
+// (1, 0, 0) and spacecraft (1000, 0, 0), the camera's angles 0, no picked
+// point (coordinates shown again), every object at its offset on Y with no
+// turn and its Sun and spacecraft along +X, and no time set.
 void resetFrame();

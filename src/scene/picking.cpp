@@ -142,20 +142,21 @@ void selectObject(vect* point) {
 namespace {
 
 // The local geometry of the active object's selected facet and of _unProj
-// (see getLocalInformation).
+// (see getLocalInformation). The Sun and the spacecraft are taken in the
+// picked object's own frame, for these angles only: the scene's _Sun and
+// _Spacecraft (object 0's frame) stay those of the time set.
 void localGeometry() {
   const missionObject& k = _missionObjects[_currentActiveObject];
   const shapeModel& S = k.shape;
   const int f = S.selectedFacet;
-  _Sun = k.sunDir;
-  _Spacecraft = k.scPos;
+  const vect sun = k.sunDir, spacecraft = k.scPos;
   if (f >= 0 && f < S.nbFacets && S.normArray && S.facetVertexArray) {
     const vect N = S.normArray[f];
     const vect P = S.facetVertexArray[f];
-    _i = angleV(_Sun, N);
-    _e = angleV(_Spacecraft, N);
+    _i = angleV(sun, N);
+    _e = angleV(spacecraft, N);
     _sunElev = 90 - _i;
-    _phase = phaseAngle(P, _Sun, _spiceK.sunDist, _Spacecraft);
+    _phase = phaseAngle(P, sun, _spiceK.sunDist, spacecraft);
   } else {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     _i = _e = _phase = _sunElev = nan;
@@ -164,7 +165,8 @@ void localGeometry() {
   const vect q = cross(_Z, cross(_unProj, _Z));
   _lon = angleV(_X, q);
   if (dot(q, _Y) < 0) _lon = 360 - _lon;
-  _spiceK.surfDist = norm(vectSubtract(vectMult(_spiceK.scDir, _spiceK.scDist), _unProj));
+  // The point and the spacecraft both in the picked object's frame.
+  _spiceK.surfDist = norm(vectSubtract(spacecraft, _unProj));
 }
 
 }  // namespace

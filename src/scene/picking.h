@@ -26,12 +26,16 @@ void selectObject(vect* point);
 void tickActiveObjectItem(int i);
 
 // Picks on _unProj (selectObject) and fills the local geometry of the picked
-// facet: _Sun and _Spacecraft from the active object, _i, _e, _sunElev = 90 -
-// _i and _phase; _lat, _lon of _unProj about the axes _X, _Y, _Z; and
-// _spiceK.surfDist, the spacecraft's distance to the point. When no facet is
+// facet, from the Sun direction and spacecraft position of the active object
+// (its own frame): _i, _e, _sunElev = 90 - _i and _phase; _lat, _lon of
+// _unProj about the axes _X, _Y, _Z; and
+// _spiceK.surfDist, the spacecraft's distance to the point (both in the
+// active object's frame). When no facet is
 // picked the four angles become NaN (the labels then leave them out) and no
 // array is read with the index -1; latitude, longitude and distance are
-// computed as usual. A point on the _Z axis gives a NaN longitude.
+// computed as usual. A point on the _Z axis gives a NaN longitude. The
+// scene's _Sun and _Spacecraft are never written: a pick on any object leaves
+// paintfov, exportfov and render as they were.
 void getLocalInformation();
 
 // The same after a new scene: the point is picked again (selectObject, with

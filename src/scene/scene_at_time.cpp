@@ -107,11 +107,7 @@ void reportBoresightMiss(const TrackBallCamera& cam, const objectScene* objects,
                          const vect* centreInCamera) {
   for (int i = 1; i < _nbMissionObjects; i++) {
     // The boresight in object i's frame: the transpose of toCamera.
-    const float(*m)[3] = objects[i].toCamera;
-    const vect b = cam.camBoresight;
-    const vect dir = vectDefine(m[0][0] * b.x + m[1][0] * b.y + m[2][0] * b.z,
-                                m[0][1] * b.x + m[1][1] * b.y + m[2][1] * b.z,
-                                m[0][2] * b.x + m[1][2] * b.y + m[2][2] * b.z);
+    const vect dir = rotateVecTransposed(cam.camBoresight, objects[i].toCamera);
     vect point;
     float dist = norm(objects[i].scPos) + _missionObjects[i].shape.boundingRadius;
     if (nearestFacetHit(_missionObjects[i].shape, objects[i].scPos, dir, &point, &dist) >= 0) return;
@@ -334,6 +330,11 @@ int spiceInit(char* time) {
   v.aimPoint = aimPoint;
   v.surfDist = surfDist;
   storeScene(v, objects);
+
+  // A footprint that could not be placed at an earlier time is tried again
+  // at this one (the frames it needs may be known by now).
+  for (int i = 0; i < _nbCamerasLoaded && i < MAX_CAMERAS; i++)
+    if (_cameras[i] && _cameras[i]->fovOffsetSet == -1) _cameras[i]->fovOffsetSet = 0;
 
   // Coverage, colours, the spacecraft view, the picked point.
   if (_showObservedFacets) _updateCoverage = true;

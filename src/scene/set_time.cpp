@@ -48,8 +48,10 @@ void cb_setTime(Fl_Widget*, void*) {
     return;
   }
 
-  // Back to the body-fixed free view, with the current camera.
-  const vect previousSun = _Sun, previousSpacecraft = _Spacecraft;
+  // Back to the body-fixed free view, with the current camera. The scene
+  // (its Sun and spacecraft) stays until a new time replaces it: a refusal,
+  // a cancelled dialog or a failed computation leaves it for the camera
+  // view, paintfov, exportfov and render.
   resetFreeViewFrame();
   if (_currentCamera >= 0 && _currentCamera < MAX_CAMERAS && _cameras[_currentCamera])
     _camera = _cameras[_currentCamera];
@@ -82,10 +84,6 @@ void cb_setTime(Fl_Widget*, void*) {
         _sunElev = 1.0f;
         recoloured = true;
         SCENE_HOOK(redrawView)();
-      } else if (_timeSet) {
-        // The camera view goes on showing the scene of the earlier time.
-        _Sun = previousSun;
-        _Spacecraft = previousSpacecraft;
       }
     }
   }

@@ -8,11 +8,13 @@
 
 class Fl_Widget;
 
-// "View/Set time ": resets the free view (axes, Sun, spacecraft, pan, spin,
-// zoom) and makes the chosen instrument current; then, with a meta-kernel
-// loaded, asks "Time of observation:" and computes the scene. A time the
-// toolkit cannot use shows its alert and leaves the scene and `_timeSet` as
-// they were. Messages:
+// "View/Set time ": resets the free view's frame (axes, pan, spin, zoom) and
+// makes the chosen instrument current; then, with a meta-kernel loaded, asks
+// "Time of observation:" and computes the scene. Only a new time changes the
+// scene: a cancelled dialog, a refusal, a time text over 255 characters and a
+// time the toolkit cannot use (its alert shown) leave the scene's Sun and
+// spacecraft (`_Sun`, `_Spacecraft`), `_spiceK` and `_timeSet` as they were.
+// Messages:
 //  - movie controls open: "Close the movie control window if you want to set
 //    the time manually" (nothing changes);
 //  - no meta-kernel: "You must load a SPICE meta kernel first.";

@@ -261,4 +261,52 @@ TEST_F(RealMissionView, AFootprintThatCannotBePlacedIsSaidOnceAndTheOthersAreDra
   _cameras[0]->showFootprint = _cameras[1]->showFootprint = 0;
 }
 
+// A footprint that could not be placed at one time is tried again at the
+// next new time: still failing, it is not said again; once the toolkit
+// knows its frame (a frame kernel loaded meanwhile), it is placed and drawn.
+TEST_F(RealMissionView, AFootprintThatCouldNotBePlacedIsTriedAgainAtTheNextNewTime) {
+  ASSERT_GE(_nbCamerasLoaded, 2);
+  snprintf(_cameras[1]->spiceName, sizeof _cameras[1]->spiceName, "LATER_FRAME");
+  for (int k = 0; k < 2; ++k) _cameras[k]->showFootprint = 1;
+  struct Step {
+    bool defineFrame;  // the frame kernel loaded before the new time
+    int offsetSet;     // camera 1's after the frames of the new time
+    size_t alerts;     // said so far
+  } steps[] = {{false, -1, 1}, {false, -1, 1}, {true, 1, 1}};
+  const std::string kernel = dir_.write(
+      "later_frame.tf", std::string("\\begindata\n"
+                                    "FRAME_LATER_FRAME = -93999\n"
+                                    "FRAME_-93999_NAME = 'LATER_FRAME'\n"
+                                    "FRAME_-93999_CLASS = 4\n"
+                                    "FRAME_-93999_CLASS_ID = -93999\n"
+                                    "FRAME_-93999_CENTER = -93\n"
+                                    "TKFRAME_-93999_RELATIVE = '") +
+                            _cameras[0]->spiceName +
+                            "'\n"
+                            "TKFRAME_-93999_SPEC = 'MATRIX'\n"
+                            "TKFRAME_-93999_MATRIX = (1 0 0 0 1 0 0 0 1)\n"
+                            "\\begintext\n");
+  for (const Step& step : steps) {
+    if (step.defineFrame) {
+      furnsh_c(kernel.c_str());
+      ASSERT_FALSE(failed_c());
+    }
+    ASSERT_EQ(setTime(scene_test::kNear.time), 1);
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 3; ++i) {
+      frame();
+      Fl::check();
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(failed_c());
+    EXPECT_EQ(_cameras[0]->fovOffsetSet, 1);
+    EXPECT_EQ(_cameras[1]->fovOffsetSet, step.offsetSet);
+    EXPECT_EQ(dialogs_.alerts.size(), step.alerts);
+  }
+  fovRectangle r;
+  EXPECT_TRUE(fovRectangleOf(_cameras[1], _camera, 800, 800, &r));
+  unload_c(kernel.c_str());
+  _cameras[0]->showFootprint = _cameras[1]->showFootprint = 0;
+}
+
 }  // namespace

@@ -266,10 +266,63 @@ std::vector<float> sunRayHits(const shapeModel& s, vect sun, vect shift, float f
   return hits;
 }
 
+// The states of shape s (got, one per facet) against the brute-force cast,
+// on the facets whose state the cast makes clear. Shadowed: the occluder
+// lies farther than two depth-map texels plus two facet sizes; lit: facing
+// the Sun and no occluder at all.
+struct castTally {
+  int shadowed = 0, found = 0, lit = 0, falseShadows = 0;
+};
+// One tally per range [bounds[i], bounds[i + 1]) of facets.
+std::vector<castTally> tallyAgainstBruteForce(const shapeModel& shape, const std::vector<int>& got,
+                                              vect sun, float texel,
+                                              const std::vector<size_t>& bounds) {
+  const float facetSize = std::sqrt(2 * shape.totalArea / shape.nbFacets);
+  const float margin = 2 * (texel + facetSize);
+  // The centre's ray, and rays a texel to either side of it across the
+  // Sun (their hits within the margin are the facet's own surroundings): a
+  // state is clear only where all five agree.
+  vect u, v;
+  acrossSun(sun, &u, &v);
+  std::vector<std::vector<float>> hits{sunRayHits(shape, sun, vect{0, 0, 0}, 1e-6f)};
+  for (const vect shift :
+       {vectMult(u, texel), vectMult(u, -texel), vectMult(v, texel), vectMult(v, -texel)})
+    hits.push_back(sunRayHits(shape, sun, shift, margin));
+  std::vector<castTally> tallies(bounds.size() - 1);
+  for (size_t range = 0; range + 1 < bounds.size(); ++range) {
+    castTally& t = tallies[range];
+    for (size_t f = bounds[range]; f < bounds[range + 1]; ++f) {
+      if (dot(shape.normArray[f], sun) <= 0) continue;
+      bool allFar = true, noneHit = true;
+      for (const std::vector<float>& rays : hits) {
+        allFar = allFar && rays[f] > margin;  // (shifted: any hit)
+        noneHit = noneHit && rays[f] < 0;
+      }
+      if (allFar) {
+        ++t.shadowed;
+        t.found += got[f] == SHADOW_CAST;
+      } else if (noneHit) {
+        ++t.lit;
+        t.falseShadows += got[f] == SHADOW_CAST;
+      }
+    }
+  }
+  return tallies;
+}
+
+// The texel of the pass's depth map, km: the height of the Sun's view over
+// the view's height in pixels.
+float sunMapTexel(mt_test::GlTestWindow* window) {
+  int w = 0, h = 0;
+  window->drawFrame([&] { viewSize(&w, &h); });
+  const vect sun = _missionObjects[0].sunDir;
+  const sunViewBox box = sunViewSides(_missionObjects, _nbMissionObjects, sun, sunViewUp(sun),
+                                      (double)w / h, 2.0 * _maxRadius);
+  return (float)((box.top - box.bottom) / h);
+}
+
 // Real bodies from 0.3 km to 17 km, the Sun low over much of their terrain:
-// the states against the brute-force cast, on the facets whose state the
-// cast makes clear. Shadowed: the occluder lies farther than two depth-map
-// texels plus two facet sizes; lit: facing the Sun and no occluder at all.
+// the states against the brute-force cast.
 // (The depth range once ran to 50 km at least, with a bias of up to 0.005 of
 // it: below about 8 km of radius terrain cast no shadow at all.)
 TEST_F(SunShadows, CastShadowsOfRealBodiesMatchABruteForceCast) {
@@ -294,48 +347,78 @@ TEST_F(SunShadows, CastShadowsOfRealBodiesMatchABruteForceCast) {
     _missionObjects[0].sunDir = sun;
     _maxRadius = shape.boundingRadius;
     run();
-    int w = 0, h = 0;
-    window->drawFrame([&] { viewSize(&w, &h); });
-    const float texel = 4 * _maxRadius / h;
-    const float facetSize = std::sqrt(2 * shape.totalArea / shape.nbFacets);
-    const float margin = 2 * (texel + facetSize);
-    // The centre's ray, and rays a texel to either side of it across the
-    // Sun (their hits within the margin are the facet's own surroundings): a
-    // state is clear only where all five agree.
-    vect u, v;
-    acrossSun(sun, &u, &v);
-    std::vector<std::vector<float>> hits{sunRayHits(shape, sun, vect{0, 0, 0}, 1e-6f)};
-    for (const vect shift :
-         {vectMult(u, texel), vectMult(u, -texel), vectMult(v, texel), vectMult(v, -texel)})
-      hits.push_back(sunRayHits(shape, sun, shift, margin));
-    int shadowed = 0, found = 0, lit = 0, falseShadows = 0;
-    for (int f = 0; f < shape.nbFacets; ++f) {
-      const int got = shape.facetArray[f]->shadowState;
-      if (dot(shape.normArray[f], sun) <= 0) continue;
-      bool allFar = true, noneHit = true;
-      for (const std::vector<float>& rays : hits) {
-        allFar = allFar && rays[(size_t)f] > margin;  // (shifted: any hit)
-        noneHit = noneHit && rays[(size_t)f] < 0;
-      }
-      if (allFar) {
-        ++shadowed;
-        found += got == SHADOW_CAST;
-      } else if (noneHit) {
-        ++lit;
-        falseShadows += got == SHADOW_CAST;
-      }
-    }
-    std::printf(
-        "%s: %d facets, texel %.4f km, facet %.4f km: %d of %d shadowed found, "
-        "%d of %d lit marked shadowed\n",
-        c.file, shape.nbFacets, texel, facetSize, found, shadowed, falseShadows, lit);
-    EXPECT_GE(shadowed, c.minShadowed) << c.file;
-    EXPECT_GE(found, 0.95 * shadowed) << c.file;
-    EXPECT_LE(falseShadows, 0.002 * lit) << c.file;
+    const float texel = sunMapTexel(window);
+    const castTally t =
+        tallyAgainstBruteForce(shape, states(shape), sun, texel, {0, (size_t)shape.nbFacets})[0];
+    std::printf("%s: %d facets, texel %.4f km: %d of %d shadowed found, %d of %d lit marked shadowed\n",
+                c.file, shape.nbFacets, texel, t.found, t.shadowed, t.falseShadows, t.lit);
+    EXPECT_GE(t.shadowed, c.minShadowed) << c.file;
+    EXPECT_GE(t.found, 0.95 * t.shadowed) << c.file;
+    EXPECT_LE(t.falseShadows, 0.002 * t.lit) << c.file;
     _missionObjects[0] = missionObject();
     _nbMissionObjects = 0;
     freeShape(&shape);
   }
+}
+
+// A second object larger than object 0 and off the Sun line through it by
+// several times the scene's radius R (object 0's): its terrain casts its
+// shadows as the brute force on both bodies together finds them, and object
+// 0 has no false shadow.
+TEST_F(SunShadows, CastShadowsOfAnOffCentreLargerSecondObjectMatchABruteForceCast) {
+  testShape ball = mt_test::icosphere(3, 0.1f);
+  ball.rebind();
+  ball.shape.totalArea = 4 * (float)M_PI * 0.01f;
+  shapeModel large = loadShape(mt_test::dataPath("shapes/itokawa_32.obj").c_str());
+  ASSERT_TRUE(isShapeLoaded(large));
+  const vect sun{1, 0, 0};
+  vect u, v;
+  acrossSun(sun, &u, &v);
+  // 0.6 km clear of object 0 across the Sun, a little toward it.
+  const vect offset = vectAdd(vectMult(u, 0.7f + large.boundingRadius), vectMult(sun, 0.2f));
+  _nbMissionObjects = 2;
+  for (int k = 0; k < 2; ++k) {
+    _missionObjects[k] = missionObject();
+    _missionObjects[k].shape = k == 0 ? ball.shape : large;
+    _missionObjects[k].sunDir = sun;
+  }
+  _missionObjects[1].position = offset;
+  _maxRadius = ball.shape.boundingRadius;
+  ASSERT_GT(norm(offset), 2 * _maxRadius + large.boundingRadius);
+  run();
+  const float texel = sunMapTexel(window);
+
+  // Both bodies as one shape, object 1 moved by its position; the mean
+  // facet size that of the larger body.
+  std::vector<std::array<vect, 3>> tris;
+  std::vector<int> got;
+  for (int k = 0; k < 2; ++k) {
+    const shapeModel& s = _missionObjects[k].shape;
+    const vect at = _missionObjects[k].position;
+    for (int f = 0; f < s.nbFacets; ++f) {
+      const int* i = s.facetArray[f]->vertexIndices;
+      tris.push_back({vectAdd(s.vertexArray[i[0]], at), vectAdd(s.vertexArray[i[1]], at),
+                      vectAdd(s.vertexArray[i[2]], at)});
+      got.push_back(s.facetArray[f]->shadowState);
+    }
+  }
+  testShape both = mt_test::makeTriangles(tris);
+  both.rebind();
+  const size_t n0 = (size_t)ball.shape.nbFacets, n1 = (size_t)large.nbFacets;
+  both.shape.totalArea = large.totalArea * (float)tris.size() / (float)n1;
+  std::vector<castTally> t = tallyAgainstBruteForce(both.shape, got, sun, texel, {0, n0, n0 + n1});
+  std::printf("texel %.4f km: object 1 %d of %d shadowed found, %d of %d lit marked shadowed; "
+              "object 0 %d of %d lit marked shadowed\n",
+              texel, t[1].found, t[1].shadowed, t[1].falseShadows, t[1].lit, t[0].falseShadows,
+              t[0].lit);
+  EXPECT_GE(t[1].shadowed, 1000);
+  EXPECT_GE(t[1].found, 0.95 * t[1].shadowed);
+  EXPECT_LE(t[1].falseShadows, 0.002 * t[1].lit);
+  EXPECT_GT(t[0].lit, 100);
+  EXPECT_EQ(t[0].falseShadows, 0);
+  for (int k = 0; k < 2; ++k) _missionObjects[k] = missionObject();
+  _nbMissionObjects = 0;
+  freeShape(&large);
 }
 
 TEST_F(SunShadows, WithoutRaytracingNoFacetIsInACastShadow) {
@@ -447,13 +530,23 @@ TEST_F(SunShadows, TheCallersFrameAndMatricesAreUntouched) {
 // The Sun's depth range encloses the objects' bounding spheres and no more
 // (it once ran to 50 km at least, whatever the bodies' size), and the
 // bias is a length of a few texels and facet sizes.
-TEST(SunView, DepthRangeBiasAndUpVector) {
+// Two spheres as objects 0 (radius 0.3 km) and 1 (radius 1 km), both at the
+// origin.
+struct twoSpheres {
   testShape small = mt_test::icosphere(2, 0.3f), big = mt_test::icosphere(2, 1);
-  small.rebind();
-  big.rebind();
   missionObject objects[2] = {missionObject(), missionObject()};
-  objects[0].shape = small.shape;
-  objects[1].shape = big.shape;
+  twoSpheres() {
+    small.rebind();
+    big.rebind();
+    objects[0].shape = small.shape;
+    objects[1].shape = big.shape;
+  }
+};
+
+TEST(SunView, DepthRangeBiasAndUpVector) {
+  twoSpheres spheres;
+  const testShape &small = spheres.small, &big = spheres.big;
+  missionObject* objects = spheres.objects;
   objects[1].position = vect{0, 5, 0};
   const float r = small.shape.boundingRadius;
   ASSERT_NEAR(r, 0.3f, 1e-5f);
@@ -481,6 +574,45 @@ TEST(SunView, DepthRangeBiasAndUpVector) {
   EXPECT_EQ(upOnZ.y, 1);
   EXPECT_EQ(upOnMinusZ.y, 1);
   EXPECT_EQ(sunViewUp(vect{1, 0, 0.5f}).z, 1);
+}
+
+// The Sun's view's sides enclose every object's bounding sphere, whatever
+// its offset from the Sun line and its size, with square texels.
+TEST(SunView, SidesEncloseEveryObject) {
+  twoSpheres spheres;
+  missionObject* objects = spheres.objects;
+  const float r = spheres.small.shape.boundingRadius, R = spheres.big.shape.boundingRadius;
+  // Sun along +X, up +Z: the eye's x = forward x up = (-1, 0, 0) x (0, 0, 1)
+  // = +Y, its y = x x forward = +Z.
+  struct Case {
+    vect position;  // of the big object
+    double aspect;
+  } cases[] = {
+      {{0, 5, 0}, 1},       // 5 km to the side
+      {{0, -3, 2}, 4.0 / 3},
+      {{0, 0, 0}, 1},       // larger than object 0, on its centre
+  };
+  for (Case& c : cases) {
+    objects[1].position = c.position;
+    const double lx = std::min(-r, c.position.y - R), hx = std::max(r, c.position.y + R);
+    const double ly = std::min(-r, c.position.z - R), hy = std::max(r, c.position.z + R);
+    const sunViewBox b = sunViewSides(objects, 2, vect{1, 0, 0}, vect{0, 0, 1}, c.aspect, 99);
+    EXPECT_LE(b.left, lx);
+    EXPECT_GE(b.right, hx);
+    EXPECT_LE(b.bottom, ly);
+    EXPECT_GE(b.top, hy);
+    EXPECT_NEAR((b.right - b.left) / (b.top - b.bottom), c.aspect, 1e-9);
+    // No more than the 1% room beyond the tight side.
+    EXPECT_LE(std::min(b.right - b.left - (hx - lx), b.top - b.bottom - (hy - ly)),
+              0.011 * std::max(hx - lx, hy - ly));
+  }
+  objects[0] = missionObject();
+  objects[1] = missionObject();
+  const sunViewBox none = sunViewSides(objects, 2, vect{1, 0, 0}, vect{0, 0, 1}, 2, 3);
+  EXPECT_EQ(none.left, -6);
+  EXPECT_EQ(none.right, 6);
+  EXPECT_EQ(none.bottom, -3);
+  EXPECT_EQ(none.top, 3);
 }
 
 // The CPU projection is gluProject's, to the last bit.

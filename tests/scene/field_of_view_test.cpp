@@ -369,6 +369,67 @@ TEST_F(SyntheticCamera, OutlineOnASphere) {
   EXPECT_GE(kept, outlined);
 }
 
+// A second object whose frame is turned by theta about Z from object 0's
+// (the demo's moonlet is turned about 95 degrees from its comet) is cut by
+// the pyramid in its own frame: the same sphere, described in each turned
+// frame, gets the same outline, on the edge of the field.
+TEST_F(SyntheticCamera, OutlineOfAnObjectInATurnedFrame) {
+  const vect centre{2, 0.64f, 0};  // straddles the field's edge at y = 0.78
+  const vect sc0{10, 0, 0};
+  std::vector<int> firstOutlined;
+  std::vector<vect> firstSegments;
+  for (const float theta : {0.0f, 30.0f, 90.0f, 95.0f}) {
+    SCOPED_TRACE(theta);
+    // The sphere's vertices in the turned frame: v1 = Rz(-theta) v.
+    mt_test::testShape moon = mt_test::icosphere(3, 0.3f);
+    for (vect& v : moon.vertices) v = rotateVecAxis(v, vect{0, 0, 1}, -theta);
+    moon.derive();
+    moon.rebind();
+    missionObject& o = _missionObjects[1];
+    o.shape = moon.shape;
+    o.position = centre;
+    o.angles = vect{0, 0, theta};
+    o.scPos = rotateVecAxis(vectSubtract(sc0, centre), vect{0, 0, 1}, -theta);
+    // Frame 1 -> object 0's frame (Rz(theta)) -> camera.
+    const float c = std::cos(theta * (float)M_PI / 180), s = std::sin(theta * (float)M_PI / 180);
+    const float turn[3][3] = {{c, -s, 0}, {s, c, 0}, {0, 0, 1}};
+    for (int r = 0; r < 3; ++r)
+      for (int k = 0; k < 3; ++k) {
+        o.toCamera[r][k] = 0;
+        for (int m = 0; m < 3; ++m) o.toCamera[r][k] += _spiceK.bodyToCamera[r][m] * turn[m][k];
+      }
+    _nbMissionObjects = 2;
+    outlineFOV();
+
+    std::vector<int> outlined;
+    std::vector<vect> segments;  // in object 0's frame
+    for (int f = 0; f < moon.shape.nbFacets; ++f) {
+      const facet* fa = moon.shape.facetArray[f];
+      if (!fa->hasOutline) continue;
+      outlined.push_back(f);
+      for (const vect p : {fa->outlineSegment[0], fa->outlineSegment[1]}) {
+        const vect q = vectAdd(centre, rotateVecAxis(p, vect{0, 0, 1}, theta));
+        segments.push_back(q);
+        // On the right-hand side of the field, on the sphere's near side.
+        const float off = std::atan2(std::fabs(q.y), 10 - q.x);
+        EXPECT_NEAR(off, 100.0f / 1024, 0.005f) << f;
+        EXPECT_NEAR(norm(vectSubtract(q, centre)), 0.3f, 0.01f) << f;
+        EXPECT_GT(q.x, centre.x - 0.05f) << f;
+      }
+    }
+    EXPECT_GT(outlined.size(), 20u);
+    if (theta == 0.0f) {
+      firstOutlined = outlined;
+      firstSegments = segments;
+      continue;
+    }
+    EXPECT_EQ(outlined, firstOutlined);
+    ASSERT_EQ(segments.size(), firstSegments.size());
+    for (size_t k = 0; k < segments.size(); ++k)
+      EXPECT_LT(norm(vectSubtract(segments[k], firstSegments[k])), 1e-4f) << k;
+  }
+}
+
 TEST_F(SyntheticCamera, OutlineWithoutACameraDoesNothing) {
   _cameras[0] = nullptr;
   outlineFOV();

@@ -253,6 +253,8 @@ TEST_F(Picking, LocalInformationAnglesAndCoordinates) {
       double lat, lon;
     } c{p, std::asin(p.z / norm(p)) * 180 / M_PI, expectedLon[n++]};
     _unProj = c.point;
+    _Sun = vect{0, 0, 1};  // the scene's, which a pick leaves alone
+    _Spacecraft = vect{7, 8, 9};
     testing::internal::CaptureStdout();
     getLocalInformation();
     testing::internal::GetCapturedStdout();
@@ -275,8 +277,8 @@ TEST_F(Picking, LocalInformationAnglesAndCoordinates) {
     EXPECT_NEAR(_lat, c.lat, 1e-3);
     EXPECT_NEAR(_lon, c.lon, 2e-3);
     EXPECT_NEAR(_spiceK.surfDist, norm(vectSubtract(vect{0, 100, 0}, c.point)), 1e-3);
-    EXPECT_TRUE(vectEqual(_Sun, sun));
-    EXPECT_TRUE(vectEqual(_Spacecraft, sc));
+    EXPECT_TRUE(vectEqual(_Sun, vect{0, 0, 1}));
+    EXPECT_TRUE(vectEqual(_Spacecraft, vect{7, 8, 9}));
   }
 }
 

@@ -40,9 +40,11 @@ class SetTime : public ::testing::Test {
     EXPECT_TRUE(vectEqual(_X, vectDefine(1, 0, 0)));
     EXPECT_TRUE(vectEqual(_Y, vectDefine(0, 1, 0)));
     EXPECT_TRUE(vectEqual(_Z, vectDefine(0, 0, 1)));
-    EXPECT_TRUE(vectEqual(_Sun, vectDefine(1, 0, 0)));
-    EXPECT_TRUE(vectEqual(_Spacecraft, vectDefine(1000, 0, 0)));
     EXPECT_TRUE(vectEqual(_shiftShape, vectDefine(0, 0, 0)));
+    // The scene's Sun and spacecraft are not the free view's: only a new
+    // time changes them.
+    EXPECT_TRUE(vectEqual(_Sun, vectDefine(0, 0, 1)));
+    EXPECT_TRUE(vectEqual(_Spacecraft, vectDefine(5, 5, 5)));
     EXPECT_EQ(_rotation, 0.0f);
     EXPECT_EQ(_zoom, 1.0f);
   }
@@ -99,7 +101,7 @@ TEST_F(SetTime, AMissionWithoutCameraCannotSetATime) {
   EXPECT_EQ(dialogs.alerts[0], "The mission has no instrument camera.");
 }
 
-TEST_F(SetTime, CancellingStillResetsAndRecolours) {
+TEST_F(SetTime, CancellingResetsTheFreeViewKeepsTheSceneAndRecolours) {
   _isSpiceLoaded = true;
   _cameras[0] = scene_test::newCamera();
   _cameras[1] = scene_test::newCamera();

@@ -16,6 +16,7 @@
 #include "demo/demo_kernels.h"
 #include "demo/demo_mission.h"
 #include "demo/demo_model.h"
+#include "generated_demo.h"
 #include "render/draping_view.h"
 #include "render/opengl_box.h"
 #include "render/render_globals.h"
@@ -47,23 +48,11 @@ struct DrapeCase {
   bool pinhole;  // "File/Project image..."; else the depth method of sequences
 };
 
-class DemoImagesInTheView : public ::testing::Test {
+class DemoImagesInTheView : public demo_test::GeneratedDemo {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new mt_test::tempDir("demo-images");
-    generated_ = mt_test::runTool({mt_test::binaryDir() + "/tools/make_demo", dir_->path()},
-                                  mt_test::environmentWith("DISPLAY", nullptr), 120)
-                     .status == 0;
-  }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
   void SetUp() override {
     MT_REQUIRE_DISPLAY();
-    ASSERT_TRUE(generated_) << "make_demo failed";
-    spice_test::freshToolkit();
-    cwd_.reset(new spice_test::WorkingDir(dir_->path()));
+    ASSERT_NO_FATAL_FAILURE(enterDemo());
     mt_test::resetProcessState();
     testing::internal::CaptureStdout();
     loadMissionPackage(demo::kPackageFile);
@@ -83,7 +72,7 @@ class DemoImagesInTheView : public ::testing::Test {
     reset_c();
     scene_test::releaseLoadedMission();
     mt_test::resetProcessState();
-    cwd_.reset();
+    leaveDemo();
   }
   mt_test::GlImage frame() { return view_.frame(); }
   // Makes the camera of that display name current and sets the time.
@@ -113,14 +102,9 @@ class DemoImagesInTheView : public ::testing::Test {
     _showImage = false;
   }
 
-  static mt_test::tempDir* dir_;
-  static bool generated_;
-  std::unique_ptr<spice_test::WorkingDir> cwd_;
   scene_test::ScriptedDialogs dialogs_;
   mt_test::viewWindow view_;
 };
-mt_test::tempDir* DemoImagesInTheView::dir_ = nullptr;
-bool DemoImagesInTheView::generated_ = false;
 
 int grey(const mt_test::GlImage& img, int x, int y) {
   const unsigned char* p = img.at(x, y);

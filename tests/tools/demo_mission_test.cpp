@@ -13,6 +13,7 @@
 #include "demo/demo_kernels.h"
 #include "demo/demo_mission.h"
 #include "demo/demo_model.h"
+#include "generated_demo.h"
 #include "geometry/shapes.h"
 #include "spice/bodies.h"
 #include "spice/daf.h"
@@ -33,26 +34,13 @@ const char* const kFiles[] = {
     "missions/Demo_Comet/kernels/demo_probe.tsc", "missions/Demo_Comet/kernels/demo_comet.bsp",
     "missions/Demo_Comet/kernels/demo_probe.bc", demo::kMetaKernel};
 
-mt_test::toolResult makeDemo(const std::string& dir) {
-  return mt_test::runTool({mt_test::binaryDir() + "/tools/make_demo", dir},
-                          mt_test::environmentWith("DISPLAY", nullptr), 120);
-}
+using demo_test::makeDemo;
 
 // One generated mission for the whole suite, its meta-kernel loaded.
-class DemoMission : public ::testing::Test {
+class DemoMission : public demo_test::GeneratedDemo {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new mt_test::tempDir("demo-mission");
-    generated_ = makeDemo(dir_->path()).status == 0;
-  }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
   void SetUp() override {
-    ASSERT_TRUE(generated_) << "make_demo failed";
-    spice_test::freshToolkit();
-    cwd_.reset(new spice_test::WorkingDir(dir_->path()));
+    ASSERT_NO_FATAL_FAILURE(enterDemo());
     furnsh_c(demo::kMetaKernel);
     ASSERT_FALSE(failed_c()) << spice_test::longMessage();
     str2et_c(demo::kDefaultTime, &epochs_.reference);
@@ -63,7 +51,7 @@ class DemoMission : public ::testing::Test {
   void TearDown() override {
     unload_c(demo::kMetaKernel);
     reset_c();
-    cwd_.reset();
+    leaveDemo();
   }
 
   // Times on and between the sampling grids over the whole coverage.
@@ -74,13 +62,8 @@ class DemoMission : public ::testing::Test {
     return t;
   }
 
-  static mt_test::tempDir* dir_;
-  static bool generated_;
-  std::unique_ptr<spice_test::WorkingDir> cwd_;
   demo::Epochs epochs_;
 };
-mt_test::tempDir* DemoMission::dir_ = nullptr;
-bool DemoMission::generated_ = false;
 
 void expectPosition(const char* target, const char* observer, double et, const std::array<double, 6>& want,
                     double tolerance) {
