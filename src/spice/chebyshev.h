@@ -6,16 +6,18 @@
 
 namespace spice {
 
-// Sum of c[i] T_i(s) for i < n (Clenshaw's recurrence); s in [-1, 1].
+// Sum of c[i] T_i(s) for i < n (Clenshaw's recurrence); s in [-1, 1]. Each
+// step adds the coefficient to the whole recurrence term, c + (2s w1 - w2),
+// which is the toolkit's grouping and so its last bit.
 inline double chebyshevSum(const double* c, int n, double s) {
   double w0 = 0.0, w1 = 0.0, w2 = 0.0;
   const double s2 = 2.0 * s;
   for (int j = n - 1; j >= 1; --j) {
     w2 = w1;
     w1 = w0;
-    w0 = c[j] + s2 * w1 - w2;
+    w0 = c[j] + (s2 * w1 - w2);
   }
-  return n > 0 ? c[0] + s * w0 - w1 : 0.0;
+  return n > 0 ? c[0] + (s * w0 - w1) : 0.0;
 }
 
 // Derivative with respect to s of the sum of c[i] T_i(s) for i < n.

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -220,59 +221,65 @@ bool frameInfo(int id, FrameInfo& info) {
 }
 
 // ---- Built-in inertial frames ------------------------------------------------------
+namespace {
+
+// Each inertial frame is its base frame turned by up to three rotations,
+// angles in arcseconds, applied first to last. The last three are the
+// ephemerides' own mean equator and equinox of J2000.
+struct InertialDefinition {
+  int base;  // index into the table (0 = J2000)
+  int count;
+  double arcsec[3];
+  int axis[3];
+};
+const InertialDefinition kInertialDefinitions[21] = {
+    {0, 1, {0.0}, {3}},                                                             // J2000
+    {0, 3, {1153.04066200330, -1002.26108439117, 1152.84248596724}, {3, 2, 3}},     // B1950
+    {1, 1, {0.525}, {3}},                                                           // FK4
+    {1, 1, {0.53155}, {3}},                                                         // DE-118
+    {1, 1, {0.4107}, {3}},                                                          // DE-96
+    {1, 1, {0.1359}, {3}},                                                          // DE-102
+    {1, 1, {0.4775}, {3}},                                                          // DE-108
+    {1, 1, {0.5880}, {3}},                                                          // DE-111
+    {1, 1, {0.5529}, {3}},                                                          // DE-114
+    {1, 1, {0.5316}, {3}},                                                          // DE-122
+    {1, 1, {0.5754}, {3}},                                                          // DE-125
+    {1, 1, {0.5247}, {3}},                                                          // DE-130
+    {2, 3, {1016100.0, 225360.0, 1177200.0}, {3, 1, 3}},                            // GALACTIC
+    {0, 1, {0.0}, {3}},                                                             // DE-200
+    {0, 1, {0.0}, {3}},                                                             // DE-202
+    {0, 3, {-152348.4, 133610.4, 324000.0}, {3, 2, 3}},                             // MARSIAU
+    {0, 1, {84381.448}, {1}},                                                       // ECLIPJ2000
+    {1, 1, {84404.836}, {1}},                                                       // ECLIPB1950
+    {0, 3, {1153.75719544491, -1002.25042010533, 1152.71013777252}, {3, 2, 3}},     // DE-140
+    {0, 3, {1153.74663857521, -1002.25052830351, 1152.72061453864}, {3, 2, 3}},     // DE-142
+    {0, 3, {1153.42900222357, -1002.24822382286, 1153.03919093833}, {3, 2, 3}},     // DE-143
+};
+
+}  // namespace
+
 bool inertialFromJ2000(int id, double r[3][3]) {
   if (id < 1 || id > 21) return false;
-  static bool ready = false;
-  static double table[22][3][3];
-  if (!ready) {
-    const double as = M_PI / (180.0 * 3600.0), dg = M_PI / 180.0;
-    for (int i = 0; i < 22; ++i) identity(table[i]);
-    // B1950: J2000 precessed back with the 1976 IAU model,
-    // [zeta]3 [-theta]2 [z]3 for the interval from J2000 to B1950.
-    eulerToMatrix(1152.84248596724 * as, -1002.26108439117 * as, 1153.04066200330 * as, 3, 2, 3,
-                  table[2]);
-    auto offsetFromB1950 = [&](int frame, double arcsec) {
-      double z[3][3];
-      axisRotation(3, arcsec * as, z);
-      matMul(z, table[2], table[frame]);
-    };
-    offsetFromB1950(3, 0.525);     // FK4
-    offsetFromB1950(4, 0.53155);   // DE-118
-    offsetFromB1950(5, 0.4107);    // DE-96
-    offsetFromB1950(6, 0.1359);    // DE-102
-    offsetFromB1950(7, 0.4775);    // DE-108
-    offsetFromB1950(8, 0.5880);    // DE-111
-    offsetFromB1950(9, 0.5529);    // DE-114
-    offsetFromB1950(10, 0.5316);   // DE-122
-    offsetFromB1950(11, 0.5754);   // DE-125
-    offsetFromB1950(12, 0.5247);   // DE-130
-    {  // GALACTIC, relative to FK4
-      double g[3][3];
-      eulerToMatrix(327.0 * dg, 62.6 * dg, 282.25 * dg, 3, 1, 3, g);
-      matMul(g, table[3], table[13]);
+  // Rotations from J2000, built once: each frame's own rotations (arcseconds
+  // to degrees to radians, in that order, for the last bit), times its base's.
+  static const struct Table {
+    double m[21][3][3];
+    Table() {
+      const double degreesPerRadian = 180.0 / M_PI;
+      identity(m[0]);
+      for (int f = 1; f < 21; ++f) {
+        const InertialDefinition& d = kInertialDefinitions[f];
+        double own[3][3], next[3][3];
+        axisRotation(d.axis[0], d.arcsec[0] / 3600.0 / degreesPerRadian, own);
+        for (int k = 1; k < d.count; ++k) {
+          rotateMatrix(own, d.arcsec[k] / 3600.0 / degreesPerRadian, d.axis[k], next);
+          std::memcpy(own, next, sizeof own);
+        }
+        matMul(own, m[d.base], m[f]);
+      }
     }
-    // DE-200, DE-202: J2000.
-    // MARSIAU: Mars mean equator and IAU vector of J2000, the node of
-    // Mars' equator on the Earth's at 47.681 deg, inclined by 37.114 deg.
-    eulerToMatrix(0.0, 37.114 * dg, 47.681 * dg, 3, 1, 3, table[16]);
-    axisRotation(1, 84381.448 * as, table[17]);  // ECLIPJ2000
-    {
-      double e[3][3];
-      axisRotation(1, 84404.836 * as, e);  // ECLIPB1950
-      matMul(e, table[2], table[18]);
-    }
-    // DE-140, DE-142, DE-143: the DE-400, DE-402 and DE-403 frames (taken as
-    // J2000) rotated to the frames of those ephemerides, [a]3 [b]2 [c]3.
-    eulerToMatrix(1152.71013777252 * as, -1002.25042010533 * as, 1153.75719544491 * as, 3, 2, 3,
-                  table[19]);
-    eulerToMatrix(1152.72061453864 * as, -1002.25052830351 * as, 1153.74663857521 * as, 3, 2, 3,
-                  table[20]);
-    eulerToMatrix(1153.03919093833 * as, -1002.24822382529 * as, 1153.42900222357 * as, 3, 2, 3,
-                  table[21]);
-    ready = true;
-  }
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) r[i][j] = table[id][i][j];
+  } table;
+  std::memcpy(r, table.m[id - 1], sizeof table.m[0]);
   return true;
 }
 

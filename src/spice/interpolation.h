@@ -1,53 +1,64 @@
 // Polynomial interpolation of tabulated values, as the SPK and CK segment
-// types with unequally spaced time tags use it. At most 32 nodes.
+// types with time tags use it. At most 32 nodes. The order of operations is
+// the toolkit's (Neville's tableau for Lagrange, the doubled-node tableau for
+// Hermite), so the results agree with it to the last bit.
 #pragma once
 
 namespace spice {
 
-// Lagrange interpolation (Neville) of values y[k*stride] at times x[k].
+// Lagrange interpolation of values y[k*stride] at nodes x[k], at t.
 inline double lagrange(const double* x, const double* y, int stride, int n, double t) {
   double p[32];
   for (int i = 0; i < n; ++i) p[i] = y[i * stride];
   for (int j = 1; j < n; ++j)
     for (int i = 0; i < n - j; ++i) {
-      const double c1 = t - x[i + j], c2 = x[i] - t, den = x[i] - x[i + j];
-      p[i] = (c1 * p[i] + c2 * p[i + 1]) / den;
+      const double c1 = x[i + j] - t, c2 = x[i] - t, den = x[i + j] - x[i];
+      p[i] = (c1 * p[i] - c2 * p[i + 1]) / den;
     }
   return p[0];
 }
 
-// Hermite interpolation of values f and derivatives df at n nodes x; the
-// interpolating polynomial's derivative at t in *deriv when deriv is given.
+// Hermite interpolation of values f and derivatives df at n nodes x, at t;
+// each derivative is first multiplied by dscale (1 for times as they are).
+// The interpolating polynomial's derivative at t goes to *deriv when given
+// (in the units of the scaled derivatives).
 inline double hermite(const double* x, const double* f, const double* df, int fstride, int n, double t,
-                      double* deriv = nullptr) {
-  double z[64] = {}, q[64] = {};
-  const int m = 2 * n;
+                      double* deriv = nullptr, double dscale = 1.0) {
+  if (n < 1 || n > 32) return 0.0;
+  double w[64], dw[64];
   for (int i = 0; i < n; ++i) {
-    z[2 * i] = z[2 * i + 1] = x[i];
-    q[2 * i] = q[2 * i + 1] = f[i * fstride];
+    w[2 * i] = f[i * fstride];
+    w[2 * i + 1] = df[i * fstride] * dscale;
   }
-  // Divided differences in place; coef[k] = q[k] after pass k.
-  double coef[64];
-  coef[0] = q[0];
-  double prev[64];
-  for (int i = 0; i < m; ++i) prev[i] = q[i];
-  for (int k = 1; k < m; ++k) {
-    double cur[64];
-    for (int i = 0; i < m - k; ++i) {
-      const double dz = z[i + k] - z[i];
-      if (k == 1 && dz == 0.0) cur[i] = df[(i / 2) * fstride];
-      else cur[i] = (prev[i + 1] - prev[i]) / dz;
+  // First column: the Taylor line at each node (odd entries) and the chord
+  // between neighbouring nodes (even entries), at t; their derivatives
+  // before the values they depend on are replaced.
+  for (int i = 0; i + 1 < n; ++i) {
+    const double c1 = x[i + 1] - t, c2 = t - x[i], den = x[i + 1] - x[i];
+    dw[2 * i] = w[2 * i + 1];
+    dw[2 * i + 1] = (w[2 * i + 2] - w[2 * i]) / den;
+    const double taylor = w[2 * i + 1] * (t - x[i]) + w[2 * i];
+    w[2 * i + 1] = (c1 * w[2 * i] + c2 * w[2 * i + 2]) / den;
+    w[2 * i] = taylor;
+  }
+  dw[2 * n - 2] = w[2 * n - 1];
+  w[2 * n - 2] = w[2 * n - 1] * (t - x[n - 1]) + w[2 * n - 2];
+  // Further columns, each node counted twice.
+  for (int j = 2; j <= 2 * n - 1; ++j)
+    for (int i = 1; i <= 2 * n - j; ++i) {
+      const int xi = (i + 1) / 2 - 1, xij = (i + j + 1) / 2 - 1;
+      const double c1 = x[xij] - t, c2 = t - x[xi], den = x[xij] - x[xi];
+      if (deriv) dw[i - 1] = (c1 * dw[i - 1] + c2 * dw[i] + (w[i] - w[i - 1])) / den;
+      w[i - 1] = (c1 * w[i - 1] + c2 * w[i]) / den;
     }
-    coef[k] = cur[0];
-    for (int i = 0; i < m - k; ++i) prev[i] = cur[i];
-  }
-  double r = coef[m - 1], dr = 0.0;
-  for (int k = m - 2; k >= 0; --k) {
-    dr = dr * (t - z[k]) + r;
-    r = r * (t - z[k]) + coef[k];
-  }
-  if (deriv) *deriv = dr;
-  return r;
+  if (deriv) *deriv = dw[0];
+  return w[0];
+}
+
+// The nodes 1, 2, ..., n of a table of equally spaced times, for
+// interpolating on the normalised time (t - first) / step + 1.
+inline void unitNodes(double* x, int n) {
+  for (int i = 0; i < n; ++i) x[i] = double(i + 1);
 }
 
 }  // namespace spice

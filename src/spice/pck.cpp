@@ -1,10 +1,12 @@
 #include "spice/pck.h"
 
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
 #include "spice/chebyshev.h"
+#include "spice/frames.h"
 #include "spice/pool.h"
 #include "spice/rotation.h"
 
@@ -122,6 +124,23 @@ const BodyConstants& constantsFor(int body) {
 
 const double kRad = M_PI / 180.0;
 
+// x reduced by whole multiples of `period` towards zero: x - period
+// trunc(x / period), rounded at each step (the toolkit's remainder).
+double reduceAngle(double x, double period) {
+  return x - period * std::trunc(x / period);
+}
+
+// A body's orientation is always given from J2000, as the toolkit's frame
+// system asks for it: r (from the inertial frame *ref) is turned into the
+// rotation from J2000 and *ref becomes J2000.
+void fromJ2000(double r[3][3], int* ref) {
+  double base[3][3], out[3][3];
+  if (*ref == 1 || !inertialFromJ2000(*ref, base)) return;
+  matMul(r, base, out);
+  std::memcpy(r, out, sizeof out);
+  *ref = 1;
+}
+
 }  // namespace
 
 void pckAddFile(std::shared_ptr<DafFile> file) {
@@ -152,8 +171,10 @@ PckStatus pckRotation(int body, double et, double r[3][3], int* refFrame, std::s
       }
       // A binary PCK stores the Euler angles themselves (phi, delta, w):
       // no right-angle offsets as for a text PCK's pole RA and declination.
-      eulerToMatrix(ang[2], ang[1], ang[0], 3, 1, 3, r);
+      // w is first reduced to one turn as the toolkit reduces it.
+      eulerToMatrix(reduceAngle(ang[2], 2.0 * M_PI), ang[1], ang[0], 3, 1, 3, r);
       *refFrame = s.frame;
+      fromJ2000(r, refFrame);
       return PckStatus::Ok;
     }
   }
@@ -207,6 +228,7 @@ PckStatus pckRotation(int body, double et, double r[3][3], int* refFrame, std::s
   wr = wr - whole;
   eulerToMatrix(wr, M_PI / 2 - dec * kRad, M_PI / 2 + ra * kRad, 3, 1, 3, r);
   *refFrame = c.refFrame;
+  fromJ2000(r, refFrame);
   return PckStatus::Ok;
 }
 

@@ -23,14 +23,27 @@ void identity(double r[3][3]) {
     for (int j = 0; j < 3; ++j) r[i][j] = i == j ? 1.0 : 0.0;
 }
 
+void rotateMatrix(const double m[3][3], double angle, int axis, double out[3][3]) {
+  if (axis < 1 || axis > 3) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) out[i][j] = m[i][j];
+    return;
+  }
+  const double c = std::cos(angle), s = std::sin(angle);
+  const int i1 = axis - 1, i2 = axis % 3, i3 = (axis + 1) % 3;
+  for (int k = 0; k < 3; ++k) {
+    out[i1][k] = m[i1][k];
+    out[i2][k] = c * m[i2][k] + s * m[i3][k];
+    out[i3][k] = -s * m[i2][k] + c * m[i3][k];
+  }
+}
+
 void eulerToMatrix(double angle3, double angle2, double angle1, int axis3, int axis2, int axis1,
                    double r[3][3]) {
-  double a[3][3], b[3][3], c[3][3], t[3][3];
-  axisRotation(axis3, angle3, a);
-  axisRotation(axis2, angle2, b);
-  axisRotation(axis1, angle1, c);
-  matMul(b, c, t);
-  matMul(a, t, r);
+  double a[3][3], b[3][3];
+  axisRotation(axis1, angle1, a);
+  rotateMatrix(a, angle2, axis2, b);
+  rotateMatrix(b, angle3, axis3, r);
 }
 
 namespace {

@@ -12,7 +12,12 @@ using Mat3 = double[3][3];
 // [angle]_axis; axis outside 1..3 gives the identity.
 void axisRotation(int axis, double angle, double r[3][3]);
 void identity(double r[3][3]);
-// [angle3]_axis3 [angle2]_axis2 [angle1]_axis1.
+// out = [angle]_axis m, row by row as the toolkit forms it (the row of the
+// axis copied, the other two combined with the angle's cosine and sine).
+// out may not alias m.
+void rotateMatrix(const double m[3][3], double angle, int axis, double out[3][3]);
+// [angle3]_axis3 [angle2]_axis2 [angle1]_axis1, formed as the toolkit forms
+// it: [angle1]_axis1, then rotated by angle2 and by angle3.
 void eulerToMatrix(double angle3, double angle2, double angle1, int axis3, int axis2, int axis1,
                    double r[3][3]);
 

@@ -6,6 +6,13 @@
 
 namespace spice {
 
+double vectorNorm(const double v[3]) {
+  const double big = std::max(std::fabs(v[0]), std::max(std::fabs(v[1]), std::fabs(v[2])));
+  if (big == 0.0) return 0.0;
+  const double a = v[0] / big, b = v[1] / big, c = v[2] / big;
+  return big * std::sqrt(a * a + b * b + c * c);
+}
+
 void quaternionToMatrix(const double q[4], double m[3][3]) {
   const double l2 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
   if (l2 == 0.0) {
@@ -117,10 +124,8 @@ namespace {
 // Unit vector along v, the length scaled by the largest component first (no
 // overflow or underflow); v unchanged when zero.
 void unitInPlace(double v[3]) {
-  const double big = std::max(std::fabs(v[0]), std::max(std::fabs(v[1]), std::fabs(v[2])));
-  if (big == 0.0) return;
-  const double a = v[0] / big, b = v[1] / big, c = v[2] / big;
-  const double len = big * std::sqrt(a * a + b * b + c * c);
+  const double len = vectorNorm(v);
+  if (len == 0.0) return;
   for (int i = 0; i < 3; ++i) v[i] /= len;
 }
 

@@ -7,6 +7,10 @@
 
 namespace spice {
 
+// Length of v with every component first divided by the largest magnitude
+// (no overflow or underflow; the toolkit's order of operations, to the bit).
+double vectorNorm(const double v[3]);
+
 // Matrix of quaternion q. A quaternion that is not of unit length is
 // normalised (the matrix is that of q/|q|); the zero quaternion gives the
 // identity.

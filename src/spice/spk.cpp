@@ -8,6 +8,7 @@
 #include "spice/bodies.h"
 #include "spice/errors.h"
 #include "spice/frames.h"
+#include "spice/rotation_math.h"
 #include "spice/time_convert.h"
 
 namespace spice {
@@ -337,7 +338,7 @@ bool positionByName(const std::string& target, double et, const std::string& ref
     return false;
   }
   if (!spkGeometric(t, et, frame, o, pos)) return false;
-  lt = std::sqrt(pos[0] * pos[0] + pos[1] * pos[1] + pos[2] * pos[2]) / 299792.458;
+  lt = vectorNorm(pos) / 299792.458;
   return true;
 }
 

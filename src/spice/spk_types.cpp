@@ -37,18 +37,19 @@ double chebyshevIntegral(const double* c, int n, double s) {
 }
 
 // First index of the window of size w among n sorted epochs e, centred on t
-// (the toolkit's rule: for even w, t between the two central epochs; for odd
-// w, the epoch nearest t at the centre), shifted to stay inside 0..n-1.
+// (the toolkit's rule: for even w, t after the first central epoch and at
+// most the second; for odd w, the epoch nearest t at the centre, the later one
+// on a tie), shifted to stay inside 0..n-1.
 long centredWindow(const double* e, long n, long w, double t) {
   long hi = long(std::upper_bound(e, e + n, t) - e);  // first epoch > t
   long first;
   if (w % 2 == 0) {
-    long i = hi - 1;  // e[i] <= t < e[i+1]
+    long i = long(std::lower_bound(e, e + n, t) - e) - 1;  // e[i] < t <= e[i+1]
     if (i < 0) i = 0;
     first = i - w / 2 + 1;
   } else {
     long c = hi;  // nearest of hi-1, hi
-    if (c >= n || (c > 0 && t - e[c - 1] <= e[c] - t)) c = c - 1;
+    if (c >= n || (c > 0 && t - e[c - 1] < e[c] - t)) c = c - 1;
     if (c < 0) c = 0;
     first = c - (w - 1) / 2;
   }
@@ -273,6 +274,7 @@ bool evalDiscrete(int type, const double* d, long n, double et, double pos[3], d
   double epochs[32];
   const double* s0;
   long first;
+  double t = et, dscale = 1.0;
   if (equal) {
     if (ns * 6 + 4 != n) return bad(err, "state count does not fit the segment");
     const double start = d[n - 4], step = d[n - 3];
@@ -283,7 +285,11 @@ bool evalDiscrete(int type, const double* d, long n, double et, double pos[3], d
     else first = recordIndex(u + 0.5, ns) - (w - 1) / 2;
     if (first > ns - w) first = ns - w;
     if (first < 0) first = 0;
-    for (long i = 0; i < w; ++i) epochs[i] = start + double(first + i) * step;
+    // Interpolated on the window's own normalised time: nodes 0..w-1,
+    // derivatives per step.
+    unitNodes(epochs, int(w));
+    t = (et - (start + double(first) * step)) / step + 1.0;
+    dscale = step;
     s0 = d + first * 6;
   } else {
     const long ndir = (ns - 1) / 100;
@@ -295,11 +301,14 @@ bool evalDiscrete(int type, const double* d, long n, double et, double pos[3], d
   }
   for (int k = 0; k < 3; ++k) {
     if (herm) {
-      // The velocity is the derivative of the position's interpolant.
-      pos[k] = hermite(epochs, s0 + k, s0 + 3 + k, 6, int(w), et, vel ? vel + k : nullptr);
+      // The velocity is the derivative of the position's interpolant (per
+      // step on the normalised time).
+      double dp = 0.0;
+      pos[k] = hermite(epochs, s0 + k, s0 + 3 + k, 6, int(w), t, vel ? &dp : nullptr, dscale);
+      if (vel) vel[k] = dp / dscale;
     } else {
-      pos[k] = lagrange(epochs, s0 + k, 6, int(w), et);
-      if (vel) vel[k] = lagrange(epochs, s0 + 3 + k, 6, int(w), et);
+      pos[k] = lagrange(epochs, s0 + k, 6, int(w), t);
+      if (vel) vel[k] = lagrange(epochs, s0 + 3 + k, 6, int(w), t);
     }
   }
   return true;
@@ -402,16 +411,16 @@ bool evalType18Data(const double* d, long n, double et, double pos[3], double* v
   const long ndir = (np - 1) / 100;
   if (np * (psize + 1) + ndir + 3 != n) return bad(err, "packet count does not fit the segment");
   const double* e = d + np * psize;
-  long hi = long(std::upper_bound(e, e + np, et) - e);
-  long i = hi - 1;
+  const bool hermiteSub = sub == 0 || sub == 2;
+  // The window is centred on the last epoch before et (for an even size, on
+  // the interval after it) and cut short at the ends of the segment.
+  long i = long(std::lower_bound(e, e + np, et) - e) - 1;
   if (i < 0) i = 0;
   if (i > np - 1) i = np - 1;
-  const bool hermiteSub = sub == 0 || sub == 2;
-  long w = wnd;
-  long first = i - w / 2 + 1, last = i + w / 2;
-  if (w % 2 == 1) { first = i - w / 2; last = i + w / 2; }
-  if (first < 0) first = 0;
-  if (last > np - 1) last = np - 1;
+  long first = i - wnd / 2 + 1, last = i + wnd / 2;
+  if (wnd % 2 == 1) { first = i - wnd / 2; last = i + wnd / 2; }
+  first = std::max(0L, first);
+  last = std::min(np - 1, last);
   const long cnt = last - first + 1;
   if (cnt < 1 || cnt > 30) return bad(err, "bad window");
   const double* p0 = d + first * psize;

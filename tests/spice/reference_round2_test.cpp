@@ -378,11 +378,11 @@ struct Allowance {
   int failing;
 };
 const Allowance kAllowances[] = {
-    {"bit_exact_generic", 1042},
-    {"bit_exact_cassini", 468},
-    {"bit_exact_near_eros", 303},
-    {"bit_exact_hayabusa_itokawa_nirs", 296},
-    {"bit_exact_orex_bennu", 258},
+    {"bit_exact_generic", 63},
+    {"bit_exact_cassini", 101},
+    {"bit_exact_near_eros", 91},
+    {"bit_exact_hayabusa_itokawa_nirs", 137},
+    {"bit_exact_orex_bennu", 105},
     {"frame_chains_generic", 0},
     {"frame_chains_cassini", 0},
     {"frame_chains_near_eros", 0},

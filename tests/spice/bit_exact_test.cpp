@@ -1,0 +1,142 @@
+// Results the original toolkit returned, compared bit for bit: the order of
+// its floating-point operations shows in the last bit, and these cases were
+// chosen where a different order (a Chebyshev sum grouped otherwise, a plain
+// vector norm, the inertial frames built from other constants, the prime
+// meridian angle of a binary PCK left unreduced) gives another double. The
+// kernels are the generic set of tests/data/kernels (its README).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "spice/spice.h"
+#include "support/paths.h"
+#include "toolkit_state.h"
+
+namespace {
+
+// The differing doubles of a result, as "index: got want" (hexadecimal).
+std::string bitDifferences(const double* got, const double* want, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i)
+    if (std::memcmp(&got[i], &want[i], sizeof(double)) != 0) {
+      char b[96];
+      std::snprintf(b, sizeof b, " [%d] %a want %a", i, got[i], want[i]);
+      out += b;
+    }
+  return out;
+}
+
+class BitExact : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    spice_test::freshToolkit();
+    dir_ = std::make_unique<spice_test::WorkingDir>(mt_test::dataPath("kernels/generic"));
+    ASSERT_TRUE(dir_->ok());
+    for (const char* k : {"naif0012.tls", "pck00010.tpc", "de405s_littleendian.bsp", "earth_itrf93.bpc"})
+      furnsh_c(k);
+    ASSERT_FALSE(failed_c()) << spice_test::shortMessage();
+  }
+  void TearDown() override {
+    spice_test::freshToolkit();
+    dir_.reset();
+  }
+  std::unique_ptr<spice_test::WorkingDir> dir_;
+};
+
+// Chebyshev (type 2) positions and their light times, |p| / c with the
+// norm scaled by the largest component.
+TEST_F(BitExact, ChebyshevPositionsAndLightTimes) {
+  struct Case {
+    const char* target;
+    double et;
+    const char* frame;
+    const char* observer;
+    double want[4];
+  };
+  const Case cases[] = {
+      {"VENUS BARYCENTER", 0x1.1f86d010d21b2p+28, "J2000", "0",
+       {0x1.92bf035142353p+26, 0x1.665970b661335p+24, 0x1.d574e830ff8f4p+21, 0x1.690109db19cf6p+8}},
+      {"JUPITER BARYCENTER", 0x1.06f8b04000000p+28, "J2000", "0",
+       {0x1.2b40185de61f7p+28, -0x1.3297491014260p+29, -0x1.0e1f62b5d4d08p+28, 0x1.40d683eee5f0bp+11}},
+      {"399", 0x1.aafbc10000000p+26, "J2000", "3",
+       {-0x1.27741fe14b9e4p+12, -0x1.0fd6e839f354ap+10, -0x1.1423095a924c8p+7, 0x1.09342b54076bfp-6}},
+      {"VENUS", 0x1.605b5b94d8becp+27, "J2000", "MERCURY",
+       {0x1.a0bbef9800454p+25, 0x1.d5daf3380f64cp+24, 0x1.a89e36d8ebbeap+23, 0x1.ac7d37be113d4p+7}},
+      {"NEPTUNE BARYCENTER", 0x1.1d69585bc7196p+27, "J2000", "0",
+       {0x1.7637dc3859a71p+31, -0x1.6028b85eb818cp+31, -0x1.32ea1b721b17ep+30, 0x1.d4f08e8970375p+13}},
+  };
+  for (const Case& c : cases) {
+    double got[4] = {0, 0, 0, 0};
+    spkpos_c(c.target, c.et, c.frame, "NONE", c.observer, got, &got[3]);
+    ASSERT_FALSE(failed_c()) << c.target << ": " << spice_test::shortMessage();
+    EXPECT_EQ(bitDifferences(got, c.want, 4), "") << c.target << " from " << c.observer << " at " << c.et;
+  }
+}
+
+// The built-in inertial frames between each other, and the binary PCK
+// frame ITRF93 (stored relative to ECLIPJ2000) against J2000.
+TEST_F(BitExact, InertialAndBinaryPckRotations) {
+  struct Case {
+    const char* from;
+    const char* to;
+    double et;
+    double want[9];
+  };
+  const Case cases[] = {
+      {"DE-96", "MARSIAU", 0x1.dcd6500000000p+29,
+       {0x1.5cea49eff63b4p-1, 0x1.76b2f2767711cp-1, -0x1.af6a9b925663fp-9, -0x1.294b40da41e00p-1,
+        0x1.163b896216bddp-1, 0x1.3665e5d41c68ap-1, 0x1.c826b8b3adb4fp-2, -0x1.a51995b669e85p-2,
+        0x1.972da916ae1b5p-1}},
+      {"B1950", "ECLIPB1950", 0x1.dcd6500000000p+29,
+       {0x1.fffffffffffffp-1, -0x1.ad2e000000000p-60, 0x1.0000000000000p-60, 0x1.8000000000000p-61,
+        0x1.d5ba4bd9eb599p-1, 0x1.976e2a55b1345p-2, 0x0.0p+0, -0x1.976e2a55b1345p-2, 0x1.d5ba4bd9eb59ap-1}},
+      {"B1950", "GALACTIC", 0x1.dcd6500000000p+29,
+       {-0x1.126074824eb33p-4, -0x1.bed9ddb80ee24p-1, -0x1.ef24d342c117bp-2, 0x1.f88e1c8ae5d9ep-2,
+        -0x1.cd276c986ad10p-2, 0x1.7d3a32721c0b0p-1, -0x1.bc361c5529df5p-1, -0x1.81cbb372463fap-3,
+        0x1.d73e9cc5176e4p-2}},
+      {"B1950", "DE-118", 0x0.0p+0,
+       {0x1.fffffffff8b2ap-1, 0x1.59e1fa4909170p-19, 0x0.0p+0, -0x1.59e1fa490aa82p-19, 0x1.fffffffff8b2ap-1,
+        0x1.0000000000000p-66, 0x1.0000000000000p-60, 0x1.0000000000000p-68, 0x1.0000000000000p+0}},
+      {"GALACTIC", "ECLIPJ2000", 0x1.dcd6500000000p+29,
+       {-0x1.c18a58e1c329fp-5, 0x1.f9f7d41fe700ap-2, -0x1.bc3ebc5936ad0p-1, -0x1.fcd628033d947p-1,
+        -0x1.c69e2ee7a25f8p-4, -0x1.70ad390877800p-12, -0x1.8b2b0bb96168cp-4, 0x1.b97d8869e5a3bp-1,
+        0x1.fd1428d6a29a2p-2}},
+      {"MARSIAU", "DE-200", -0x1.8964020000000p+31,
+       {0x1.58b53d4e3d268p-1, -0x1.2de417da5a8a7p-1, 0x1.c8de620983180p-2, 0x1.7a93ab42527dcp-1,
+        0x1.12e1f9e1b0c26p-1, -0x1.9ffedbedff31dp-2, -0x1.54c873dae8967p-55, 0x1.34f1381bdaab9p-1,
+        0x1.984999443d9dfp-1}},
+      {"DE-143", "DE-140", -0x1.8964020000000p+31,
+       {0x1.ffffffffffffep-1, -0x1.1fca8683585e0p-28, 0x1.6f565c8080000p-27, 0x1.1fca8627c3e00p-28,
+        0x1.fffffffffffffp-1, 0x1.0798d1f956800p-27, -0x1.6f565c9280000p-27, -0x1.0798d1df89800p-27,
+        0x1.fffffffffffffp-1}},
+      {"DE-125", "DE-143", 0x1.dcd6500000000p+29,
+       {0x1.fffffffffffe4p-1, 0x1.917c1b797b0ecp-25, -0x1.0b9103d260000p-24, -0x1.917c1b2404128p-25,
+        0x1.ffffffffffff5p-1, 0x1.464dfc07ba800p-27, 0x1.0b9103f260000p-24, -0x1.464df5793a800p-27,
+        0x1.fffffffffffeep-1}},
+      {"J2000", "ITRF93", 0x1.c70953582d9b3p+26,
+       {0x1.dfbbb8e60747fp-2, 0x1.c4560d48e1112p-1, -0x1.818801d0e5000p-13, -0x1.c4560bc3ac1f7p-1,
+        0x1.dfbbbb4219597p-2, 0x1.2a434124c8a00p-12, 0x1.61d08703b68f2p-12, 0x1.e91cacb0d4000p-16,
+        0x1.fffffe1358c25p-1}},
+      {"J2000", "ITRF93", 0x1.c6fc9262c996fp+26,
+       {0x1.fb9f06fde4ae0p-1, 0x1.0b45f3786df84p-3, -0x1.635946ccb8f80p-12, -0x1.0b45f3dc8b2cbp-3,
+        0x1.fb9f08eb4e404p-1, 0x1.c8346df7f0000p-17, 0x1.622b935c9e398p-12, 0x1.01ebcf0d7a000p-15,
+        0x1.fffffe11f406dp-1}},
+      {"J2000", "ITRF93", 0x1.b97c2eba9e625p+27,
+       {0x1.8ae0c2bb6bc3cp-1, 0x1.45e829c323c8bp-1, -0x1.30c00c2d58600p-11, -0x1.45e8250d31491p-1,
+        0x1.8ae0ca0aff29fp-1, 0x1.bd83564d88000p-12, 0x1.78d486b79acdcp-11, 0x1.62f42a5662000p-15,
+        0x1.fffff74d8b5bbp-1}},
+      {"ITRF93", "J2000", 0x1.b97d3582745dep+27,
+       {0x1.547b5253c310dp-1, -0x1.7e61d06098007p-1, 0x1.78cbc0558de9dp-11, 0x1.7e61d62654869p-1,
+        0x1.547b58d486fd4p-1, 0x1.6220e994b2000p-15, -0x1.0b19b76517a00p-11, 0x1.0ab01243c2b00p-11,
+        0x1.fffff74dfbd46p-1}},
+  };
+  for (const Case& c : cases) {
+    double got[3][3];
+    pxform_c(c.from, c.to, c.et, got);
+    ASSERT_FALSE(failed_c()) << c.from << " to " << c.to << ": " << spice_test::shortMessage();
+    EXPECT_EQ(bitDifferences(&got[0][0], c.want, 9), "") << c.from << " to " << c.to << " at " << c.et;
+  }
+}
+
+}  // namespace
