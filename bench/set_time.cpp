@@ -7,6 +7,10 @@
 //   alternate;
 // - a key at rest (an arrow key, handled by the view) to the end of the
 //   frame that shows it, beside a frame the program asks for alone.
+// - the renderer's floor: a sphere of as many facets drawn in an 800 x 800
+//   window with one glDrawArrays of every corner (float positions, byte
+//   colours, depth test on, nothing culled), and the frame alone and Set time
+//   as multiples of it.
 // Each figure is the median wall time and the process's processor time, with
 // the number of recolourings; the goals are printed beside them (demo:
 // under 0.15 s; 3 M facets: under 1.0 s, both on an idle machine), with the
@@ -17,6 +21,8 @@
 // bench/rest_cpu.sh prepares the demo and the demo with a 3 M-facet comet.
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Gl_Window.H>
+#include <FL/gl.h>
 #include <FL/Fl_Menu_Bar.H>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -24,6 +30,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -68,6 +75,86 @@ struct measure {
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
+}
+
+int floorFacets = 0;  // the floor sphere's facets
+
+// ---- The renderer's floor -----------------------------------------------------
+// A UV sphere of about `facets` facets drawn as the cheapest frame of that
+// many facets can be: one glDrawArrays of every corner, float positions, byte
+// colours, depth test on, nothing culled, in an 800 x 800 window.
+class floorWindow : public Fl_Gl_Window {
+ public:
+  floorWindow() : Fl_Gl_Window(0, 0, 800, 800, "floor") { mode(FL_RGB | FL_DOUBLE | FL_ALPHA | FL_DEPTH); }
+  std::vector<float> pos;
+  std::vector<unsigned char> col;
+  int frames = 0;
+  void draw() override {
+    glViewport(0, 0, 800, 800);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1.1, 1.1, -1.1, 1.1, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotatef(-70, 1, 0, 0);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, pos.data());
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, col.data());
+    glDrawArrays(GL_TRIANGLES, 0, (GLsizei)(pos.size() / 3));
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glFinish();
+    ++frames;
+  }
+};
+
+// The median time of five frames of the floor, each asked for alone as the
+// view's are (a redraw, then the event loop until it is drawn).
+double floorFrameSeconds(int facets) {
+  const int nLat = std::max(2, (int)std::lround(std::sqrt(facets / 4.0)));
+  const int nLon = 2 * nLat;
+  floorWindow* w = new floorWindow();
+  auto point = [&](int i, int j, float* out) {
+    const double th = M_PI * i / nLat, ph = 2 * M_PI * (j % nLon) / nLon;
+    out[0] = (float)(std::sin(th) * std::cos(ph));
+    out[1] = (float)(std::sin(th) * std::sin(ph));
+    out[2] = (float)std::cos(th);
+  };
+  auto corner = [&](int i, int j) {
+    float p[3];
+    point(i, j, p);
+    w->pos.insert(w->pos.end(), p, p + 3);
+    const unsigned char shade = (unsigned char)(64 + 191 * (0.5 + 0.5 * p[0]));
+    w->col.insert(w->col.end(), {shade, shade, (unsigned char)(255 - shade), 255});
+  };
+  w->pos.reserve((size_t)nLat * nLon * 2 * 9);
+  w->col.reserve((size_t)nLat * nLon * 2 * 12);
+  for (int i = 0; i < nLat; ++i)
+    for (int j = 0; j < nLon; ++j) {
+      if (i > 0) corner(i, j), corner(i + 1, j), corner(i, j + 1);
+      if (i < nLat - 1) corner(i, j + 1), corner(i + 1, j), corner(i + 1, j + 1);
+    }
+  w->show();
+  while (!w->shown() || !w->visible()) Fl::wait(0.02);
+  std::vector<double> walls;
+  for (int k = 0; k < 6; ++k) {
+    Fl::wait(0.05);
+    const int before = w->frames;
+    const double w0 = wallSeconds();
+    w->redraw();
+    while (w->frames <= before) Fl::wait(0.001);
+    if (k > 0) walls.push_back(wallSeconds() - w0);  // the first frame warms up
+  }
+  floorFacets = (int)(w->pos.size() / 9);
+  w->hide();
+  delete w;
+  Fl::wait(0.05);
+  return median(walls);
 }
 
 }  // namespace
@@ -163,6 +250,12 @@ int main(int argc, char** argv) {
   std::printf(")\nkey at rest to the end of its frame: median %.3f s; a frame alone: median %.3f s "
               "(goal: within one frame's drawing time)\n",
               median(keyWalls), median(frameWalls));
+  // The floor, in the same run: a frame alone within 0.75 of it and Set time
+  // within 1.5 of it are the goals for a large shape.
+  const double floor = floorFrameSeconds(facets);
+  std::printf("renderer's floor (%d facets, one glDrawArrays, nothing culled): %.3f s; a frame "
+              "alone %.2fx of it (goal: 0.75x), Set time %.2fx (goal: 1.5x)\n",
+              floorFacets, floor, median(frameWalls) / floor, median(walls) / floor);
   std::printf("load average after: %s\n", bench::loadAverage().c_str());
   return 0;
 }

@@ -59,6 +59,7 @@ struct facetSums {
 }  // namespace
 
 unsigned long _shapeGeneration = 0;
+unsigned long _outlineGeneration = 0;
 
 // ---- Loading ---------------------------------------------------------------
 

@@ -118,6 +118,12 @@ shapeModel loadShape(const char* path, std::string* error);
 // code that changes a shape's geometry in place increments it too.
 extern unsigned long _shapeGeneration;
 
+// The outlines' generation: incremented by every pass that gives facets an
+// outline (hasOutline, outlineSegment): the field-of-view outline, the
+// topographic profile. Drawing asks whether any facet has an outline only
+// when it moved (or the shape changed).
+extern unsigned long _outlineGeneration;
+
 // True when the record holds a loaded mesh (loadShape succeeded).
 bool isShapeLoaded(const shapeModel& shape);
 

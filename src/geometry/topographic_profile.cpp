@@ -38,6 +38,7 @@ shapeModel topographicProfile(shapeModel shape, const vect* points, vect directi
     length += norm(vectSubtract(e1, e0));
   }
 
+  ++_outlineGeneration;
   int kept = (int)(rows.size() / 4);
   std::vector<float*> order((size_t)kept);
   for (int i = 0; i < kept; ++i) order[(size_t)i] = &rows[4 * (size_t)i];

@@ -11,6 +11,7 @@
 #include "render/colors.h"
 #include "render/render_globals.h"
 #include "scene/image_draping.h"
+#include "scene/object_gl.h"
 #include "scene/scene_globals.h"
 
 GLuint _fullMapTexture = 0;
@@ -70,6 +71,9 @@ struct shapeArrays {
   std::vector<float> tex;    // 6 per facet
   std::vector<GLuint> edge;  // 6 per facet: the three edges as line pairs
   GLsizei count = 0;         // corners written
+  std::vector<GLuint> facing;  // corners of the facets that may face facingEye
+  viewEye facingEye;
+  bool facingValid = false;    // facing made from these corners for facingEye
 };
 shapeArrays arrays;
 
@@ -249,6 +253,7 @@ drawMode modeOf(const shapeModel& shape) {
 void fillArrays(const shapeModel& shape, drawMode mode, float rotation, bool corners, bool shading,
                 shapeArrays* a) {
   const size_t n = (size_t)shape.nbFacets;
+  if (corners) a->facingValid = false;
   a->pos.resize(9 * n);
   if (mode == kVertexColor) a->col.resize(9 * n);
   if (mode == kFacetColor) a->col8.resize(12 * n);
@@ -299,8 +304,9 @@ void fillArrays(const shapeModel& shape, drawMode mode, float rotation, bool cor
   });
 }
 
-// True when a facet of the shape has a field-of-view outline (facets gain
-// and lose outlines without a change of colours, so this is asked every frame).
+// True when a facet of the shape has an outline (facets gain and lose
+// outlines without a change of colours: kept shapes ask again when
+// _outlineGeneration moves).
 bool anyOutline(const shapeModel& shape) {
   const size_t n = (size_t)shape.nbFacets;
   std::atomic<bool> any{false};
@@ -314,8 +320,11 @@ bool anyOutline(const shapeModel& shape) {
   return any;
 }
 
-// Draws the shape from filled arrays, then the edges and the outlines.
-void drawFromArrays(const shapeModel& shape, drawMode mode, shapeArrays* a) {
+// Draws the shape from filled arrays, then the edges and, when `outlines`
+// (a facet has one), the outlines. Opaque facets are drawn with their back
+// faces culled where the picture cannot change (backFaceCulling); over the
+// blended full map what lies behind would show.
+void drawFromArrays(const shapeModel& shape, drawMode mode, shapeArrays* a, bool outlines) {
   const size_t n = (size_t)shape.nbFacets;
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(3, GL_FLOAT, 0, a->pos.data());
@@ -346,7 +355,24 @@ void drawFromArrays(const shapeModel& shape, drawMode mode, shapeArrays* a) {
       glEnableClientState(GL_COLOR_ARRAY);
       glColorPointer(4, GL_UNSIGNED_BYTE, 0, a->col8.data());
     }
-    glDrawArrays(GL_TRIANGLES, 0, corners);
+    {
+      backFaceCulling cull(shape, mode != kFullMap);
+      if (cull.culling() && shape.normArray && shape.facetVertexArray) {
+        // The facets that may face the eye only, kept while the eye stays:
+        // the GL would cull the others, and is spared their corners.
+        const viewEye& e = cull.eye();
+        if (!a->facingValid || a->facingEye.perspective != e.perspective ||
+            !vectEqual(a->facingEye.at, e.at)) {
+          facingCorners(shape, e, nullptr, &a->facing);
+          a->facingEye = e;
+          a->facingValid = true;
+        }
+        if (!a->facing.empty())
+          glDrawElements(GL_TRIANGLES, (GLsizei)a->facing.size(), GL_UNSIGNED_INT, a->facing.data());
+      } else {
+        glDrawArrays(GL_TRIANGLES, 0, corners);
+      }
+    }
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     // Leave the current colour as the last facet's, as the plain loop does.
@@ -364,7 +390,7 @@ void drawFromArrays(const shapeModel& shape, drawMode mode, shapeArrays* a) {
   }
   glDisableClientState(GL_VERTEX_ARRAY);
 
-  if (anyOutline(shape)) {
+  if (outlines) {
     for (size_t i = 0; i < n; ++i) {
       const facet* f = shape.facetArray[i];
       if (f->hasOutline) drawOutline(f);
@@ -379,6 +405,8 @@ struct keptShape {
   const vect* vertexColors = nullptr;
   int nbFacets = -1, nbVertices = -1;
   unsigned long shapeGeneration = 0, colorGeneration = 0;
+  unsigned long outlineGeneration = 0;  // when anyOutline was last asked
+  bool outlines = false;                // its answer
   drawMode mode = kFacetColor;
   float rotation = 0;
   bool filled = false;
@@ -397,7 +425,7 @@ void drawShape(shapeModel shape) {
   beginFacetState();
   const drawMode mode = modeOf(shape);
   fillArrays(shape, mode, _rotation, true, mode != kWire, &arrays);
-  drawFromArrays(shape, mode, &arrays);
+  drawFromArrays(shape, mode, &arrays, anyOutline(shape));
   endFacetState();
 }
 
@@ -433,8 +461,13 @@ void drawKeptShape(const shapeModel& shape, unsigned long colorGeneration) {
     k->mode = mode;
     k->rotation = _rotation;
     k->filled = true;
+    if (!sameGeometry) k->outlineGeneration = _outlineGeneration - 1;  // ask again
   }
-  drawFromArrays(shape, mode, &k->arrays);
+  if (k->outlineGeneration != _outlineGeneration) {
+    k->outlines = anyOutline(shape);
+    k->outlineGeneration = _outlineGeneration;
+  }
+  drawFromArrays(shape, mode, &k->arrays, k->outlines);
   endFacetState();
 }
 

@@ -4,7 +4,10 @@
 //
 // Facets are drawn from client vertex arrays (three corners per facet,
 // glDrawArrays), giving the same pixels as one glBegin/glEnd triangle per
-// facet; drawShapeImmediate keeps that plain form as the reference.
+// facet; drawShapeImmediate keeps that plain form as the reference. Opaque
+// facets of a closed shape seen from outside are drawn with their back faces
+// culled (backFaceCulling, object_gl.h), the facets clearly turned away left
+// out of the draw: the picture of the culling alone.
 //
 // Degenerate input: a shape without facets (or without its arrays) draws
 // nothing; a facet with a vertex index outside the vertex array is skipped
@@ -24,7 +27,8 @@ void drawShape(shapeModel shape);
 // counts, or _shapeGeneration moved), its colours or texture coordinates when
 // colorGeneration (the caller's count of recolourings), the drawing mode,
 // the vertex colour array or, for the full map, the spin changed. The same
-// pixels as drawShape. Up to eight shapes are kept.
+// pixels as drawShape. Up to eight shapes are kept. Whether a facet has an
+// outline is asked again only when _outlineGeneration or the geometry moved.
 void drawKeptShape(const shapeModel& shape, unsigned long colorGeneration);
 
 // How often drawKeptShape has filled its arrays since the program started.

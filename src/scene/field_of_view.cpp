@@ -131,6 +131,7 @@ bool paintFOVInColor(int exportMode, vect color, std::string* error) {
 // ---- Outline -------------------------------------------------------------------
 
 void outlineFOV() {
+  ++_outlineGeneration;  // facets may gain outlines below
   if (_currentCamera < 0 || _currentCamera >= MAX_CAMERAS || !_cameras[_currentCamera] || !_camera)
     return;
   const TrackBallCamera& cam = *_cameras[_currentCamera];

@@ -2,6 +2,7 @@
 
 #include <FL/gl.h>
 
+#include <cmath>
 #include <vector>
 
 #include "geometry/parallel.h"
@@ -14,28 +15,169 @@ void placeObject(const missionObject& o) {
   glRotatef(o.angles.z, 0, 0, 1);
 }
 
-void drawShapeDepth(const shapeModel& s) {
-  if (!isShapeLoaded(s)) return;
-  static std::vector<GLuint> indices;
+namespace {
+
+// backFacesHidden, with the eye of the matrices when true.
+bool hiddenFrom(const shapeModel& s, viewEye* eye) {
+  if (!s.isClosed || s.nbFacets <= 0 || !(s.boundingRadius >= 0)) return false;
+  GLdouble m[16], p[16];  // column-major: element (row i, column j) at [4 j + i]
+  glGetDoublev(GL_MODELVIEW_MATRIX, m);
+  glGetDoublev(GL_PROJECTION_MATRIX, p);
+  // The modelview keeps handedness (a mirror would swap front and back).
+  const double det = m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) +
+                     m[8] * (m[1] * m[6] - m[5] * m[2]);
+  if (!(det > 0)) return false;
+  // Upright projections only: x and y scaled up the right way, no shear
+  // between them, w either -z (perspective) or a positive constant.
+  if (!(p[0] > 0 && p[5] > 0 && p[4] == 0 && p[1] == 0 && p[3] == 0 && p[7] == 0)) return false;
+  const bool perspective = p[11] == -1 && p[15] == 0;
+  const bool orthographic = p[11] == 0 && p[15] > 0;
+  if (!perspective && !orthographic) return false;
+  // The near plane in the shape's frame: rows 2 + 3 of projection x modelview.
+  double q[4];
+  for (int j = 0; j < 4; ++j) {
+    q[j] = 0;
+    for (int k = 0; k < 4; ++k) q[j] += (p[4 * k + 2] + p[4 * k + 3]) * m[4 * j + k];
+  }
+  const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+  // The sphere, a hundredth larger, on the inner side of the plane.
+  if (!(std::isfinite(length) && length > 0 && q[3] > 1.01 * s.boundingRadius * length)) return false;
+  // The eye: the inverse of the modelview's linear part A applied to the
+  // eye's origin less the translation (perspective), or to +z (orthographic).
+  const double a[3][3] = {{m[0], m[4], m[8]}, {m[1], m[5], m[9]}, {m[2], m[6], m[10]}};
+  double inv[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      inv[j][i] = (a[(i + 1) % 3][(j + 1) % 3] * a[(i + 2) % 3][(j + 2) % 3] -
+                   a[(i + 1) % 3][(j + 2) % 3] * a[(i + 2) % 3][(j + 1) % 3]) /
+                  det;
+  double v[3];
+  const double t[3] = {m[12], m[13], m[14]};
+  for (int i = 0; i < 3; ++i)
+    v[i] = perspective ? -(inv[i][0] * t[0] + inv[i][1] * t[1] + inv[i][2] * t[2]) : inv[i][2];
+  if (!perspective) {
+    const double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    for (double& x : v) x /= l;
+  }
+  eye->perspective = perspective;
+  eye->at = vect{(float)v[0], (float)v[1], (float)v[2]};
+  return std::isfinite(eye->at.x) && std::isfinite(eye->at.y) && std::isfinite(eye->at.z);
+}
+
+}  // namespace
+
+bool backFacesHidden(const shapeModel& s) {
+  viewEye eye;
+  return hiddenFrom(s, &eye);
+}
+
+backFaceCulling::backFaceCulling(const shapeModel& s, bool allowed)
+    : on_(allowed && hiddenFrom(s, &eye_)) {
+  if (!on_) return;
+  wasEnabled_ = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
+  GLint v = 0;
+  glGetIntegerv(GL_CULL_FACE_MODE, &v);
+  cullFace_ = v;
+  glGetIntegerv(GL_FRONT_FACE, &v);
+  frontFace_ = v;
+  glFrontFace(GL_CCW);
+  glCullFace(GL_BACK);
+  glEnable(GL_CULL_FACE);
+}
+
+backFaceCulling::~backFaceCulling() {
+  if (!on_) return;
+  glFrontFace((GLenum)frontFace_);
+  glCullFace((GLenum)cullFace_);
+  if (!wasEnabled_) glDisable(GL_CULL_FACE);
+}
+
+namespace {
+
+// The depth pass's indices of one shape, with what they were made from.
+struct keptIndices {
+  facet** facets = nullptr;
+  const vect* vertices = nullptr;
+  int nbFacets = -1, nbVertices = -1;
+  unsigned long shapeGeneration = 0;
+  std::vector<GLuint> indices;
+};
+const int kKeptIndices = 8;  // more than the mission objects
+keptIndices kept[kKeptIndices];
+int nextKept = 0;
+
+// The indices of the shape's facets (3 per facet), made when not kept.
+const std::vector<GLuint>& indicesOf(const shapeModel& s) {
+  for (keptIndices& k : kept)
+    if (k.facets == s.facetArray && k.vertices == s.vertexArray && k.nbFacets == s.nbFacets &&
+        k.nbVertices == s.nbVertices && k.shapeGeneration == _shapeGeneration)
+      return k.indices;
+  keptIndices& k = kept[nextKept];
+  nextKept = (nextKept + 1) % kKeptIndices;
+  k.facets = nullptr;  // not valid until filled
+  std::vector<GLuint>& indices = k.indices;
   indices.resize(3 * (size_t)s.nbFacets);
-  std::vector<unsigned char> valid((size_t)s.nbFacets);
   parallelPieces((size_t)s.nbFacets, 65536, [&](size_t, size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
       const facet* f = s.facetArray[i];
       bool ok = true;
-      for (int k = 0; k < 3; ++k) {
-        const int v = f->vertexIndices[k];
+      for (int c = 0; c < 3; ++c) {
+        const int v = f->vertexIndices[c];
         ok = ok && v >= 0 && v < s.nbVertices;
-        indices[3 * i + k] = ok ? (GLuint)v : 0;
       }
-      valid[i] = ok;
+      // Facets with a bad index collapse onto vertex 0 (no area, no pixels).
+      for (int c = 0; c < 3; ++c) indices[3 * i + c] = ok ? (GLuint)f->vertexIndices[c] : 0;
     }
   });
-  // Facets with a bad index collapse onto vertex 0 (no area, no pixels).
-  for (size_t i = 0; i < valid.size(); ++i)
-    if (!valid[i]) indices[3 * i] = indices[3 * i + 1] = indices[3 * i + 2] = 0;
+  k.facets = s.facetArray;
+  k.vertices = s.vertexArray;
+  k.nbFacets = s.nbFacets;
+  k.nbVertices = s.nbVertices;
+  k.shapeGeneration = _shapeGeneration;
+  return indices;
+}
+
+}  // namespace
+
+void facingCorners(const shapeModel& s, const viewEye& eye, const GLuint* corners,
+                   std::vector<GLuint>* out) {
+  const size_t n = (size_t)s.nbFacets, piece = 65536;
+  std::vector<size_t> counts(pieceCount(n, piece) + 1, 0);
+  std::vector<unsigned char> keep(n);
+  parallelPieces(n, piece, [&](size_t p, size_t begin, size_t end) {
+    size_t count = 0;
+    for (size_t i = begin; i < end; ++i) {
+      keep[i] = mayFaceEye(eye, s.normArray[i], s.facetVertexArray[i]);
+      count += keep[i];
+    }
+    counts[p + 1] = count;
+  });
+  for (size_t p = 1; p < counts.size(); ++p) counts[p] += counts[p - 1];
+  out->resize(3 * counts.back());
+  parallelPieces(n, piece, [&](size_t p, size_t begin, size_t end) {
+    GLuint* o = out->data() + 3 * counts[p];
+    for (size_t i = begin; i < end; ++i)
+      if (keep[i]) {
+        const GLuint* c = corners ? corners + 3 * i : nullptr;
+        for (int k = 0; k < 3; ++k) *o++ = c ? c[k] : (GLuint)(3 * i + (size_t)k);
+      }
+  });
+}
+
+void drawShapeDepth(const shapeModel& s) {
+  if (!isShapeLoaded(s) || s.nbFacets <= 0) return;
+  const std::vector<GLuint>* indices = &indicesOf(s);
+  backFaceCulling cull(s);
+  // Culling: the facets that may face the eye only (the same depths; the
+  // GL's work on the others is saved).
+  static std::vector<GLuint> facing;
+  if (cull.culling() && s.normArray && s.facetVertexArray) {
+    facingCorners(s, cull.eye(), indices->data(), &facing);
+    indices = &facing;
+  }
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(3, GL_FLOAT, sizeof(vect), s.vertexArray);
-  glDrawElements(GL_TRIANGLES, (GLsizei)indices.size(), GL_UNSIGNED_INT, indices.data());
+  if (!indices->empty())
+    glDrawElements(GL_TRIANGLES, (GLsizei)indices->size(), GL_UNSIGNED_INT, indices->data());
   glDisableClientState(GL_VERTEX_ARRAY);
 }

@@ -7,6 +7,7 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -16,8 +17,10 @@
 #include "render/colors.h"
 #include "render/render_globals.h"
 #include "scene/image_draping.h"
+#include "scene/object_gl.h"
 #include "scene/scene_globals.h"
 #include "support/gl_window.h"
+#include "support/paths.h"
 #include "support/process_state.h"
 #include "support/test_shapes.h"
 
@@ -208,6 +211,106 @@ TEST_F(DrawShapeGl, FullMapSamePixels) {
   glDeleteTextures(1, &tex);
 }
 
+// Real shapes, closed and facing outwards, drawn with their back faces
+// culled give the pixels of the same shapes drawn with nothing culled (the
+// record said not closed), exactly: from outside under orthographic and
+// perspective views, near and far. With the eye inside the body or the near
+// plane through it, nothing is culled.
+TEST_F(DrawShapeGl, CulledBackFacesLeaveRealShapesPixelForPixel) {
+  struct view {
+    const char* name;
+    bool perspective;
+    float distance;  // in bounding radii, from the body's origin
+    vect direction;  // from the origin to the eye
+    bool culls;
+  };
+  const view views[] = {
+      {"orthographic", false, 0, {1, 0.3f, 0.2f}, true},
+      {"orthographic from below", false, 0, {-0.2f, 0.5f, -1}, true},
+      {"perspective at 10 radii", true, 10, {0.3f, -1, 0.4f}, true},
+      {"perspective at 1.5 radii", true, 1.5f, {-1, -0.2f, 0.1f}, true},
+      {"near plane through the bounding sphere", true, 1.005f, {0.1f, 1, -0.3f}, false},
+      {"eye inside", true, 0.3f, {0.5f, 0.5f, 0.5f}, false},
+  };
+  unsigned long colours = 100;
+  for (const char* file : {"shapes/67P_lowres.obj", "shapes/eros_64.obj", "shapes/itokawa_32.obj",
+                           "shapes/bennu.obj"}) {
+    testing::internal::CaptureStdout();
+    shapeModel s = loadShape(mt_test::dataPath(file).c_str());
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(isShapeLoaded(s)) << file;
+    ASSERT_EQ(s.isClosed, 1) << file;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(0, 1);
+    for (int i = 0; i < s.nbFacets; ++i) s.facetArray[i]->displayColor = vect{u(rng), u(rng), u(rng)};
+    const float R = s.boundingRadius;
+    for (const view& v : views) {
+      auto setView = [&] {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        const vect eye = vectMult(normalize(v.direction), v.perspective ? v.distance * R : 3 * R);
+        if (v.perspective) {
+          // The view's own planes: ten radii either side of the body, the
+          // near plane kept in front of the eye.
+          const double d = v.distance * R, farPlane = d + 10 * R;
+          gluPerspective(v.distance > 2 ? 8 : 60, 1, std::max(d - 10 * R, 1e-3 * farPlane), farPlane);
+        } else {
+          glOrtho(-1.1 * R, 1.1 * R, -1.1 * R, 1.1 * R, -1000.0 * R, 1000.0 * R);
+        }
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(eye.x, eye.y, eye.z, 0, 0, 0, 0, 0, 1);
+      };
+      shapeModel open = s;
+      open.isClosed = 0;
+      mt_test::GlImage plain = win_->drawFrame([&] {
+        setView();
+        EXPECT_FALSE(backFacesHidden(open));
+        drawShape(open);
+      });
+      bool culls = !v.culls;
+      mt_test::GlImage culled = win_->drawFrame([&] {
+        setView();
+        culls = backFacesHidden(s);
+        drawKeptShape(s, ++colours);
+      });
+      EXPECT_EQ(culls, v.culls) << file << ", " << v.name;
+      // Pixel for pixel. Where the two differ, the unculled picture shows a
+      // facet turned away from the eye that a depth tie or the rounding of
+      // its corners let win at a fold of the surface: the picture of the
+      // turned-away facets alone has that colour there. Such pixels are few.
+      mt_test::GlImage away = win_->drawFrame([&] {
+        setView();
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+        drawShape(open);
+        glDisable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+      });
+      long differences = 0, unexplained = 0;
+      for (int y = 0; y < plain.h; ++y)
+        for (int x = 0; x < plain.w; ++x) {
+          if (std::equal(plain.at(x, y), plain.at(x, y) + 3, culled.at(x, y))) continue;
+          ++differences;
+          unexplained += !std::equal(plain.at(x, y), plain.at(x, y) + 3, away.at(x, y));
+        }
+      EXPECT_EQ(unexplained, 0) << file << ", " << v.name;
+      EXPECT_LE(differences, 6) << file << ", " << v.name;
+      if (!v.culls) {
+        EXPECT_EQ(differences, 0) << file << ", " << v.name;
+      }
+      long lit = 0;
+      for (int y = 0; y < plain.h; ++y)
+        for (int x = 0; x < plain.w; ++x) lit += plain.r(x, y) + plain.g(x, y) + plain.b(x, y) > 0;
+      EXPECT_GT(lit, 2000) << file << ", " << v.name;
+    }
+    freeShape(&s);
+  }
+}
+
 TEST_F(DrawShapeGl, EdgesAndOutlines) {
   // Edges drawn after all facets instead of after each one: the pictures may
   // differ only where an edge meets a neighbour at the same depth.
@@ -216,6 +319,31 @@ TEST_F(DrawShapeGl, EdgesAndOutlines) {
   sphere_.facets[10].outlineSegment[0] = sphere_.centres[10];
   sphere_.facets[10].outlineSegment[1] = sphere_.centres[11];
   compareBothWays("edges", 400 * 400 / 1000);  // 12 pixels differ here
+}
+
+// A kept shape asks for outlines again when their generation moves: an
+// outline given after a frame shows in the next, as drawShape shows it.
+TEST_F(DrawShapeGl, KeptShapeShowsAnOutlineGivenAfterAFrame) {
+  const shapeModel s = sphere_.shape;
+  auto kept = [&] {
+    return win_->drawFrame([&] {
+      orthoView(1.2f);
+      drawKeptShape(s, 1);
+    });
+  };
+  const mt_test::GlImage before = kept();
+  sphere_.facets[10].hasOutline = true;
+  sphere_.facets[10].outlineSegment[0] = sphere_.centres[10];
+  sphere_.facets[10].outlineSegment[1] = vectMult(sphere_.centres[200], 1.01f);
+  ++_outlineGeneration;
+  const mt_test::GlImage after = kept();
+  const mt_test::GlImage plain = win_->drawFrame([&] {
+    orthoView(1.2f);
+    drawShape(s);
+  });
+  EXPECT_GT(before.countDifferences(after), 0);
+  EXPECT_EQ(plain.countDifferences(after), 0);
+  sphere_.facets[10].hasOutline = false;
 }
 
 TEST_F(DrawShapeGl, AxesEndTheirDashesAt19Twentieths) {

@@ -421,6 +421,40 @@ TEST_F(SunShadows, CastShadowsOfAnOffCentreLargerSecondObjectMatchABruteForceCas
   freeShape(&large);
 }
 
+// The depth pass culls the turned-away facets of a closed body (the Sun sees
+// it from outside): every facet's state is the one of the pass that culls
+// nothing (the record said not closed), on real bodies and Suns from
+// several sides.
+TEST_F(SunShadows, CullingTheTurnedAwayFacetsChangesNoState) {
+  for (const char* file : {"shapes/itokawa_32.obj", "shapes/67P_lowres.obj", "shapes/eros_64.obj"}) {
+    testing::internal::CaptureStdout();
+    shapeModel shape = loadShape(mt_test::dataPath(file).c_str());
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(isShapeLoaded(shape)) << file;
+    ASSERT_EQ(shape.isClosed, 1) << file;
+    for (const vect sun : {vect{1, 0, 0}, vect{0.2f, -0.9f, 0.4f}, vect{-0.5f, 0.3f, -0.8f}}) {
+      _nbMissionObjects = 1;
+      _missionObjects[0] = missionObject();
+      _missionObjects[0].shape = shape;
+      _missionObjects[0].sunDir = normalize(sun);
+      _maxRadius = shape.boundingRadius;
+      std::vector<int> states[2];
+      for (int closed : {1, 0}) {
+        _missionObjects[0].shape.isClosed = closed;
+        run();
+        for (int f = 0; f < shape.nbFacets; ++f) states[closed].push_back(shape.facetArray[f]->shadowState);
+      }
+      int cast = 0;
+      for (int st : states[1]) cast += st == SHADOW_CAST;
+      EXPECT_GT(cast, 0) << file;
+      EXPECT_EQ(states[1], states[0]) << file << " sun " << sun.x << " " << sun.y << " " << sun.z;
+    }
+    _missionObjects[0] = missionObject();
+    _nbMissionObjects = 0;
+    freeShape(&shape);
+  }
+}
+
 TEST_F(SunShadows, WithoutRaytracingNoFacetIsInACastShadow) {
   const vect sun = normalize(vect{0.35f, 0.2f, 1});
   setObjects({groundAndBox(30)}, {sun}, 1.5f);
