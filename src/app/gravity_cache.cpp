@@ -50,11 +50,9 @@ float gravityTimeEstimate(int nbFacets) {
 
 std::string gravityPromptMessage(const char* gravityName, int nbFacets) {
   float t = gravityTimeEstimate(nbFacets);
-  // Lines of at most about 70 characters, so that the box fits the screen;
-  // a long file name is shown by its end, the part that tells it apart.
+  // Lines of at most about 70 characters; a long file name is broken at its
+  // '/' by the dialogs, which fit every box to the screen.
   std::string name = gravityName ? gravityName : "";
-  const size_t kNameShown = 64;
-  if (name.size() > kNameShown) name = "..." + name.substr(name.size() - (kNameShown - 3));
   const char* format =
       "morlaTessix could not find the relevant gravity file\n"
       "    %s\n"

@@ -12,12 +12,13 @@
 #include "app/app_globals.h"
 #include "app/config_file.h"
 #include "app/dir_listing.h"
-#include "scene/free_view.h"
-#include "scene/scene_hooks.h"
+#include "app/startup.h"
 #include "geometry/helpers.h"
 #include "render/opengl_box.h"
 #include "render/update_colors.h"
+#include "scene/free_view.h"
 #include "scene/mission_load.h"
+#include "scene/scene_hooks.h"
 
 namespace {
 
@@ -135,5 +136,6 @@ void cb_loadMission(Fl_Widget* w, void* data) {
     showAlert(text);
   }
   resetFrame();
+  frameLoadedMission();  // as at start-up
   updateColors();
 }

@@ -145,6 +145,33 @@ void chooseFirstCamera() {
   std::printf("Current camera: %s\n", _camera->displayName);
 }
 
+// The window takes the first camera's aspect below its menu bar (a square
+// view without instrument camera), so that the first time set shows that
+// camera's whole field. Before the window is shown it is centred on the
+// screen; once shown it keeps its place, moved up when it would reach below
+// the screen.
+void fitWindowToCamera() {
+  const TrackBallCamera* first = _nbCamerasLoaded > 0 ? _cameras[0] : nullptr;
+  const int w = _morlaTessixWindow->w();
+  const int h = windowHeightForCamera(w, first ? first->imWidth : 0, first ? first->imHeight : 0);
+  int y = (Fl::h() - h) / 2;
+  if (_morlaTessixWindow->shown()) {
+    y = _morlaTessixWindow->y();
+    if (y + h > Fl::h()) y = Fl::h() - h;
+  }
+  if (y < 0) y = 0;
+  _morlaTessixWindow->resize(_morlaTessixWindow->x(), y, w, h);
+}
+
+}  // namespace
+
+void frameLoadedMission() {
+  chooseFirstCamera();
+  fitWindowToCamera();
+}
+
+namespace {
+
 void setSceneAfterLoad() {
   _X = vect{1, 0, 0};
   _Y = vect{0, 1, 0};
@@ -153,17 +180,6 @@ void setSceneAfterLoad() {
   _movie.controlsOpen = 0;
   _shiftShape = vect{0, 0, 0};
   if (_shape.hasVertexColor != 0) _useVertexColor = true;
-}
-
-// The window takes the first camera's aspect below its menu bar before it is
-// shown, so that the first time set shows that camera's whole field.
-void fitWindowToCamera() {
-  if (_nbCamerasLoaded <= 0 || _camera != _cameras[0]) return;
-  const int w = _morlaTessixWindow->w();
-  const int h = windowHeightForCamera(w, _camera->imWidth, _camera->imHeight);
-  int y = (Fl::h() - h) / 2;
-  if (y < 0) y = 0;
-  _morlaTessixWindow->resize(_morlaTessixWindow->x(), y, w, h);
 }
 
 // The file names of the draped images: one buffer of 256 characters per
@@ -215,8 +231,7 @@ int startMorlaTessix(int argc, char** argv) {
   }
   std::printf("Configuration file morlaTessixConfig.json found.\n\n");
   loadMissionPackage(missionPath);
-  chooseFirstCamera();
-  fitWindowToCamera();
+  frameLoadedMission();
   setSceneAfterLoad();
   console_init();
 

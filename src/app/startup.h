@@ -27,3 +27,13 @@ int startMorlaTessix(int argc, char** argv);
 // that is still null after the wiring is a fault of the program: the names
 // go to standard error and the process aborts.
 void buildMainWindow(const char* title);
+
+// After a mission load, at start-up and at every choice under
+// "File/Missions" alike: the mission's first instrument camera becomes
+// current (a mission without instruments keeps the free-view camera), framed
+// on the working shape (distance twice its bounding radius, scroll step a
+// tenth of it), and the window takes that camera's aspect below its menu bar
+// (square without an instrument camera), its width kept. Before the window
+// is shown it is centred on the screen; once shown it keeps its place unless
+// it would reach below the screen.
+void frameLoadedMission();

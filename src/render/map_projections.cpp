@@ -220,7 +220,9 @@ bool cornerLatLon(const shapeModel& s, const facet* f, float lat[3], float lon[3
 }
 
 // Fills the arrays for one map of the shape and sorts the facets into the
-// flat, global-map and image passes (in facet order within each).
+// flat, global-map and image passes (in facet order within each). A facet
+// that carries a shown image goes to its image's pass whether or not the
+// global map is shown.
 void gatherFacets(const shapeModel& s, int mapType, int nbImages) {
   const size_t n = (size_t)s.nbFacets;
   arrays.pos.resize(6 * n);
@@ -250,17 +252,19 @@ void gatherFacets(const shapeModel& s, int mapType, int nbImages) {
       float* p = &arrays.pos[6 * i];
       for (int k = 0; k < 3; ++k) mapPosition(mapType, lat[k], lon[k], &p[2 * k], &p[2 * k + 1]);
       float* t = &arrays.tex[6 * i];
-      if (fullMap) {
-        arrays.kind[i] = kFullMap | shifted;
-        for (int k = 0; k < 3; ++k) {
-          t[2 * k] = (tl[k] + 180.0f) / 360.0f;
-          t[2 * k + 1] = (90.0f - lat[k]) / 180.0f;
-        }
-      } else if (image && f->isTextured && f->textureIndex >= 0 && f->textureIndex < nbImages) {
+      // As in the 3-D view: a draped image over everything, the global map
+      // wherever no image is, the facet's colour where neither is.
+      if (image && f->isTextured && f->textureIndex >= 0 && f->textureIndex < nbImages) {
         arrays.kind[i] = (unsigned char)((kImage + f->textureIndex) | shifted);
         for (int k = 0; k < 3; ++k) {
           t[2 * k] = f->texCoords[k][0];
           t[2 * k + 1] = f->texCoords[k][1];
+        }
+      } else if (fullMap) {
+        arrays.kind[i] = kFullMap | shifted;
+        for (int k = 0; k < 3; ++k) {
+          t[2 * k] = (tl[k] + 180.0f) / 360.0f;
+          t[2 * k + 1] = (90.0f - lat[k]) / 180.0f;
         }
       } else if (image && f->isTextured) {
         arrays.kind[i] = kSkip;  // drawn by an image pass that has no such image

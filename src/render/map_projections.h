@@ -2,9 +2,11 @@
 // equirectangular map, the Kavrayskiy VII map and the north and south polar
 // azimuthal maps. Each facet is a flat triangle at the map positions of its
 // three vertices (latitude and longitude from latLonArray, buildMap), in its
-// display colour, under the global map or its draped image when those are
-// shown; then a latitude/longitude grid with labels, the title, the colour bar
-// and the progress bar. Map units are degrees; _mapShift pans, _zoom zooms.
+// display colour, under the global map when it is shown, and under its draped
+// image when images are shown (the image over the global map, as in the 3-D
+// view: the map shows where no image is); then a latitude/longitude grid
+// with labels, the title, the colour bar and the progress bar. Map units are
+// degrees; _mapShift pans, _zoom zooms.
 //
 // Degenerate input: a shape without facets or without latLonArray draws the
 // background, grid and title only; a facet with a vertex index outside the

@@ -543,6 +543,7 @@ bool drapeImageFile(const char* path, std::string* error) {
   }
   if (!loadIntoNextSlot(path, error)) return false;
   busy = true;
+  printf("%s loaded.\nCalculating projection... ", path);
   projectImage();
   _nbTexturesStored += 1;
   imagesShown();

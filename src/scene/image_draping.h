@@ -143,7 +143,8 @@ void cb_loadImage(Fl_Widget*, void*);
 // "File/Load map overlay...".
 void cb_loadFullMap(Fl_Widget*, void*);
 // For observation sequences: loads the image into the next slot, uploads it,
-// drapes it by the depth method, then counts it and shows the images. False
+// traces "<path> loaded.\nCalculating projection... ", drapes it by the depth
+// method, then counts it and shows the images. False
 // with the reason in *error (when not null; nothing changed) when it cannot.
 bool drapeImageFile(const char* path, std::string* error);
 int freeImageSlots();

@@ -247,9 +247,9 @@ void installCameras(const missionPackage& p, TrackBallCamera* const* cameras) {
   for (int i = 0; i < MAX_CAMERAS; i++) _cameras[i] = cameras[i];
   _nbCamerasLoaded = p.nbInstruments;
   rebuildCameraMenus();
-  for (int i = 1; i < _nbCamerasLoaded; i++) {
+  for (int i = 0; i < _nbCamerasLoaded; i++) {  // numbered from 1
     const TrackBallCamera* cam = _cameras[i];
-    printf("    - camera #%i:\n", i);
+    printf("    - camera #%i:\n", i + 1);
     printf("      | display name: %s\n", cam->displayName);
     printf("      | SPICE name: %s\n", cam->spiceName);
     printf("      | image size: %ix%i pixels\n", cam->imWidth, cam->imHeight);
@@ -328,12 +328,9 @@ bool loadMissionPackage(const char* path) {
   _movieWasStarted = false;
   _isMissionLoaded = true;
   printf("\nCONFIGURATION SUCCESFULLY LOADED.\n\n");
-  if (!cameraNotes.empty()) {
-    printf("WARNING: %s\n\n", cameraNotes.c_str());
-    fflush(stdout);
-    showAlertf("Mission package %s:\n%s", path, cameraNotes.c_str());
-  }
   fflush(stdout);
+  // Told once: the alert is also written to standard error.
+  if (!cameraNotes.empty()) showAlertf("Mission package %s:\n%s", path, cameraNotes.c_str());
   return true;
 }
 

@@ -80,6 +80,37 @@ struct checker {
     return true;
   }
 
+  // The IFOV of a camera, as the program keeps it (single precision): a
+  // positive number whose field across the image's larger side (IFOV x
+  // pixels) stays below 180 degrees, the widest a perspective view can show.
+  // (A focal length and a pixel pitch in different units make it a thousand
+  // times too large.)
+  bool fieldOfView(const std::string& prefix, const missionInstrument& m, double ifov) {
+    const double kPi = 3.14159265358979323846;
+    const std::string key = prefix + "IFOV";
+    const float kept = (float)ifov;
+    char text[1024];
+    if (!(kept > 0) || !std::isfinite(kept)) {
+      snprintf(text, sizeof text,
+               "camera \"%s\": key \"%s\" must be a positive number of radians per pixel "
+               "(it is %g)",
+               m.displayName, key.c_str(), ifov);
+      return failWith(text);
+    }
+    const int side = m.imWidth > m.imHeight ? m.imWidth : m.imHeight;
+    const double field = (double)kept * side;
+    if (field >= kPi) {
+      snprintf(text, sizeof text,
+               "camera \"%s\": key \"%s\" (%g radians per pixel) gives a field of %.4g "
+               "radians (%.4g degrees) across %i pixels; the field must be narrower than 180 "
+               "degrees. The IFOV is in radians per pixel: the pixel pitch over the focal "
+               "length, both in the same unit",
+               m.displayName, key.c_str(), ifov, field, field * 180 / kPi, side);
+      return failWith(text);
+    }
+    return true;
+  }
+
   // An optional array member: null when absent, false when of another type.
   bool optionalArray(const cJSON* obj, const std::string& prefix, const char* key,
                      const cJSON** out) {
@@ -145,6 +176,7 @@ bool parseMissionPackage(const char* text, missionPackage* out, std::string* err
         !c.direction(e, prefix, "camUp", &m.camUp) ||
         !c.direction(e, prefix, "camRight", &m.camRight))
       return false;
+    if (!c.fieldOfView(prefix, m, ifov)) return false;
     m.IFOV = (float)ifov;
     out->nbInstruments++;
   }

@@ -53,9 +53,11 @@ struct missionPackage {
 // "objects" and "instruments" (absent or empty: none). Returns false with a
 // message naming the key in `error` when the text is not valid JSON, a
 // required key is missing or of another type, a direction holds fewer than
-// three numbers, or a text has more than 255 characters (error may be null;
-// "" on success). Numbers read as integers are truncated toward zero and
-// held within the int range.
+// three numbers, a text has more than 255 characters, or a camera's "IFOV"
+// is not a positive finite number of radians per pixel or gives a field of
+// 180 degrees or more across the image's larger side (that message names the
+// camera, the key and the field; error may be null; "" on success). Numbers
+// read as integers are truncated toward zero and held within the int range.
 bool parseMissionPackage(const char* text, missionPackage* out, std::string* error);
 
 // Checks that an instrument's camUp and camBoresight are orthogonal unit

@@ -10,6 +10,7 @@
 // or a copy of it with the members they record replaced.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,8 +89,20 @@ struct sceneDialogs {
 };
 extern sceneDialogs _sceneDialogs;
 
-// The toolkit's dialogs, as installed in _sceneDialogs at start.
+// The toolkit's dialogs, as installed in _sceneDialogs at start. Each box
+// fits the screen's width: its text is shown wrapped by wrapToWidth (the
+// echo on standard error keeps the text as it stands).
 sceneDialogs toolkitDialogs();
+
+// The text with its lines broken so that none is wider than maxWidth, as
+// `width` measures a line: at spaces (the space a break replaces is
+// dropped), and inside a word too wide for a line of its own (a long path)
+// after its '/' characters, else between two characters (never inside a
+// UTF-8 sequence). Lines that fit, and the text's own line breaks, stay as
+// they stand. A maxWidth that not even one character fits gives one
+// character a line.
+std::string wrapToWidth(const std::string& text, double maxWidth,
+                        const std::function<double(const std::string&)>& width);
 
 // ---- Telling the user ---------------------------------------------------------
 // Every layer tells the person at the screen through these (_sceneDialogs;

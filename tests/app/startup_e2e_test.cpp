@@ -2,6 +2,7 @@
 // configuration file, the missions menu and the start-up failures.
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <ostream>
@@ -165,6 +166,149 @@ TEST_F(StartupEndToEnd, PackageThatCannotBeLoadedIsReportedAndTheWindowOpensForA
   pressKeys(window, {"Escape"});
   EXPECT_EQ(waitForExit(), 0);
   EXPECT_NE(programStdout().find("CONFIGURATION SUCCESFULLY LOADED."), std::string::npos);
+}
+
+// ---- A mission chosen later ----------------------------------------------------------
+
+size_t occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
+
+// `from` in the text replaced by `to` (a failure when it is not there).
+void replaceIn(std::string* text, const std::string& from, const std::string& to) {
+  const size_t at = text->find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  text->replace(at, from.size(), to);
+}
+
+class MissionChosenLater : public ProgramFixture {
+ protected:
+  // Lit pixels of the main window's view below the text lines at its top,
+  // once two looks 0.3 s apart agree at the window's size (the view redraws
+  // continuously); -1 when they never do.
+  long settledLitPixels(unsigned long window) {
+    long last = -2;
+    for (double end = mt_test::deadlineAfter(kWait); mt_test::monotonicSeconds() < end;
+         mt_test::sleepSeconds(0.3)) {
+      int x = 0, y = 0, w = 0, h = 0, pw = 0, ph = 0;
+      if (!windowGeometry(window, &x, &y, &w, &h)) return -1;
+      const std::vector<unsigned char> px = windowPixels(window, &pw, &ph);
+      if (pw != w || ph != h) continue;
+      long lit = 0;
+      for (int row = 90; row < ph; ++row)
+        for (int col = 0; col < pw; ++col) {
+          const unsigned char* p = &px[(static_cast<size_t>(row) * pw + col) * 3];
+          lit += std::max(p[0], std::max(p[1], p[2])) > 20;
+        }
+      if (lit == last && lit > 0) return lit;
+      last = lit;
+    }
+    return -1;
+  }
+};
+
+// "File/Missions" frames the mission it loads as start-up does: the window
+// takes its first camera's aspect, and the view shows its shape as large as
+// after a start on it.
+TEST_F(MissionChosenLater, IsFramedAsAtStartUp) {
+  // "Wide": a 3-km octahedron through a 1024 x 512 camera; "Square": the
+  // 1-km one through a 512 x 512 camera.
+  writeMissionPackage("missions/a_wide/wide.json", "Wide");
+  std::string wide = readFile("missions/a_wide/wide.json");
+  ASSERT_NO_FATAL_FAILURE(replaceIn(&wide, "\"imWidth\": 512", "\"imWidth\": 1024"));
+  writeFile("missions/a_wide/wide.json", wide);
+  writeFile("missions/a_wide/octahedron.obj",
+            "v 3 0 0\nv -3 0 0\nv 0 3 0\nv 0 -3 0\nv 0 0 3\nv 0 0 -3\n"
+            "f 1 3 5\nf 3 2 5\nf 2 4 5\nf 4 1 5\nf 3 1 6\nf 2 3 6\nf 4 2 6\nf 1 4 6\n");
+  writeMissionPackage("missions/b_square/square.json", "Square");
+
+  // A start on "Square".
+  writeConfig("missions/b_square/square.json");
+  startProgram();
+  unsigned long window = waitForMainWindow();
+  ASSERT_NE(window, 0u);
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(windowGeometry(window, &x, &y, &w, &h));
+  ASSERT_EQ(h, 820);
+  const long fresh = settledLitPixels(window);
+  ASSERT_GT(fresh, 1000) << "the shape shows";
+  pressKeys(window, {"Escape"});
+  ASSERT_EQ(waitForExit(), 0);
+
+  // A start on "Wide", then "Square" from "File/Missions" (its second item).
+  writeConfig("missions/a_wide/wide.json");
+  startProgram();
+  window = waitForMainWindow();
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(windowGeometry(window, &x, &y, &w, &h));
+  ASSERT_EQ(h, 420);
+  ASSERT_GT(settledLitPixels(window), 1000);
+  chooseMissionItem(window, 1);
+  ASSERT_TRUE(
+      waitForFileContent("morlaTessixConfig.json", chosenConfig("missions/b_square/square.json")));
+  EXPECT_TRUE(waitUntil([&] { return windowGeometry(window, &x, &y, &w, &h) && h == 820; }))
+      << "the window stays " << w << " x " << h;
+  EXPECT_EQ(w, 800);
+  EXPECT_GE(y, 0);
+  EXPECT_LE(y + h, 1024) << "the window stays on the screen";
+  const long chosen = settledLitPixels(window);
+  EXPECT_NEAR(chosen, fresh, fresh * 0.03) << "the shape as large as after a start on it";
+  EXPECT_EQ(occurrences(programStdout(), "Current camera: Camera\n"), 2u) << programStdout();
+  pressKeys(window, {"Escape"});
+  EXPECT_EQ(waitForExit(), 0);
+}
+
+// ---- What the user reads ---------------------------------------------------------------
+
+// An alert about a long path fits the screen (1024 pixels wide), the path
+// broken at its '/'; standard error keeps the text as it stands.
+TEST_F(StartupEndToEnd, AnAlertWithALongPathFitsTheScreen) {
+  writeMissionPackage("missions/good/good.json", "Good");
+  writeMissionPackage("missions/long/long.json", "Long");
+  std::string shape = "missions/long";
+  for (int i = 0; i < 8; ++i) shape += "/shapes_of_the_mission_" + std::to_string(i);
+  shape += "/itokawa_f3145728.obj";
+  ASSERT_LT(shape.size(), 256u);
+  std::string package = readFile("missions/long/long.json");
+  ASSERT_NO_FATAL_FAILURE(replaceIn(&package, "missions/long/octahedron.obj", shape));
+  writeFile("missions/long/long.json", package);
+  writeConfig("missions/good/good.json");
+  startProgram();
+  unsigned long window = waitForMainWindow();
+  ASSERT_NE(window, 0u);
+
+  chooseMissionItem(window, 1);  // "Long": its shape cannot be loaded
+  const unsigned long box = waitForDialog();
+  ASSERT_NE(box, 0u);
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(windowGeometry(box, &x, &y, &w, &h));
+  EXPECT_LE(w, 1024);
+  EXPECT_GE(x, 0);
+  EXPECT_LE(x + w, 1024) << "the box reaches beyond the screen";
+  EXPECT_TRUE(waitUntil([&] { return programStderr().find(shape) != std::string::npos; }))
+      << programStderr();
+  EXPECT_TRUE(answerMessageBoxesUntilNoneShown());
+  EXPECT_EQ(escapeUntilExit(window), 0);
+}
+
+// Camera vectors that disagree are told once for one load (in the alert,
+// which standard error records), not a second time in the trace.
+TEST_F(StartupEndToEnd, DisagreeingCameraVectorsAreToldOnce) {
+  writeMissionPackage("missions/t/t.json", "T");
+  std::string package = readFile("missions/t/t.json");
+  ASSERT_NO_FATAL_FAILURE(
+      replaceIn(&package, "\"camRight\": [-1, 0, 0]", "\"camRight\": [1, 0, 0]"));
+  writeFile("missions/t/t.json", package);
+  writeConfig("missions/t/t.json");
+  startProgram();
+  ASSERT_NE(waitForDialog(), 0u);
+  unsigned long window = waitForMainWindow(kWait, /*answerMessageBoxes=*/true);
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(escapeUntilExit(window), 0);
+  const std::string told = programStdout() + programStderr();
+  EXPECT_EQ(occurrences(told, "The camera vectors of instrument \"Camera\" disagree"), 1u) << told;
 }
 
 // ---- Missing mission package -----------------------------------------------------

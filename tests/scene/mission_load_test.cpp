@@ -148,6 +148,89 @@ TEST_F(MissionLoad, ObjectsCamerasAndMenus) {
   EXPECT_EQ(_currentActiveObject, 1);
 }
 
+// The trace lists every camera of the package, numbered from 1.
+TEST_F(MissionLoad, TheTraceListsEveryCameraNumberedFromOne) {
+  const std::vector<std::vector<std::string>> missions = {{"solo"}, {"a1", "a2", "a3"}};
+  for (const std::vector<std::string>& names : missions) {
+    std::vector<std::string> inst;
+    for (const std::string& n : names) inst.push_back(instrument(n));
+    dir.write("pkg.json", package("Cams", {"shapes/unit.shape"}, inst));
+    testing::internal::CaptureStdout();
+    loadMissionPackage("pkg.json");
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(_nbCamerasLoaded, (int)names.size());
+    std::string listed;
+    for (size_t at = out.find("    - camera #"); at != std::string::npos;
+         at = out.find("    - camera #", at + 1))
+      listed += out.substr(at, out.find("      | SPICE name", at) - at);
+    std::string wanted;
+    for (size_t i = 0; i < names.size(); i++)
+      wanted +=
+          "    - camera #" + std::to_string(i + 1) + ":\n      | display name: " + names[i] + "\n";
+    EXPECT_EQ(listed, wanted) << out;
+  }
+}
+
+// An IFOV that is no positive finite number, or whose field across the
+// image's larger side is 180 degrees or more (here a focal length in metres
+// over a pixel pitch in millimetres), refuses the package with an alert that
+// names the camera, the key and the field; the mission loaded before stays.
+TEST_F(MissionLoad, AnIfovThatGivesNoCameraFieldIsRefused) {
+  dir.write("good.json", package("Good", {"shapes/unit.shape"}, {instrument("a1")}));
+  loadMissionPackage("good.json");
+  ASSERT_TRUE(dialogs.alerts.empty());
+  TrackBallCamera* cam0 = _cameras[0];
+  auto withIfov = [&](const std::string& ifov, int w, int h) {
+    std::string inst = instrument("wide", w, h);
+    inst.replace(inst.find("1e-4"), 4, ifov);
+    return package("Bad", {"shapes/unit.shape"}, {instrument("first"), inst});
+  };
+  const std::string key = "key \"spacecraft/instruments[1]/IFOV\"";
+  struct Case {
+    std::string ifov;
+    int w, h;
+    std::vector<std::string> inAlert;
+  } cases[] = {
+      {"0.0993",
+       1024,
+       1024,
+       {"camera \"wide\"", key, "0.0993 radians per pixel", "field of 101.7 radians",
+        "5826 degrees", "across 1024 pixels", "narrower than 180 degrees"}},
+      {"0.0031",
+       512,
+       1024,
+       {"camera \"wide\"", key, "field of 3.174 radians", "across 1024 pixels"}},
+      {"0.003068", 1024, 1, {"camera \"wide\"", key, "field of 3.142 radians"}},  // just over pi
+      {"0", 1024, 1024, {"camera \"wide\"", key, "must be a positive number", "(it is 0)"}},
+      {"-1e-4",
+       1024,
+       1024,
+       {"camera \"wide\"", key, "must be a positive number", "(it is -0.0001)"}},
+      {"1e999", 1024, 1024, {"camera \"wide\"", key, "must be a positive number", "(it is inf)"}},
+      {"1e-60", 1024, 1024, {"camera \"wide\"", key, "must be a positive number"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ifov);
+    dialogs.alerts.clear();
+    dir.write("bad.json", withIfov(c.ifov, c.w, c.h));
+    loadMissionPackage("bad.json");
+    ASSERT_EQ(dialogs.alerts.size(), 1u);
+    for (const std::string& part : c.inAlert)
+      EXPECT_NE(dialogs.alerts[0].find(part), std::string::npos) << part << " in\n"
+                                                                 << dialogs.alerts[0];
+    EXPECT_NE(dialogs.alerts[0].find("bad.json"), std::string::npos) << dialogs.alerts[0];
+    EXPECT_EQ(_cameras[0], cam0);
+    EXPECT_EQ(_nbCamerasLoaded, 1);
+    EXPECT_STREQ(_defaultTime, "Good time");
+  }
+  // Just below 180 degrees across the larger side is a camera's field.
+  dialogs.alerts.clear();
+  dir.write("wide.json", withIfov("0.003067", 1024, 2));
+  loadMissionPackage("wide.json");
+  EXPECT_TRUE(dialogs.alerts.empty()) << dialogs.alerts[0];
+  EXPECT_EQ(_nbCamerasLoaded, 2);
+}
+
 TEST_F(MissionLoad, TheTenthInstrumentGetsTheColonShortcut) {
   std::vector<std::string> inst;
   for (int i = 0; i < 12; i++) inst.push_back(instrument("c" + std::to_string(i)));

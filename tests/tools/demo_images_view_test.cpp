@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -172,6 +173,77 @@ TEST_F(DemoImagesInTheView, EachImageDrapedAtItsTimeShowsItsOwnPixelsWhereTheVie
       own.writePng(mt_test::binaryDir() + "/tests/demo_view_" + c.camera + ".png");
       draped.writePng(mt_test::binaryDir() + "/tests/demo_draped_" + c.camera + ".png");
       ADD_FAILURE() << trace;
+    }
+  }
+}
+
+// Every map projection of the comet with the demo's global map and the
+// sequence's two camera images (draped at their times, as the sequence
+// drapes them) shows what the 3-D view shows: the images over the map, the
+// map wherever no image is. Each map is drawn four ways: with the map alone,
+// the images alone, both, and neither (the facets' own colour, magenta). A
+// pixel whose colour the images change (images alone against neither) shows
+// the image with both; one that only the map changes shows the map with both.
+TEST_F(DemoImagesInTheView, EveryMapShowsTheDrapedImagesOverTheGlobalMap) {
+  std::string why;
+  for (int j = 0; j < demo::kSequenceCount; ++j) {
+    const demo::SequenceEntry& e = demo::kSequence[j];
+    if (!e.texture[0]) continue;
+    ASSERT_NO_FATAL_FAILURE(viewAt(e.camera, e.time));
+    testing::internal::CaptureStdout();
+    const bool draped = drapeImageFile(e.texture, &why);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(draped) << e.texture << ": " << why;
+  }
+  ASSERT_EQ(_nbTexturesStored, 2);
+  testing::internal::CaptureStdout();
+  const bool mapLoaded = loadFullMapFile(demo::kGlobalMapFile, &why);
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(mapLoaded) << why;
+
+  _showLabels = false;  // the facets alone, no grid, title or colour bar
+  _showMap = true;
+  // Facets drawn in their own colour show magenta, which neither the grey
+  // images nor the map's colours come near.
+  auto map = [&](int type, bool fullMap, bool images) {
+    _mapType = type;
+    _showFullMap = fullMap;
+    _showImage = images;
+    updateColors();
+    const shapeModel& comet = _missionObjects[0].shape;
+    for (int f = 0; f < comet.nbFacets; ++f) comet.facetArray[f]->displayColor = vect{1, 0, 1};
+    return frame();
+  };
+  auto differ = [](const unsigned char* p, const unsigned char* q, int by) {
+    return std::abs(p[0] - q[0]) > by || std::abs(p[1] - q[1]) > by || std::abs(p[2] - q[2]) > by;
+  };
+  const char* names[] = {"", "equirectangular", "north polar", "south polar", "Kavrayskiy VII"};
+  for (int type = 1; type <= 4; ++type) {
+    SCOPED_TRACE(names[type]);
+    const mt_test::GlImage neither = map(type, false, false), onlyMap = map(type, true, false),
+                           onlyImages = map(type, false, true), both = map(type, true, true);
+    long imagePixels = 0, imageShown = 0, mapPixels = 0, mapShown = 0;
+    for (int y = 0; y < kView; ++y)
+      for (int x = 0; x < kView; ++x) {
+        const unsigned char *n = neither.at(x, y), *m = onlyMap.at(x, y), *i = onlyImages.at(x, y),
+                            *b = both.at(x, y);
+        if (differ(i, n, 24)) {
+          ++imagePixels;
+          imageShown += !differ(b, i, 8);
+        } else if (!differ(i, n, 2) && differ(m, n, 24)) {  // no image there
+          ++mapPixels;
+          mapShown += !differ(b, m, 8);
+        }
+      }
+    ASSERT_GT(imagePixels, 1000) << "the images show on the map";
+    ASSERT_GT(mapPixels, 1000) << "the global map shows on the map";
+    EXPECT_GT(double(imageShown) / imagePixels, 0.99) << "the images under the global map";
+    EXPECT_GT(double(mapShown) / mapPixels, 0.99) << "the global map where no image is";
+    if (HasFailure()) {
+      const std::string base = mt_test::binaryDir() + "/tests/demo_map" + std::to_string(type);
+      onlyImages.writePng(base + "_images.png");
+      both.writePng(base + "_both.png");
+      return;
     }
   }
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/demo_mission.h"
 #include "support/paths.h"
 #include "support/program_fixture.h"
 #include "support/temp_dir.h"
@@ -213,6 +214,14 @@ TEST_F(DemoFileCommands, LoadSequenceWritesOneFramePerObservationAndDrapesBothIm
   // The two observations with an image drape it over the comet's facets in
   // view (one line per object for each image).
   EXPECT_EQ(count(trace, "=> DEMO_COMET: "), 2u) << trace;
+  // Each image is told as loaded, then as projected.
+  for (int j = 0; j < demo::kSequenceCount; ++j) {
+    const std::string image = demo::kSequence[j].texture;
+    if (image.empty()) continue;
+    EXPECT_EQ(count(trace, image + " loaded.\nCalculating projection... => DEMO_COMET: "), 1u)
+        << image << "\n"
+        << trace;
+  }
   EXPECT_EQ(count(programStderr(), "is left out"), 0u) << programStderr();
   // Every frame is written, and nothing else into screenshots/.
   for (const std::string& frame : frames) {
