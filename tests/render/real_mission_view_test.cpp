@@ -140,15 +140,16 @@ TEST_F(CameraView, NaturallyWrittenVectorsAreToldAndTheFitsRenderShowsTheView) {
   load(m, &trace);
   ASSERT_TRUE(_isMissionLoaded);
 
-  // The user is told once, on the terminal and in an alert, naming the vector used.
+  // The user is told once, in an alert naming the vector used (the toolkit's
+  // alert also writes it on standard error): the trace does not repeat it.
   const std::string said = "camRight [1, 0, 0] is not camBoresight x camUp [-1, 0, 0]";
   const std::string used =
       "The program uses camBoresight [0, 0, 1], camUp [0, 1, 0], camRight [-1, 0, 0]";
   ASSERT_EQ(dialogs_.alerts.size(), 1u);
   EXPECT_NE(dialogs_.alerts[0].find(said), std::string::npos) << dialogs_.alerts[0];
   EXPECT_NE(dialogs_.alerts[0].find(used), std::string::npos) << dialogs_.alerts[0];
-  EXPECT_NE(trace.find(said), std::string::npos) << trace;
-  EXPECT_NE(trace.find(used), std::string::npos) << trace;
+  EXPECT_EQ(trace.find(said), std::string::npos) << trace;
+  EXPECT_EQ(trace.find(used), std::string::npos) << trace;
   EXPECT_EQ(_cameras[0]->camRight.x, -1.0f);
 
   // The view through the camera at the reference time, one view pixel per
