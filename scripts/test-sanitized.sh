@@ -24,7 +24,11 @@ MT_SAN_BUILD_DIR="$build" bash scripts/fuzz.sh "${MT_FUZZ_SECONDS:-10}" || fuzzS
 logs="$build/sanitizer-logs"
 rm -rf "$logs"
 mkdir -p "$logs"
-export ASAN_OPTIONS="detect_leaks=1:log_path=$logs/asan:strict_string_checks=1:detect_stack_use_after_return=1"
+# intercept_tls_get_addr=0: LeakSanitizer's tracer, which stops every thread
+# at a program's exit, then reads no thread-local storage through clang 14's
+# __tls_get_addr interception, where it crashed now and then on the GL
+# driver's threads.
+export ASAN_OPTIONS="detect_leaks=1:log_path=$logs/asan:strict_string_checks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$logs/ubsan"
 # The sanitized program runs several times slower: the end-to-end tests wait
@@ -36,32 +40,6 @@ status=0
 bash "$root/scripts/with-xvfb.sh" \
   ctest --output-on-failure -j "$(nproc)" --timeout 900 "$@" 2>&1 | tee "$log" || status=$?
 
-# LeakSanitizer stops every thread of a process at its exit through a tracer
-# of its own; on a busy machine that tracer now and then crashes while it reads
-# the thread-local storage of Mesa's driver threads ("Tracer caught signal 11",
-# then "LeakSanitizer has encountered a fatal error"), and the program ends
-# with status 1 without any report of ours. When that crash is the only thing
-# the sanitizers wrote, the failed tests run once more, alone; any other
-# report, or a second failure, fails the stage as before.
-onlyTracerCrashes() {
-  compgen -G "$logs/*" >/dev/null || return 1
-  local f
-  for f in "$logs"/*; do
-    grep -q "Tracer caught signal" "$f" || return 1
-    if grep -q -E "ERROR: (Address|LeakSanitizer: detected)|runtime error" "$f"; then return 1; fi
-  done
-}
-if [ "$status" -ne 0 ] && onlyTracerCrashes; then
-  crashes="$build/sanitizer-tracer-crashes"
-  rm -rf "$crashes"
-  mkdir -p "$crashes"
-  mv "$logs"/* "$crashes"/
-  echo "test-sanitized.sh: LeakSanitizer's tracer crashed (kept in $crashes);" \
-    "running the failed tests again, one at a time" >&2
-  status=0
-  bash "$root/scripts/with-xvfb.sh" \
-    ctest --output-on-failure --rerun-failed --timeout 900 2>&1 | tee -a "$log" || status=$?
-fi
 if grep -q -E '\*\*\*Skipped|\(Skipped\)|\[  SKIPPED \]' "$log"; then
   echo "test-sanitized.sh: some tests were skipped; every test must run" >&2
   status=1

@@ -1,14 +1,31 @@
 #include "app/exits.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/app_globals.h"
 #include "app/user_data.h"
 #include "render/render_globals.h"
+#include "scene/event_check.h"
 #include "scene/scene_globals.h"
 #include "spice/spice.h"
+
+namespace {
+
+// Ends the program without std::exit from the main loop: every window is
+// hidden, which releases the view's GL context (and with it the driver's
+// drawing threads), so Fl::run returns and startMorlaTessix closes the
+// display. Work in progress below an event check (a sequence, a gravity
+// computation) cannot be unwound from here: the process then ends at once,
+// its GL contexts already released.
+void leaveProgram() {
+  while (Fl_Window* w = Fl::first_window()) w->hide();
+  if (eventCheckDepth() > 0) std::exit(0);
+}
+
+}  // namespace
 
 void cb_quit(Fl_Widget*, void*) {
   // A kernel loaded only by a mission package stays: the toolkit's state ends
@@ -20,12 +37,12 @@ void cb_quit(Fl_Widget*, void*) {
     _textureFiles = nullptr;
   }
   clearMarkers();
-  std::exit(0);
+  leaveProgram();
 }
 
 void cb_window_callback(Fl_Widget*, void*) {
   if (_isConsoleActive) return;
-  std::exit(0);
+  leaveProgram();
 }
 
 void cb_resetFrameCount(void* data) {

@@ -2,6 +2,7 @@
 #include "app/gravity_cache.h"
 #include "geometry/atomic_file.h"
 #include "geometry/output_paths.h"
+#include "scene/event_check.h"
 #include "scene/scene_hooks.h"
 
 #include <FL/Fl.H>
@@ -346,7 +347,7 @@ void refreshCopy(shapeModel* copy, const shapeModel& from) {
 
 // The program's check while gravity is computed: the window redraws and
 // answers its menus and the console (a second request is then refused).
-void toolkitCheck() { Fl::check(); }
+void toolkitCheck() { checkEvents(); }
 
 }  // namespace
 

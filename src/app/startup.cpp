@@ -5,6 +5,7 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/gl.h>
+#include <FL/x.H>
 #include <cjson/cJSON.h>
 #include <csignal>
 #include <cstdio>
@@ -29,6 +30,7 @@
 #include "render/render_globals.h"
 #include "render/update_colors.h"
 #include "scene/camera.h"
+#include "scene/event_check.h"
 #include "scene/scene_globals.h"
 #include "scene/mission_load.h"
 #include "scene/set_time.h"
@@ -242,9 +244,13 @@ int startMorlaTessix(int argc, char** argv) {
 
   // The first frame colours the shapes (with their shadows): nothing is
   // drawn before it.
-  Fl::check();
+  checkEvents();
 
   _morlaTessixWindow->show();
   requestTextureNames();
-  return Fl::run();
+  const int status = Fl::run();
+  // Every window is gone (see exits.cpp): closing the display lets the GL
+  // driver end its threads before the process ends.
+  fl_close_display();
+  return status;
 }

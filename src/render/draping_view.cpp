@@ -5,6 +5,7 @@
 
 #include "render/draw_shape.h"
 #include "render/opengl_box.h"
+#include "scene/event_check.h"
 #include "render/overlays.h"
 #include "render/render_globals.h"
 
@@ -26,5 +27,5 @@ void showDrapedFullMap(unsigned int texture) {
 void setDrapingProgress(float first, float second) {
   _progressBar.progress = first;
   _progressBar.progress2 = second;
-  Fl::check();
+  checkEvents();
 }

@@ -10,6 +10,7 @@
 
 #include "render/colors.h"
 #include "render/opengl_box.h"
+#include "scene/event_check.h"
 #include "render/render_globals.h"
 
 // ---- Pixel mode ---------------------------------------------------------------
@@ -86,7 +87,7 @@ void enableProgressBar() {
   _progressBar.foreColor = setColor3f(1, 1, 0);
   _progressBar.progress = 0;
   _progressBar.progress2 = 0;
-  Fl::check();
+  checkEvents();
 }
 
 void disableProgressBar() { _showProgressBar = false; }

@@ -12,6 +12,7 @@
 #include "geometry/helpers.h"
 #include "geometry/output_paths.h"
 #include "scene/camera.h"
+#include "scene/event_check.h"
 #include "scene/image_draping.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_at_time.h"
@@ -236,7 +237,7 @@ void renderSequence() {
         traceAndAlert(text.c_str());
       }
     }
-    Fl::check();  // the view redraws; other commands may run meanwhile
+    checkEvents();  // the view redraws; other commands may run meanwhile
     char timeText[64] = "";
     sequenceFrameTime(e.time, timeText, sizeof timeText);
     char name[256];
