@@ -16,10 +16,10 @@ namespace {
 
 // Ends the program without std::exit from the main loop: every window is
 // hidden, which releases the view's GL context (and with it the driver's
-// drawing threads), so Fl::run returns and startMorlaTessix closes the
-// display. Work in progress below an event check (a sequence, a gravity
-// computation) cannot be unwound from here: the process then ends at once,
-// its GL contexts already released.
+// drawing threads), so Fl::run returns and main returns with them gone.
+// Work in progress below an event check (a sequence, a gravity computation)
+// cannot be unwound from here: the process then ends at once, its GL
+// contexts already released.
 void leaveProgram() {
   while (Fl_Window* w = Fl::first_window()) w->hide();
   if (eventCheckDepth() > 0) std::exit(0);

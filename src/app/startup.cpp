@@ -5,7 +5,6 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/gl.h>
-#include <FL/x.H>
 #include <cjson/cJSON.h>
 #include <csignal>
 #include <cstdio>
@@ -248,9 +247,7 @@ int startMorlaTessix(int argc, char** argv) {
 
   _morlaTessixWindow->show();
   requestTextureNames();
-  const int status = Fl::run();
-  // Every window is gone (see exits.cpp): closing the display lets the GL
-  // driver end its threads before the process ends.
-  fl_close_display();
-  return status;
+  // Quitting hides every window (see exits.cpp), which releases the GL
+  // contexts and their drawing threads; the main loop then returns.
+  return Fl::run();
 }

@@ -38,11 +38,15 @@ class DrawnGlWindow : public Fl_Gl_Window {
   }
 };
 
+// Held for the whole process, as the program holds its windows.
+DrawnGlWindow* view = nullptr;
+Fl_Window* other = nullptr;
+
 void showWindows() {
-  auto* view = new DrawnGlWindow;
+  view = new DrawnGlWindow;
   view->end();
   view->show();
-  auto* other = new Fl_Window(220, 0, 100, 80, "other");
+  other = new Fl_Window(220, 0, 100, 80, "other");
   other->end();
   other->show();
   for (int i = 0; i < 50 && !view->valid(); ++i) Fl::wait(0.05);
