@@ -203,6 +203,17 @@ bool frameInfo(int id, FrameInfo& info) {
       const std::string p = "FRAME_" + std::to_string(id) + "_";
       FrameInfo f;
       f.id = id;
+      if (id >= 13001 && id <= 13999 && pool::getString(p + "NAME", f.name)) {
+        // Earth-fixed frames of the range reserved for them: PCK frames of
+        // the Earth with class ID id - 10000, whatever else a kernel says;
+        // only the name comes from the kernel.
+        f.frameClass = 2;
+        f.classId = id - 10000;
+        f.center = 399;
+        k.infoCache[id] = f;
+        info = f;
+        return true;
+      }
       if (pool::getString(p + "NAME", f.name) && kernelInt(p + "CLASS", f.frameClass) &&
           kernelInt(p + "CLASS_ID", f.classId)) {
         if (!kernelInt(p + "CENTER", f.center)) f.center = 0;
@@ -651,11 +662,17 @@ bool stateRotation(int from, int to, double et, double r[3][3], double dr[3][3])
       for (int j = 0; j < 3; ++j) dr[i][j] = 0.0;
     return true;
   }
-  // The rate as the central difference of the rotations a second apart.
-  double a[3][3], b[3][3];
-  if (!rotationById(from, to, et + 1.0, a) || !rotationById(from, to, et - 1.0, b)) return false;
+  // The rate from central differences 10 s and 20 s wide, combined to
+  // cancel their leading error (Richardson): for a body turning at the
+  // Earth's rate, about 1e-13 of the rate.
+  const double h = 10.0;
+  double a[3][3], b[3][3], a2[3][3], b2[3][3];
+  if (!rotationById(from, to, et + h, a) || !rotationById(from, to, et - h, b) ||
+      !rotationById(from, to, et + 2 * h, a2) || !rotationById(from, to, et - 2 * h, b2))
+    return false;
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) dr[i][j] = 0.5 * (a[i][j] - b[i][j]);
+    for (int j = 0; j < 3; ++j)
+      dr[i][j] = (8.0 * (a[i][j] - b[i][j]) - (a2[i][j] - b2[i][j])) / (12.0 * h);
   return true;
 }
 

@@ -2,7 +2,9 @@
 // frames defined in kernels (FRAME_<name>, FRAME_<id>_NAME/_CLASS/_CLASS_ID/
 // _CENTER), and the rotation between any two frames of the tree (pxform_c).
 //
-// Frame classes: 1 inertial, 2 PCK (text PCK constants or binary PCK type 2),
+// Frame classes: 1 inertial, 2 PCK (text PCK constants or binary PCK type 2;
+// IDs 13001-13999 named by a kernel are always PCK frames of the Earth with
+// class ID = ID - 10000),
 // 3 CK (through ckFrameRotation), 4 TK fixed offset (TKFRAME_<id>_...),
 // 5 dynamic (dynamic_frames.h).
 //
@@ -41,8 +43,8 @@ bool frameInfo(int id, FrameInfo& info);
 bool rotationById(int from, int to, double et, double r[3][3]);
 
 // Rotation r from `from` to `to` at et as rotationById gives it, and its
-// rate dr (d r / dt, per second): zero between inertial frames, else the
-// central difference of the rotations one second before and after et.
+// rate dr (d r / dt, per second): zero between inertial frames, else from
+// the rotations 10 s and 20 s before and after et (which must be available).
 bool stateRotation(int from, int to, double et, double r[3][3], double dr[3][3]);
 
 // pxform_c without the argument checks of the C layer.

@@ -208,6 +208,48 @@ TEST_F(DynamicFrames, CorrectedPositionsFollowTheLightTimeEquationAndStellarAber
   EXPECT_EQ(spice_test::shortMessage(), "SPICE(BADFRAMESPEC)");
 }
 
+TEST_F(DynamicFrames, VelocityInARotatingFrameIncludesTheFramesTurning) {
+  // The Moon's velocity relative to the Earth in IAU_EARTH (mostly the
+  // frame's turning), against a five-point difference of its positions in
+  // that frame.
+  loadFrames(
+      "FRAME_MOON_IN_EARTH_ROT = -990061\nFRAME_-990061_NAME = 'MOON_IN_EARTH_ROT'\nFRAME_-990061_CLASS = 5\n"
+      "FRAME_-990061_CLASS_ID = -990061\nFRAME_-990061_CENTER = 399\nFRAME_-990061_RELATIVE = 'J2000'\n"
+      "FRAME_-990061_DEF_STYLE = 'PARAMETERIZED'\nFRAME_-990061_FAMILY = 'TWO-VECTOR'\n"
+      "FRAME_-990061_PRI_AXIS = 'X'\nFRAME_-990061_PRI_VECTOR_DEF = 'OBSERVER_TARGET_POSITION'\n"
+      "FRAME_-990061_PRI_OBSERVER = 'EARTH'\nFRAME_-990061_PRI_TARGET = 'MOON'\n"
+      "FRAME_-990061_SEC_AXIS = 'Y'\nFRAME_-990061_SEC_VECTOR_DEF = 'OBSERVER_TARGET_VELOCITY'\n"
+      "FRAME_-990061_SEC_OBSERVER = 'EARTH'\nFRAME_-990061_SEC_TARGET = 'MOON'\n"
+      "FRAME_-990061_SEC_FRAME = 'IAU_EARTH'\n");
+  const double et = 2e8, h = 10.0;
+  auto moon = [](const char* frame, double t, double p[3]) {
+    double lt;
+    spkpos_c("MOON", t, frame, "NONE", "EARTH", p, &lt);
+  };
+  double p1[3], m1[3], p2[3], m2[3], v[3], x[3], r[3][3], toJ2000[3][3];
+  moon("IAU_EARTH", et + h, p1);
+  moon("IAU_EARTH", et - h, m1);
+  moon("IAU_EARTH", et + 2 * h, p2);
+  moon("IAU_EARTH", et - 2 * h, m2);
+  pxform_c("IAU_EARTH", "J2000", et, toJ2000);
+  double vj[3] = {0, 0, 0};
+  for (int i = 0; i < 3; ++i) v[i] = (8.0 * (p1[i] - m1[i]) - (p2[i] - m2[i])) / (12.0 * h);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) vj[i] += toJ2000[i][j] * v[j];
+  moon("J2000", et, x);
+  const double nx = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+  for (double& c : x) c /= nx;
+  const double along = vj[0] * x[0] + vj[1] * x[1] + vj[2] * x[2];
+  for (int i = 0; i < 3; ++i) vj[i] -= along * x[i];
+  const double ny = std::sqrt(vj[0] * vj[0] + vj[1] * vj[1] + vj[2] * vj[2]);
+  pxform_c("J2000", "MOON_IN_EARTH_ROT", et, r);
+  ASSERT_FALSE(failed_c()) << spice_test::longMessage();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(r[0][i], x[i], 1e-15) << i;
+    EXPECT_NEAR(r[1][i], vj[i] / ny, 1e-12) << i;
+  }
+}
+
 TEST_F(DynamicFrames, EulerFrameEqualsTheBodyFrameItRestates) {
   // The Mars frame of a PCK restated as an Euler frame (the polynomial rates
   // converted to degrees per second) is the PCK frame.
