@@ -347,7 +347,10 @@ bool tkLink(const FrameInfo& f, LinkResult& out) {
     };
     // Variables are keyed by the class ID, or by the frame name.
     std::string p = "TKFRAME_" + std::to_string(f.classId) + "_";
-    if (!pool::exists(p + "SPEC") && !pool::exists(p + "RELATIVE")) p = "TKFRAME_" + f.name + "_";
+    const std::string byName = "TKFRAME_" + f.name + "_";
+    if (!pool::exists(p + "SPEC") && !pool::exists(p + "RELATIVE") &&
+        (pool::exists(byName + "SPEC") || pool::exists(byName + "RELATIVE")))
+      p = byName;
     std::string spec, rel;
     int parent = 0;
     auto missing = [&](const std::string& var) {

@@ -168,9 +168,10 @@ bool evaluateLink(const SpkSeg& seg, double et, bool withVelocity, ChainLink& li
   return true;
 }
 
-bool insufficientData(int target, int observer, double et) {
+bool insufficientData(int target, int observer, double et, bool state) {
   setError("SPICE(SPKINSUFFDATA)",
-           "Insufficient ephemeris data has been loaded to compute the position of " +
+           "Insufficient ephemeris data has been loaded to compute the " +
+               std::string(state ? "state" : "position") + " of " +
                bodyLabel(target) + " relative to " + bodyLabel(observer) +
                " at the ephemeris epoch " + epochText(et) + ".",
            "SPKEZP --> SPKGPS");
@@ -229,7 +230,7 @@ bool walkChains(int target, double et, int observer, bool withVelocity, Chains& 
     c.observer.push_back(l);
     cobs = s->center;
   }
-  return insufficientData(target, observer, et);
+  return insufficientData(target, observer, et, withVelocity);
 }
 
 // Sum of a chain's links, kept in the links' frames and rotated only where
@@ -255,8 +256,10 @@ bool spkGeometric(int target, double et, int frame, int observer, double pos[3])
   // Only the links below the common node are rotated.
   FramedPosition v, o;
   if (!sumLinks(c.target, et, v) || !sumLinks(c.observer, et, o)) return false;
-  if (v.frame == 0) v.frame = o.frame;
-  if (!reframe(o, v.frame, et)) return false;
+  // The target's part is taken into the frame of the observer's, and the
+  // difference from there into the frame asked for.
+  if (o.frame == 0) o.frame = v.frame;
+  if (!reframe(v, o.frame, et)) return false;
   for (int k = 0; k < 3; ++k) v.p[k] -= o.p[k];
   if (!reframe(v, frame, et)) return false;
   for (int k = 0; k < 3; ++k) pos[k] = v.p[k];
