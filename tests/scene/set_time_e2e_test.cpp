@@ -1,10 +1,11 @@
 // The real program on a mission package with the real NEAR kernels, driven
 // as a user would under its own X server: "View/Set time " with a typed time
 // brings the camera view, a bad time shows the alert and a good time then
-// works again, and Ctrl+1 / Ctrl+2 switch cameras (the window takes each
-// camera's aspect ratio).
+// works again, Ctrl+1 / Ctrl+2 switch cameras (the window takes each
+// camera's aspect ratio), and an escaped time dialog leaves the scene.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,44 @@ TEST_F(SetTimeEndToEnd, SetTimeBadTimeGoodTimeAndTheTwoCameras) {
   pressKeys(window, {"ctrl+1"});
   ASSERT_TRUE(waitForTrace("Distance S/C - target surface", 4)) << programStdout();
   EXPECT_TRUE(waitForHeight(800 * 244 / 537 + 20)) << windowHeight();
+
+  pressKeys(window, {"Escape"});
+  EXPECT_EQ(waitForExit(), 0);
+}
+
+// The time dialog escaped after a time is set leaves the scene of that
+// time: "paintfov" typed in the console paints what it painted before.
+TEST_F(SetTimeEndToEnd, AnEscapedTimeDialogLeavesTheSceneForPaintfov) {
+  startOnNear();
+  ASSERT_NE(window, 0u);
+  typeTime("2000-02-25T11:40:00");
+  ASSERT_TRUE(waitForTrace("Distance S/C - target surface", 1)) << programStdout();
+
+  // "paintfov" in the console (opened with '=', closed by "exit"); the
+  // count of its n-th "%i facets in FOV" line.
+  auto paintfov = [&](size_t n) {
+    EXPECT_TRUE(waitForNoDialog());
+    pressKeys(window, {"equal"});
+    xdotool({"type", "--delay", "20", "paintfov"});
+    xdotool({"key", "Return"});
+    xdotool({"type", "--delay", "20", "exit"});
+    xdotool({"key", "Return"});
+    if (!waitForTrace(" facets in FOV\n", n)) return -1;
+    const std::string out = programStdout();
+    size_t at = std::string::npos;
+    for (size_t k = 0; k < n; k++) at = out.find(" facets in FOV\n", at == std::string::npos ? 0 : at + 1);
+    const size_t start = out.rfind('\n', at);
+    return std::atoi(out.c_str() + start + 1);
+  };
+  const int before = paintfov(1);
+  EXPECT_GT(before, 1000) << programStdout();
+
+  ASSERT_TRUE(waitForNoDialog());
+  pressKeys(window, {"t"});
+  const unsigned long dialog = waitForDialog();
+  ASSERT_NE(dialog, 0u);
+  ASSERT_TRUE(answerDialog(dialog, {"Escape"}));
+  EXPECT_EQ(paintfov(2), before) << programStdout();
 
   pressKeys(window, {"Escape"});
   EXPECT_EQ(waitForExit(), 0);
