@@ -120,11 +120,21 @@ void selectObject(vect* point) {
   if (chosen >= 0) {
     std::printf("Clicked on %s\n", _missionObjects[chosen].spiceName);
     if (chosen != a) {
+      // From a's axes to object 0's (a's pose turns Z, then Y, then X, as
+      // the drawing places it), then into the chosen object's (its turns
+      // undone: X, then Y, then Z). Object 0's axes are the scene's.
       vect p = vectSubtract(*point, A.relPos[chosen]);
-      const vect angles = chosen != 0 ? _missionObjects[chosen].angles : A.angles;
-      p = rotateVecAxis(p, vect{1, 0, 0}, -angles.x);
-      p = rotateVecAxis(p, vect{0, 1, 0}, -angles.y);
-      p = rotateVecAxis(p, vect{0, 0, 1}, -angles.z);
+      if (a != 0) {
+        p = rotateVecAxis(p, vect{0, 0, 1}, A.angles.z);
+        p = rotateVecAxis(p, vect{0, 1, 0}, A.angles.y);
+        p = rotateVecAxis(p, vect{1, 0, 0}, A.angles.x);
+      }
+      if (chosen != 0) {
+        const vect angles = _missionObjects[chosen].angles;
+        p = rotateVecAxis(p, vect{1, 0, 0}, -angles.x);
+        p = rotateVecAxis(p, vect{0, 1, 0}, -angles.y);
+        p = rotateVecAxis(p, vect{0, 0, 1}, -angles.z);
+      }
       *point = p;
       _currentActiveObject = chosen;
       tickActiveObjectItem(chosen);

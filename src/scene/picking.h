@@ -14,7 +14,8 @@
 // Objects are scanned in index order; object i is chosen when the point lies
 // strictly within 1.1 of its bounding radius from its centre (the first such
 // object wins). A chosen object other than the active one becomes active:
-// the point is moved into its frame, its radio item of "View/Active
+// the point is moved into its frame (out of the active object's axes into
+// object 0's, by that object's pose angles, then into the chosen one's), its radio item of "View/Active
 // Object... " is ticked and the colour range is refreshed. No object chosen:
 // the active object and the point stay as they were. Then the active shape's
 // selectedFacet is set by pickFacet (-1 when none). Trace lines "Clicked on

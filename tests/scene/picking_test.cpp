@@ -7,6 +7,7 @@
 #include <FL/Fl_Menu_Bar.H>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 #include <string>
@@ -228,6 +229,69 @@ TEST_F(Picking, ObjectChoiceBoundaryLowerIndexAndConversion) {
   selectObject(&r);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(_currentActiveObject, 0);
+}
+
+// Between turned objects the point goes through object 0's frame: out of
+// the active object's axes, into the chosen one's. Object i's axes are
+// turned from object 0's by R_i = Rx(ax) Ry(ay) Rz(az) (as the drawing
+// places it), so a point w of object 0's frame is R_i^T (w - P_i) in
+// object i's; computed here with matrices in double.
+TEST_F(Picking, APointMovesBetweenTurnedFramesThroughObject0s) {
+  mt_test::testShape ball = mt_test::icosphere(2, 1.0f);
+  const vect P[3] = {{0, 0, 0}, {0, 10, 0}, {10, 0, 0}};
+  const vect angles[3] = {{0, 0, 0}, {0, 0, 90}, {30, -20, 95}};
+  setObjects({{ball.shape, P[0]}, {ball.shape, P[1]}, {ball.shape, P[2]}});
+  typedef std::array<std::array<double, 3>, 3> mat;
+  auto axis = [](int k, double deg) {
+    const double c = std::cos(deg * M_PI / 180), s = std::sin(deg * M_PI / 180);
+    mat m{};
+    const int u = (k + 1) % 3, v = (k + 2) % 3;
+    m[k][k] = 1;
+    m[u][u] = c, m[u][v] = -s, m[v][u] = s, m[v][v] = c;
+    return m;
+  };
+  auto mul = [](const mat& a, const mat& b) {
+    mat m{};
+    for (int r = 0; r < 3; r++)
+      for (int c = 0; c < 3; c++)
+        for (int k = 0; k < 3; k++) m[r][c] += a[r][k] * b[k][c];
+    return m;
+  };
+  // A point of object 0's frame in object i's.
+  auto into = [&](int i, vect w) {
+    const mat R = mul(mul(axis(0, angles[i].x), axis(1, angles[i].y)), axis(2, angles[i].z));
+    const double d[3] = {(double)w.x - P[i].x, (double)w.y - P[i].y, (double)w.z - P[i].z};
+    double q[3];
+    for (int c = 0; c < 3; c++) q[c] = R[0][c] * d[0] + R[1][c] * d[1] + R[2][c] * d[2];
+    return vect{(float)q[0], (float)q[1], (float)q[2]};
+  };
+  for (int i = 0; i < 3; i++) {
+    _missionObjects[i].angles = angles[i];
+    for (int j = 0; j < 3; j++) _missionObjects[i].relPos[j] = into(i, P[j]);
+  }
+  struct Case {
+    int active;  // on entry
+    vect w;      // the picked point in object 0's frame
+    int chosen;
+  } cases[] = {
+      {1, {0.5f, 0.3f, -0.2f}, 0},      // the moonlet active, the body picked
+      {1, {10.3f, 0.5f, 0.1f}, 2},      // one turned object to another
+      {2, {0.2f, 10.4f, -0.3f}, 1},
+      {0, {9.6f, -0.2f, 0.3f}, 2},      // out of object 0, as before
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.active * 10 + c.chosen);
+    _currentActiveObject = c.active;
+    vect p = into(c.active, c.w);
+    testing::internal::CaptureStdout();
+    selectObject(&p);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(_currentActiveObject, c.chosen);
+    const vect want = into(c.chosen, c.w);
+    EXPECT_NEAR(p.x, want.x, 1e-5);
+    EXPECT_NEAR(p.y, want.y, 1e-5);
+    EXPECT_NEAR(p.z, want.z, 1e-5);
+  }
 }
 
 // ---- Local geometry -------------------------------------------------------------------

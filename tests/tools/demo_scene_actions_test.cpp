@@ -54,7 +54,7 @@ struct fovResults {
 };
 
 class DemoSceneActions : public demo_test::GeneratedDemo {
- protected:
+ public:
   void SetUp() override {
     MT_REQUIRE_DISPLAY();
     // A package that "File/Missions" lists but that cannot load: it names
@@ -161,26 +161,29 @@ class DemoSceneActions : public demo_test::GeneratedDemo {
   scene_test::ScriptedDialogs dialogs_;
 };
 
-TEST_F(DemoSceneActions, ActionsThatSetNoNewTimeLeaveTheFieldOfViewCommandsAsTheyWere) {
-  // The demo chosen in "File/Missions", its wide camera (comet and moonlet
-  // in the field), the default time set through "View/Set time".
-  const int demoItem = missionItem(demo::kPackageFile);
-  const int brokenItem = missionItem("missions/Broken/Broken.json");
+// The demo chosen in "File/Missions" and its wide camera (comet and
+// moonlet in the field).
+void chooseDemoAndWideCamera() {
+  const int demoItem = DemoSceneActions::missionItem(demo::kPackageFile);
   ASSERT_GE(demoItem, 0);
-  ASSERT_GE(brokenItem, 0);
   testing::internal::CaptureStdout();
   cb_loadMission(nullptr, reinterpret_cast<void*>((intptr_t)demoItem));
   testing::internal::GetCapturedStdout();
   ASSERT_TRUE(_isMissionLoaded);
   ASSERT_EQ(_nbMissionObjects, 2);
-  const int wide = cameraIndex(demo::kWacDisplayName), narrow = cameraIndex(demo::kNacDisplayName);
+  const int wide = DemoSceneActions::cameraIndex(demo::kWacDisplayName);
   ASSERT_GE(wide, 0);
-  ASSERT_GE(narrow, 0);
+  ASSERT_GE(DemoSceneActions::cameraIndex(demo::kNacDisplayName), 0);
   testing::internal::CaptureStdout();
   cb_FoV(nullptr, reinterpret_cast<void*>((intptr_t)wide));
   testing::internal::GetCapturedStdout();
+}
+
+TEST_F(DemoSceneActions, ActionsThatSetNoNewTimeLeaveTheFieldOfViewCommandsAsTheyWere) {
+  ASSERT_GE(missionItem("missions/Broken/Broken.json"), 0);
+  ASSERT_NO_FATAL_FAILURE(chooseDemoAndWideCamera());
   // Each action starts from the same scene: no point picked, the comet
-  // active, the default time set anew.
+  // active, the default time set anew through "View/Set time".
   auto freshScene = [this] {
     testing::internal::CaptureStdout();
     cb_clearLocalSelection(nullptr, nullptr);
@@ -268,6 +271,34 @@ TEST_F(DemoSceneActions, ActionsThatSetNoNewTimeLeaveTheFieldOfViewCommandsAsThe
     EXPECT_EQ(after.litFitsBytes, before.litFitsBytes);
     EXPECT_TRUE(after.fits == before.fits) << "the render differs";
   }
+}
+
+// A right-click on the comet while the moonlet is active picks what the
+// same click picks with the comet active: the point is carried from the
+// moonlet's frame into the comet's (the demo's moonlet is turned about 95
+// degrees from its comet).
+TEST_F(DemoSceneActions, APickOnTheCometFromTheMoonletFindsWhatAPickFromTheCometFinds) {
+  ASSERT_NO_FATAL_FAILURE(chooseDemoAndWideCamera());
+  dialogs_.answers = {demo::kDefaultTime};
+  testing::internal::CaptureStdout();
+  cb_setTime(nullptr, nullptr);
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(_timeSet);
+  pickObject(0);
+  ASSERT_EQ(_currentActiveObject, 0);
+  const int facet = _missionObjects[0].shape.selectedFacet;
+  const vect point = _unProj;
+  const float lat = _lat, lon = _lon, incidence = _i;
+  ASSERT_GE(facet, 0);
+  pickObject(1);
+  ASSERT_EQ(_currentActiveObject, 1);
+  const std::string trace = pickObject(0);
+  ASSERT_EQ(_currentActiveObject, 0) << trace;
+  EXPECT_EQ(_missionObjects[0].shape.selectedFacet, facet) << trace;
+  EXPECT_LT(norm(vectSubtract(_unProj, point)), 0.01f) << trace;
+  EXPECT_NEAR(_lat, lat, 0.05f);
+  EXPECT_NEAR(_lon, lon, 0.05f);
+  EXPECT_NEAR(_i, incidence, 0.05f);
 }
 
 }  // namespace
