@@ -165,11 +165,13 @@ bool type3(const CkSegmentInfo& s, const double* w, long size, double sclk, doub
       double c1[3][3], c2[3][3], rot[3][3], delta[3][3], axis[3], angle;
       cmatFromQuaternion(w + ps * i, c1);
       cmatFromQuaternion(w + ps * (i + 1), c2);
-      matTMul(c2, c1, rot);
+      // The rotation from the first matrix to the second, a fraction of its
+      // angle about its axis, applied to the first (the toolkit's steps).
+      matTMul(c1, c2, rot);
       rotationAxisAngle(rot, axis, &angle);
       const double frac = (sclk - t1) / (t2 - t1);
       axisAngleRotation(axis, frac * angle, delta);
-      matMulT(c1, delta, cmat);
+      matMul(c1, delta, cmat);
     }
     *clkout = sclk;
     return true;

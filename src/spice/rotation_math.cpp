@@ -69,6 +69,15 @@ void matrixToQuaternion(const double m[3][3], double q[4]) {
     s[0] = (m[0][2] + m[2][0]) * f;
     s[1] = (m[1][2] + m[2][1]) * f;
   }
+  // Polished to unit length, as the toolkit does.
+  const double l2 = c * c + s[0] * s[0] + s[1] * s[1] + s[2] * s[2];
+  if (l2 != 1.0) {
+    const double polish = 1.0 / std::sqrt(l2);
+    c *= polish;
+    s[0] *= polish;
+    s[1] *= polish;
+    s[2] *= polish;
+  }
   if (c < 0.0) {
     c = -c;
     s[0] = -s[0];
@@ -84,7 +93,7 @@ void matrixToQuaternion(const double m[3][3], double q[4]) {
 void rotationAxisAngle(const double m[3][3], double axis[3], double* angle) {
   double q[4];
   matrixToQuaternion(m, q);
-  const double n = std::sqrt(q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+  const double n = vectorNorm(q + 1);
   if (n == 0.0) {
     axis[0] = 0.0;
     axis[1] = 0.0;
@@ -92,14 +101,21 @@ void rotationAxisAngle(const double m[3][3], double axis[3], double* angle) {
     *angle = 0.0;
     return;
   }
+  if (q[0] == 0.0) {
+    axis[0] = q[1];
+    axis[1] = q[2];
+    axis[2] = q[3];
+    *angle = M_PI;
+    return;
+  }
   axis[0] = q[1] / n;
   axis[1] = q[2] / n;
   axis[2] = q[3] / n;
-  *angle = q[0] == 0.0 ? M_PI : 2.0 * std::atan2(n, q[0]);
+  *angle = 2.0 * std::atan2(n, q[0]);
 }
 
 void axisAngleRotation(const double axis[3], double angle, double m[3][3]) {
-  const double n = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+  const double n = vectorNorm(axis);
   if (n == 0.0) {
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) m[i][j] = i == j ? 1.0 : 0.0;
@@ -107,12 +123,17 @@ void axisAngleRotation(const double axis[3], double angle, double m[3][3]) {
   }
   const double x[3] = {axis[0] / n, axis[1] / n, axis[2] / n};
   const double c = std::cos(angle), s = std::sin(angle);
-  // Column j is basis vector e_j rotated about x: split e_j into its part p
-  // along x and v1 = e_j - p, then r = p + c v1 + s (x cross v1).
+  // Column j is basis vector e_j rotated about x, in the toolkit's steps:
+  // its projection p on x (x scaled by its largest component first), the
+  // rest v1 = e_j - p, v2 = x cross v1, then (c v1 + s v2) + p.
+  const double big = std::max(std::fabs(x[0]), std::max(std::fabs(x[1]), std::fabs(x[2])));
+  const double r[3] = {x[0] / big, x[1] / big, x[2] / big};
+  const double rr = r[0] * r[0] + r[1] * r[1] + r[2] * r[2];
   for (int j = 0; j < 3; ++j) {
-    const double p[3] = {x[j] * x[0], x[j] * x[1], x[j] * x[2]};
-    double v1[3] = {-p[0], -p[1], -p[2]};
-    v1[j] += 1.0;
+    const double scale = r[j] * 1.0 / rr;  // (e_j . r) |e_j|_max / (r . r)
+    const double p[3] = {scale * r[0], scale * r[1], scale * r[2]};
+    double v1[3] = {0.0 - p[0], 0.0 - p[1], 0.0 - p[2]};
+    v1[j] = 1.0 - p[j];
     const double v2[3] = {x[1] * v1[2] - x[2] * v1[1], x[2] * v1[0] - x[0] * v1[2],
                           x[0] * v1[1] - x[1] * v1[0]};
     for (int i = 0; i < 3; ++i) m[i][j] = (c * v1[i] + s * v2[i]) + p[i];

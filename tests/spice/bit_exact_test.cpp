@@ -140,3 +140,47 @@ TEST_F(BitExact, InertialAndBinaryPckRotations) {
 }
 
 }  // namespace
+
+// Pointing interpolated between two instances of a type 3 C-kernel (the
+// Cassini set): the rotation between them as a polished quaternion, its axis
+// and angle with the scaled norm, each basis vector turned about the axis.
+TEST(BitExactPointing, Type3Interpolation) {
+  spice_test::freshToolkit();
+  spice_test::WorkingDir dir(mt_test::dataPath("kernels/cassini"));
+  ASSERT_TRUE(dir.ok());
+  furnsh_c("cassini.tm");
+  ASSERT_FALSE(failed_c()) << spice_test::shortMessage();
+  struct Case {
+    int inst;
+    double sclk, tol;
+    double want[9];
+    double clkout;
+  };
+  const Case cases[] = {
+      {-82000, 0x1.f2e22bf4052c1p+37, 0x1.9000000000000p+6,
+       {0x1.c84fbb204940cp-4, 0x1.b10a9d805c668p-3, -0x1.f12985f537cfbp-1, 0x1.4d3f7bc7ef169p-1,
+        -0x1.81fe22b2e6710p-1, -0x1.6e8dd85647704p-4, -0x1.807eb2fdb6e32p-1, -0x1.3e7c68c77760bp-1,
+        -0x1.c5dc5247b061cp-3},
+       0x1.f2e22bf4052c1p+37},
+      {-82000, 0x1.f2ec1c8de4b7ap+37, 0.0,
+       {-0x1.dc88e0fa35379p-1, 0x1.72c65aa16a17cp-2, 0x1.a459088b6c854p-5, -0x1.353f3a8742cdfp-2,
+        -0x1.ae255b5fcdf65p-1, 0x1.cd589a97ff773p-2, 0x1.a6611f0dd1bd0p-3, 0x1.9d857baffa736p-2,
+        0x1.c85659c123303p-1},
+       0x1.f2ec1c8de4b7ap+37},
+      {-82000, 0x1.f2eb5e4a02d6cp+37, 0.0,
+       {-0x1.4773d78db3df3p-1, 0x1.ed521fa6fbb5fp-2, 0x1.32b876c451443p-1, -0x1.34a72120ddafbp-2,
+        -0x1.bf8037876aa10p-1, 0x1.863b838b72494p-2, 0x1.6a14948673ec6p-1, 0x1.02b0dad8be80dp-4,
+        0x1.688cbef975e55p-1},
+       0x1.f2eb5e4a02d6cp+37},
+  };
+  for (const Case& c : cases) {
+    double got[3][3], clkout = 0.0;
+    int found = 0;
+    ckgp_c(c.inst, c.sclk, c.tol, "J2000", got, &clkout, &found);
+    ASSERT_FALSE(failed_c()) << spice_test::shortMessage();
+    ASSERT_TRUE(found) << c.sclk;
+    EXPECT_EQ(bitDifferences(&got[0][0], c.want, 9), "") << "at " << c.sclk;
+    EXPECT_EQ(clkout, c.clkout);
+  }
+  spice_test::freshToolkit();
+}

@@ -379,10 +379,10 @@ struct Allowance {
 };
 const Allowance kAllowances[] = {
     {"bit_exact_generic", 63},
-    {"bit_exact_cassini", 101},
-    {"bit_exact_near_eros", 91},
-    {"bit_exact_hayabusa_itokawa_nirs", 137},
-    {"bit_exact_orex_bennu", 105},
+    {"bit_exact_cassini", 22},
+    {"bit_exact_near_eros", 1},
+    {"bit_exact_hayabusa_itokawa_nirs", 46},
+    {"bit_exact_orex_bennu", 3},
     {"frame_chains_generic", 0},
     {"frame_chains_cassini", 0},
     {"frame_chains_near_eros", 0},
