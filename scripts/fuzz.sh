@@ -19,7 +19,7 @@ build="$(cd "$build" && pwd)"
 bin="$build/tests/fuzz"
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(shape_shape shape_ver shape_shb shape_ply shape_obj text_kernel binary_kernel
+  targets=(shape_shape shape_ver shape_shb shape_ply shape_obj text_kernel binary_kernel time_text
            mission_package config sequence gravity_cache user_data console_script)
 fi
 

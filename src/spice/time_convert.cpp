@@ -213,24 +213,37 @@ bool textToEt(const std::string& text, double& et) {
   }
   using S = ParsedTime::System;
   if (t.julianDate) {
-    const double formal = (t.jd - 2451545.0) * 86400.0;
+    const double fromJ2000 = (t.jd - 2451545.0) * 86400.0;
     if (t.system == S::TDB) {
-      et = formal;
+      et = fromJ2000;
       return true;
     }
     const Leapseconds* ls = leapseconds();
     if (!ls) return false;
     if (t.system == S::TDT) {
-      et = formal + tdbMinusTdt(*ls, formal);
+      et = fromJ2000 + tdbMinusTdt(*ls, fromJ2000);
       return true;
     }
+    // A UTC Julian date is counted in seconds from 0001-01-01 (JD 1721425.5)
+    // first, as the toolkit counts it (which fixes the bits of the result).
+    const double formal = (t.jd - 1721425.5) * 86400.0 - 63082324800.0;
     const long long day = floorDiv(formal + 43200.0, 86400.0);
     et = utcToEt(*ls, day, formal - (double(day) * 86400.0 - 43200.0));
     return true;
   }
-  const long long day = t.dayOfYear ? dayNumberFromJ2000(t.year, 1, t.day)
-                                    : dayNumberFromJ2000(t.year, t.month, t.day);
-  const double sod = t.hour * 3600.0 + t.minute * 60.0 + t.second - t.zoneMinutes * 60.0;
+  long long day = t.dayOfYear ? dayNumberFromJ2000(t.year, 1, t.day)
+                              : dayNumberFromJ2000(t.year, t.month, t.day);
+  double hour = t.hour, minute = t.minute;
+  if (t.zoneMinutes != 0) {
+    // A zone's hours and minutes are whole: the UTC clock and its day.
+    long long minutes = (long long)hour * 60 + (long long)minute - t.zoneMinutes;
+    const long long carry = minutes >= 0 ? minutes / 1440 : -((1439 - minutes) / 1440);
+    day += carry;
+    minutes -= carry * 1440;
+    hour = double(minutes / 60);
+    minute = double(minutes % 60);
+  }
+  const double sod = hour * 3600.0 + minute * 60.0 + t.second;
   if (t.system == S::TDB) {
     et = double(day) * 86400.0 - 43200.0 + sod;
     return true;

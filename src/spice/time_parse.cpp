@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
+#include <cstring>
 #include <vector>
 
 namespace spice {
@@ -35,53 +35,97 @@ int daysInMonth(long long y, int m) {
   return m == 2 && isLeapYear(y) ? 29 : kDays[m - 1];
 }
 
-// ---- Tokens ------------------------------------------------------------------
 namespace {
 
-enum class TokType { Num, Word, Sep };
+// Years the calendar arithmetic holds exactly (whole days in a double, day
+// numbers in a long long); the toolkit's own arithmetic fails far earlier.
+const double kMaxYear = 1e8;
+
+const char* const kMonthNames[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+                                   "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+const char* const kWeekdayNames[] = {"SUNDAY",   "MONDAY", "TUESDAY", "WEDNESDAY",
+                                     "THURSDAY", "FRIDAY", "SATURDAY"};
+const char* const kMonthsCapitalised[] = {"January", "February", "March",     "April",
+                                          "May",     "June",     "July",      "August",
+                                          "September", "October", "November", "December"};
+
+// ---- Tokens ------------------------------------------------------------------
+// Each token has a class, one character as the toolkit's parser names them:
+//   i integer    n decimal number    b blanks    Q quote    [ ] parentheses
+//   , - / : .    punctuation          d day-of-year mark ("//" or "::")
+//   m month      w weekday            e era (A.D., B.C.)   N A.M. or P.M.
+//   s system (UTC, TDB, TDT)          Z time zone (EST.. PDT, or UTC+h:m once
+//   O "UTC+"     o "UTC-"             combined)            j "JD"
+//   t ISO "T"    z ISO "Z"
+// Once their meaning is found, numbers are reclassified: Y year, m month,
+// D day of month, y day of year, H hour, M minute, S second; '*' marks a
+// token to drop.
 struct Tok {
-  TokType type;
-  std::string text;  // upper case for words
-  size_t pos;        // offset in the input
-  double value = 0;
-  bool dot = false;  // number written with a decimal point
-  bool used = false;
+  char cls;
+  size_t b, e;    // the token's text is s[b, e)
+  int value = 0;  // month 1..12, weekday, era (+1 A.D., -1 B.C.), +1 P.M.
 };
 
-const char* kMonths[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
-                         "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
-const char* kWeekdays[] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY",
-                           "SATURDAY"};
+struct Keyword {
+  std::string text;
+  char cls;
+  int value;
+};
 
-// Index+1 of the name of which w is a prefix of at least 3 letters, or 0.
-int prefixOf(const std::string& w, const char* const* names, int n) {
-  if (w.size() < 3) return 0;
-  for (int i = 0; i < n; ++i) {
-    std::string name = names[i];
-    if (w.size() <= name.size() && name.compare(0, w.size(), w) == 0) return i + 1;
-  }
-  if (w == "SEPT") return 9;
-  return 0;
+// The words of a time string, longest first where one begins another.
+const std::vector<Keyword>& keywords() {
+  static const std::vector<Keyword> k = [] {
+    std::vector<Keyword> v;
+    for (int i = 0; i < 12; ++i) {
+      const std::string name = kMonthNames[i];
+      for (size_t n = name.size(); n >= 3; --n) v.push_back({name.substr(0, n), 'm', i + 1});
+    }
+    for (int i = 0; i < 7; ++i) {
+      const std::string name = kWeekdayNames[i];
+      for (size_t n = name.size(); n >= 3; --n) v.push_back({name.substr(0, n), 'w', i});
+    }
+    const Keyword fixed[] = {
+        {"A.D.", 'e', 1}, {"AD", 'e', 1},  {"B.C.", 'e', -1}, {"BC", 'e', -1}, {"A.M.", 'N', 0},
+        {"AM", 'N', 0},   {"P.M.", 'N', 1}, {"PM", 'N', 1},  {"UTC+", 'O', 0}, {"UTC-", 'o', 0},
+        {"UTC", 's', 0},  {"TDB", 's', 1}, {"TDT", 's', 2},  {"EST", 'Z', -300}, {"EDT", 'Z', -240},
+        {"CST", 'Z', -360}, {"CDT", 'Z', -300}, {"MST", 'Z', -420}, {"MDT", 'Z', -360},
+        {"PST", 'Z', -480}, {"PDT", 'Z', -420}, {"JD", 'j', 0}, {"T", 't', 0}, {"Z", 'z', 0},
+    };
+    for (const Keyword& f : fixed) v.push_back(f);
+    return v;
+  }();
+  return k;
 }
 
-std::string marked(const std::string& s, size_t pos, size_t len) {
-  return s.substr(0, pos) + "<" + s.substr(pos, len) + ">" + s.substr(pos + len);
+// The longest keyword at s[i..] (case ignored), or null.
+const Keyword* keywordAt(const std::string& s, size_t i) {
+  const Keyword* best = nullptr;
+  size_t bestLen = 0;
+  for (const Keyword& k : keywords()) {
+    const size_t n = k.text.size();
+    if (n <= bestLen || i + n > s.size()) continue;
+    bool match = true;
+    for (size_t j = 0; j < n && match; ++j)
+      match = std::toupper(static_cast<unsigned char>(s[i + j])) == k.text[j];
+    if (match) {
+      best = &k;
+      bestLen = n;
+    }
+  }
+  return best;
 }
 
 struct Failure {
   std::string shortMsg, longMsg;
 };
 
-bool unparsed(Failure& f, const std::string& msg) {
-  f.shortMsg = "SPICE(UNPARSEDTIME)";
-  f.longMsg = msg;
+bool fail(Failure& f, const char* shortMsg, const std::string& longMsg) {
+  f.shortMsg = shortMsg;
+  f.longMsg = longMsg;
   return false;
 }
-bool badTime(Failure& f, const std::string& msg) {
-  f.shortMsg = "SPICE(BADTIMESTRING)";
-  f.longMsg = msg;
-  return false;
-}
+bool unparsed(Failure& f, const std::string& msg) { return fail(f, "SPICE(UNPARSEDTIME)", msg); }
+bool badTime(Failure& f, const std::string& msg) { return fail(f, "SPICE(BADTIMESTRING)", msg); }
 
 std::string fmtE(double v, int digits) {
   char buf[64];
@@ -89,447 +133,578 @@ std::string fmtE(double v, int digits) {
   return buf;
 }
 
-bool tokenize(const std::string& s, std::vector<Tok>& toks, Failure& f) {
-  size_t i = 0;
-  const size_t n = s.size();
-  while (i < n) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c == ' ' || c == '\t') { ++i; continue; }
-    if (std::isdigit(c) || (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
-      size_t b = i;
-      bool dot = false;
-      while (i < n && (std::isdigit(static_cast<unsigned char>(s[i])) || (s[i] == '.' && !dot))) {
-        if (s[i] == '.') dot = true;
-        ++i;
+// The token list of one string and the operations of the toolkit's parser
+// on it: combining a run of tokens into one, reclassifying, removing.
+class Tokens {
+ public:
+  explicit Tokens(const std::string& s) : s_(s) {}
+
+  // Cuts the string into tokens; false on a character that starts none.
+  bool tokenize(Failure& f) {
+    const size_t n = s_.size();
+    size_t i = 0;
+    while (i < n) {
+      const unsigned char c = static_cast<unsigned char>(s_[i]);
+      size_t e = i + 1;
+      char cls = 0;
+      int value = 0;
+      if (std::isdigit(c)) {
+        while (e < n && std::isdigit(static_cast<unsigned char>(s_[e]))) ++e;
+        cls = 'i';
+      } else if (c == ' ') {
+        while (e < n && s_[e] == ' ') ++e;
+        cls = 'b';
+      } else if (c == '\t') {
+        cls = 'b';
+      } else if ((c == '/' || c == ':') && i + 1 < n && s_[i + 1] == char(c)) {
+        e = i + 2;
+        cls = 'd';
+      } else if (c == '(' || c == ')') {
+        cls = c == '(' ? '[' : ']';
+      } else if (c == '\'') {
+        cls = 'Q';
+      } else if (std::strchr(",-/:.", c)) {
+        cls = char(c);
+      } else if (const Keyword* k = keywordAt(s_, i)) {
+        e = i + k->text.size();
+        cls = k->cls;
+        value = k->value;
+      } else {
+        return unparsed(f, "The input string contains an unrecognizable substring beginning at the "
+                           "character marked by <" + s_.substr(i, 1) + ">: \"" + marked(i, i + 1) + "\"");
       }
-      Tok t{TokType::Num, s.substr(b, i - b), b};
-      t.dot = dot;
-      t.value = std::strtod(t.text.c_str(), nullptr);
-      toks.push_back(t);
-      continue;
+      toks_.push_back(Tok{cls, i, e, value});
+      rep_ += cls;
+      i = e;
     }
-    if (std::isalpha(c)) {
-      size_t b = i;
-      std::string w;
-      while (i < n && (std::isalpha(static_cast<unsigned char>(s[i])) || s[i] == '.')) {
-        if (s[i] != '.') w += char(std::toupper(static_cast<unsigned char>(s[i])));
-        ++i;
-      }
-      toks.push_back(Tok{TokType::Word, w, b});
-      continue;
+    return true;
+  }
+
+  const std::string& rep() const { return rep_; }
+  size_t size() const { return toks_.size(); }
+  const Tok& operator[](size_t k) const { return toks_[k]; }
+  void setClass(size_t k, char cls) {
+    toks_[k].cls = cls;
+    rep_[k] = cls;
+  }
+  std::string text(size_t k) const { return s_.substr(toks_[k].b, toks_[k].e - toks_[k].b); }
+  double number(size_t k) const { return std::strtod(text(k).c_str(), nullptr); }
+
+  // Combines the first (or last) run of tokens of classes `pat` into one
+  // token of class `cls`; false when there is none.
+  bool combine(const char* pat, char cls, bool fromRight = false) {
+    return combineAt(fromRight ? rep_.rfind(pat) : rep_.find(pat), std::strlen(pat), cls);
+  }
+  // Combines the `len` tokens from k (k may be npos: false).
+  bool combineAt(size_t k, size_t len, char cls) {
+    if (k == std::string::npos) return false;
+    toks_[k].e = toks_[k + len - 1].e;
+    toks_[k].cls = cls;
+    toks_[k].value = 0;
+    toks_.erase(toks_.begin() + long(k) + 1, toks_.begin() + long(k + len));
+    rebuild();
+    return true;
+  }
+  void combineAll(const char* pat, char cls) {
+    while (combine(pat, cls)) {
     }
-    if (c == '/' && i + 1 < n && s[i + 1] == '/') {
-      toks.push_back(Tok{TokType::Sep, "//", i});
-      i += 2;
-      continue;
+  }
+
+  // Reclassifies the first run of classes `pat` as `to` (same length; '*'
+  // drops the token). `anchor` '<' or '>' asks for the run at the start or
+  // the end of the list. False when there is none.
+  bool substitute(const char* pat, const char* to, char anchor = 0) {
+    const size_t len = std::strlen(pat);
+    size_t k = std::string::npos;
+    if (anchor == '<') k = rep_.compare(0, len, pat) == 0 ? 0 : std::string::npos;
+    else if (anchor == '>')
+      k = rep_.size() >= len && rep_.compare(rep_.size() - len, len, pat) == 0 ? rep_.size() - len
+                                                                                 : std::string::npos;
+    else k = rep_.find(pat);
+    if (k == std::string::npos) return false;
+    for (size_t j = 0; j < len; ++j) toks_[k + j].cls = to[j];
+    remove('*');
+    return true;
+  }
+  void substituteAll(const char* pat, const char* to) {
+    while (substitute(pat, to)) {
     }
-    if (c == '-' || c == '/' || c == ':' || c == ',' || c == '+') {
-      toks.push_back(Tok{TokType::Sep, std::string(1, char(c)), i});
-      ++i;
-      continue;
+  }
+
+  void dropLast() {
+    toks_.pop_back();
+    rep_.pop_back();
+  }
+  void remove(char cls) {
+    size_t w = 0;
+    for (size_t r = 0; r < toks_.size(); ++r)
+      if (toks_[r].cls != cls) toks_[w++] = toks_[r];
+    toks_.resize(w);
+    rebuild();
+  }
+
+  // The string with the text of token k (or of [b, e)) marked "<...>".
+  std::string marked(size_t b, size_t e) const {
+    return s_.substr(0, b) + "<" + s_.substr(b, e - b) + ">" + s_.substr(e);
+  }
+  std::string markedTok(size_t k) const { return marked(toks_[k].b, toks_[k].e); }
+
+ private:
+  void rebuild() {
+    rep_.clear();
+    for (const Tok& t : toks_) rep_ += t.cls;
+  }
+  const std::string& s_;
+  std::vector<Tok> toks_;
+  std::string rep_;
+};
+
+// ---- Patterns ----------------------------------------------------------------
+// Token lists recognised at once and the meaning of their numbers and month
+// (the other tokens are punctuation): Y year, m month, D day of month, y day
+// of year, H hour, M minute, S second.
+struct Pattern {
+  const char* rep;
+  const char* meaning;
+};
+
+// The ISO forms (a string with the "T" must be one of them).
+const Pattern kIsoPatterns[] = {
+    {"Y-i-it", "YmD"},   {"Y-i-iti", "YmDH"},   {"Y-i-iti:i", "YmDHM"}, {"Y-i-iti:i:i", "YmDHMS"},
+    {"Y-i-iti:i:n", "YmDHMS"}, {"Y-i-iti:n", "YmDHM"}, {"Y-i-itn", "YmDH"}, {"Y-it", "Yy"},
+    {"Y-iti", "YyH"},    {"Y-iti:i", "YyHM"},   {"Y-iti:i:i", "YyHMS"}, {"Y-iti:i:n", "YyHMS"},
+    {"Y-iti:n", "YyHM"}, {"Y-itn", "YyH"},      {"i-i-it", "YmD"},      {"i-i-iti", "YmDH"},
+    {"i-i-iti:i", "YmDHM"}, {"i-i-iti:i:i", "YmDHMS"}, {"i-i-iti:i:n", "YmDHMS"},
+    {"i-i-iti:n", "YmDHM"}, {"i-i-itn", "YmDH"}, {"i-it", "Yy"}, {"i-iti", "YyH"},
+    {"i-iti:i", "YyHM"}, {"i-iti:i:i", "YyHMS"}, {"i-iti:i:n", "YyHMS"}, {"i-iti:n", "YyHM"},
+    {"i-itn", "YyH"},
+};
+
+// The calendar and day-of-year forms recognised at once.
+const Pattern kBuiltinPatterns[] = {
+    {"Y-i-it", "YmD"}, {"Y-i-iti", "YmDH"}, {"Y-i-iti:i", "YmDHM"}, {"Y-i-iti:i:i", "YmDHMS"},
+    {"Y-i-iti:i:n", "YmDHMS"}, {"Y-i-iti:n", "YmDHM"}, {"Y-i-itn", "YmDH"}, {"Y-i/", "Yy"},
+    {"Y-i/i:i", "YyHM"}, {"Y-i/i:i:i", "YyHMS"}, {"Y-i/i:i:n", "YyHMS"}, {"Y-i/i:n", "YyHM"},
+    {"Y-id", "Yy"}, {"Y-idi:i", "YyHM"}, {"Y-idi:i:i", "YyHMS"}, {"Y-idi:i:n", "YyHMS"},
+    {"Y-idi:n", "YyHM"}, {"Y-it", "Yy"}, {"Y-iti", "YyH"}, {"Y-iti:i", "YyHM"},
+    {"Y-iti:i:i", "YyHMS"}, {"Y-iti:i:n", "YyHMS"}, {"Y-iti:n", "YyHM"}, {"Y-itn", "YyH"},
+    {"Yid", "Yy"}, {"Yidi:i", "YyHM"}, {"Yidi:i:i", "YyHMS"}, {"Yidi:i:n", "YyHMS"},
+    {"Yidi:n", "YyHM"}, {"Yii", "YmD"}, {"Yiii", "YmDH"}, {"Yiii:i", "YmDHM"},
+    {"Yiii:i:i", "YmDHMS"}, {"Yiii:i:n", "YmDHMS"}, {"Yiii:n", "YmDHM"}, {"Yiiii", "YmDHM"},
+    {"Yiiiii", "YmDHMS"}, {"Yiiiin", "YmDHMS"}, {"Yiiin", "YmDHM"}, {"Yiin", "YmDH"},
+    {"Yim", "YDm"}, {"Yimi", "YDmH"}, {"Yimi:i", "YDmHM"}, {"Yimi:i:i", "YDmHMS"},
+    {"Yimi:i:n", "YDmHMS"}, {"Yimi:n", "YDmHM"}, {"Yimn", "YDmH"}, {"Yin", "YmD"},
+    {"Ymi", "YmD"}, {"Ymii", "YmDH"}, {"Ymii:i", "YmDHM"}, {"Ymii:i:i", "YmDHMS"},
+    {"Ymii:i:n", "YmDHMS"}, {"Ymii:n", "YmDHM"}, {"Ymin", "YmDH"}, {"Ymn", "YmD"},
+    {"Ynm", "YDm"}, {"i-Y/", "yY"}, {"i-Y/i:i", "yYHM"}, {"i-Y/i:i:i", "yYHMS"},
+    {"i-Y/i:i:n", "yYHMS"}, {"i-Y/i:n", "yYHM"}, {"i-Yd", "yY"}, {"i-Ydi:i", "yYHM"},
+    {"i-Ydi:i:i", "yYHMS"}, {"i-Ydi:i:n", "yYHMS"}, {"i-Ydi:n", "yYHM"}, {"i-i-Y", "mDY"},
+    {"i-i-Yi:i", "mDYHM"}, {"i-i-Yi:i:i", "mDYHMS"}, {"i-i-Yi:i:n", "mDYHMS"},
+    {"i-i-Yi:n", "mDYHM"}, {"i-i-it", "YmD"}, {"i-i-iti", "YmDH"}, {"i-i-iti:i", "YmDHM"},
+    {"i-i-iti:i:i", "YmDHMS"}, {"i-i-iti:i:n", "YmDHMS"}, {"i-i-iti:n", "YmDHM"},
+    {"i-i-itn", "YmDH"}, {"i-i/i:i", "YyHM"}, {"i-i/i:i:i", "YyHMS"}, {"i-i/i:i:n", "YyHMS"},
+    {"i-i/i:n", "YyHM"}, {"i-idi:i", "YyHM"}, {"i-idi:i:i", "YyHMS"}, {"i-idi:i:n", "YyHMS"},
+    {"i-idi:n", "YyHM"}, {"i-it", "Yy"}, {"i-iti", "YyH"}, {"i-iti:i", "YyHM"},
+    {"i-iti:i:i", "YyHMS"}, {"i-iti:i:n", "YyHMS"}, {"i-iti:n", "YyHM"}, {"i-itn", "YyH"},
+    {"i/i/Y", "mDY"}, {"i/i/Y/i:n", "mDYHM"}, {"i/i/Yi:i", "mDYHM"}, {"i/i/Yi:i:i", "mDYHMS"},
+    {"i/i/Yi:i:n", "mDYHMS"}, {"i/i/i", "mDY"}, {"i/i/ii:i", "mDYHM"}, {"i/i/ii:i:i", "mDYHMS"},
+    {"i/i/ii:i:n", "mDYHMS"}, {"i/i/ii:n", "mDYHM"}, {"i:i:ii-i-Y", "HMSmDY"},
+    {"i:i:ii/i/Y", "HMSmDY"}, {"i:i:ii/i/i", "HMSmDY"}, {"i:i:iimY", "HMSDmY"},
+    {"i:i:imiY", "HMSmDY"}, {"i:i:ni-i-Y", "HMSmDY"}, {"i:i:ni/i/Y", "HMSmDY"},
+    {"i:i:ni/i/i", "HMSmDY"}, {"i:i:nimY", "HMSDmY"}, {"i:i:nmiY", "HMSmDY"},
+    {"i:ii-i-Y", "HMmDY"}, {"i:ii/i/Y", "HMmDY"}, {"i:ii/i/i", "HMmDY"}, {"i:iimY", "HMDmY"},
+    {"i:imiY", "HMmDY"}, {"i:ni-i-Y", "HMmDY"}, {"i:ni/i/Y", "HMmDY"}, {"i:ni/i/i", "HMmDY"},
+    {"i:nimY", "HMDmY"}, {"i:nmiY", "HMmDY"}, {"iYd", "yY"}, {"iYdi:i", "yYHM"},
+    {"iYdi:i:i", "yYHMS"}, {"iYdi:i:n", "yYHMS"}, {"iYdi:n", "yYHM"}, {"iiY", "mDY"},
+    {"iiYi", "mDYH"}, {"iiYi:i", "mDYHM"}, {"iiYi:i:i", "mDYHMS"}, {"iiYi:i:n", "mDYHMS"},
+    {"iiYi:n", "mDYHM"}, {"iiYn", "mDYH"}, {"iid", "Yy"}, {"iidi:i", "YyHM"},
+    {"iidi:i:i", "YyHMS"}, {"iidi:i:n", "YyHMS"}, {"iidi:n", "YyHM"}, {"iim", "YDm"},
+    {"iimi", "YDmH"}, {"iimi:i", "YDmHM"}, {"iimi:i:i", "YDmHMS"}, {"iimi:i:n", "YDmHMS"},
+    {"iimi:n", "YDmHM"}, {"iimii", "YDmHM"}, {"iimiii", "YDmHMS"}, {"iimiin", "YDmHMS"},
+    {"iimin", "YDmHM"}, {"iimn", "YDmH"}, {"imY", "DmY"}, {"imYi", "DmYH"}, {"imYi:i", "DmYHM"},
+    {"imYi:i:i", "DmYHMS"}, {"imYi:i:n", "DmYHMS"}, {"imYi:n", "DmYHM"}, {"imYn", "DmYH"},
+    {"imi", "YmD"}, {"imi:i:iY", "DmHMSY"}, {"imi:i:nY", "DmHMSY"}, {"imi:iY", "DmHMY"},
+    {"imi:nY", "DmHMY"}, {"imii", "YmDH"}, {"imii:i", "YmDHM"}, {"imii:i:i", "YmDHMS"},
+    {"imii:i:n", "YmDHMS"}, {"imii:n", "YmDHM"}, {"imiii", "YmDHM"}, {"imiiii", "YmDHMS"},
+    {"imiiin", "YmDHMS"}, {"imiin", "YmDHM"}, {"imin", "YmDH"}, {"imn", "YmD"}, {"inY", "mDY"},
+    {"inm", "YDm"}, {"miY", "mDY"}, {"miYi", "mDYH"}, {"miYi:i", "mDYHM"},
+    {"miYi:i:i", "mDYHMS"}, {"miYi:i:n", "mDYHMS"}, {"miYi:n", "mDYHM"}, {"miYn", "mDYH"},
+    {"mii", "mDY"}, {"mii:i:iY", "mDHMSY"}, {"mii:i:nY", "mDHMSY"}, {"mii:iY", "mDHMY"},
+    {"mii:nY", "mDHMY"}, {"miii", "mDYH"}, {"miii:i", "mDYHM"}, {"miii:i:i", "mDYHMS"},
+    {"miii:i:n", "mDYHMS"}, {"miii:n", "mDYHM"}, {"miiii", "mDYHM"}, {"miiiii", "mDYHMS"},
+    {"miiiin", "mDYHMS"}, {"miiin", "mDYHM"}, {"miin", "mDYH"}, {"mnY", "mDY"}, {"mni", "mDY"},
+    {"nmY", "DmY"},
+};
+
+template <size_t N>
+const char* meaningOf(const Pattern (&table)[N], const std::string& rep) {
+  for (const Pattern& p : table)
+    if (rep == p.rep) return p.meaning;
+  return nullptr;
+}
+
+bool isNumberClass(char c) { return c == 'i' || c == 'n' || c == 'Y' || c == 'm'; }
+
+// What the toolkit calls each kind of token in its diagnostics.
+const char* tokenName(char cls) {
+  switch (cls) {
+    case 'Q': return "\"Year Abbreviation Mark\"";
+    case '[': return "Left Parenthesis";
+    case ']': return "Right Parenthesis";
+    case ',': return "comma";
+    case '.': return "period";
+    case '-': return "dash";
+    case '/': return "slash";
+    case ':': return "colon";
+    case 'd': return "Day-of-Year indicator";
+    case 'e': return "Era";
+    case 'N': return "AM/PM indicator";
+    case 'Z': case 'O': case 'o': return "Time-Zone indicator";
+    case 's': return "Time System specification";
+    case 'j': return "Julian Date indicator";
+    case 'm': return "Month";
+    case 'w': return "Weekday";
+    case 't': return "ISO Time Separator";
+    default: return "substring";
+  }
+}
+
+// The diagnostic for tokens left without a meaning: the first number, else
+// the first other token.
+bool leftover(const Tokens& t, Failure& f) {
+  const std::string& r = t.rep();
+  const Tokens& tt = t;
+  for (size_t k = 0; k < r.size(); ++k) {
+    if (r[k] == 'i')
+      return unparsed(f, "The meaning of the integer <" + tt.text(k) + "> could not be determined: ' " +
+                             tt.markedTok(k) + "'");
+    if (r[k] == 'n')
+      return unparsed(f, "The meaning of the decimal number <" + tt.text(k) +
+                             "> could not be determined: " + tt.markedTok(k));
+  }
+  for (size_t k = 0; k < r.size(); ++k)
+    if (!std::strchr("YmDyHMS", r[k]))
+      return unparsed(f, std::string("An unexpected ") + tokenName(r[k]) + " (\"" + tt.text(k) +
+                             "\") was encountered in the time string: " + tt.markedTok(k));
+  return true;
+}
+
+// ---- From tokens to fields ---------------------------------------------------
+// What the parse found: the numbers of each meaning with the modifiers.
+struct Found {
+  bool jd = false;
+  double jdValue = 0;
+  int system = -1;  // -1 none, 0 UTC, 1 TDB, 2 TDT
+  int era = 0;      // +1 A.D., -1 B.C.
+  int ampm = -1;    // -1 none, 0 A.M., 1 P.M.
+  bool zone = false;
+  std::string zoneText;
+  int zoneMinutes = 0;
+  bool quotedYear = false;
+  bool have[7] = {};  // Y m D y H M S
+  double v[7] = {};
+};
+const char kMeanings[] = "YmDyHMS";
+enum { kY, kMonth, kDay, kDoy, kHour, kMinute, kSecond };
+
+// Assigns the meanings `meaning` to the numbers and month of the token list
+// in order (punctuation skipped); a meaning given twice is an error.
+bool assign(Tokens& t, const char* meaning, Found& out, Failure& f) {
+  size_t m = 0;
+  for (size_t k = 0; k < t.size(); ++k) {
+    const char c = t[k].cls;
+    const char* what = meaning ? nullptr : std::strchr(kMeanings, c);
+    if (meaning) {
+      if (!isNumberClass(c)) continue;
+      if (!meaning[m]) return unparsed(f, "The time string has more numbers than its form.");
+      what = std::strchr(kMeanings, meaning[m++]);
     }
-    return unparsed(f, "The input string contains an unrecognizable substring beginning at the "
-                       "character marked by <" + std::string(1, char(c)) + ">: \"" +
-                       marked(s, i, 1) + "\"");
+    if (!what) continue;
+    const int slot = int(what - kMeanings);
+    if (out.have[slot]) {
+      static const char* kNames[] = {"calendar year", "month", "day of month", "day of year",
+                                     "hour", "minute", "second"};
+      return unparsed(f, std::string("Two substrings indicating a ") + kNames[slot] +
+                             " were identified in the input time string: \" " + t.markedTok(k) + "\"");
+    }
+    out.have[slot] = true;
+    out.v[slot] = c == 'm' && t[k].value > 0 ? double(t[k].value) : t.number(k);
   }
   return true;
 }
 
-long long expandYear(const Tok& t, bool era) {
-  long long y = static_cast<long long>(t.value);
-  if (!era && t.text.size() <= 2) y += y < 69 ? 2000 : 1900;
-  return y;
-}
-
-// ---- ISO forms ---------------------------------------------------------------
-// Digits at s[i..]: value and count; false when none.
-bool digitsAt(const std::string& s, size_t& i, long long& v, int& count) {
-  v = 0;
-  count = 0;
-  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
-    if (count < 15) v = v * 10 + (s[i] - '0');
-    ++count;
-    ++i;
-  }
-  return count > 0;
-}
-
-// 1 = ISO form read, 0 = not an ISO "T" form, -1 = "T" form that does not match.
-int parseIso(const std::string& s, ParsedTime& out) {
-  size_t i = 0;
-  long long a, b, c = 0;
-  int na, nb, nc = 0;
-  if (!digitsAt(s, i, a, na) || i >= s.size() || s[i] != '-') return 0;
-  ++i;
-  if (!digitsAt(s, i, b, nb)) return 0;
-  bool doy = true;
-  if (i < s.size() && s[i] == '-') {
-    ++i;
-    if (!digitsAt(s, i, c, nc)) return 0;
-    doy = false;
-  }
-  if (i >= s.size() || (s[i] != 'T' && s[i] != 't')) return 0;
-  ++i;
-  long long h, m = 0;
-  int nh, nm = 0;
-  double sec = 0.0;
-  if (!digitsAt(s, i, h, nh)) return -1;
-  if (i < s.size() && s[i] == ':') {
-    ++i;
-    if (!digitsAt(s, i, m, nm)) return -1;
-    if (i < s.size() && s[i] == ':') {
-      ++i;
-      size_t b0 = i;
-      long long sv;
-      int ns;
-      if (!digitsAt(s, i, sv, ns)) return -1;
-      if (i < s.size() && s[i] == '.') {
-        ++i;
-        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
-      }
-      sec = std::strtod(s.substr(b0, i - b0).c_str(), nullptr);
+// Notes and removes the modifier tokens of class `cls`; two of them are an
+// error.
+bool noteModifier(Tokens& t, char cls, Found& out, Failure& f) {
+  int seen = -1;
+  for (size_t k = 0; k < t.size(); ++k) {
+    if (t[k].cls != cls) continue;
+    if (seen >= 0)
+      return unparsed(f, "The substring \"" + t.text(k) +
+                             "\" is a duplicate modifier of the input string: '" + t.markedTok(k) + "'");
+    seen = int(k);
+    switch (cls) {
+      case 'e': out.era = t[k].value; break;
+      case 'N': out.ampm = t[k].value; break;
+      case 's': out.system = t[k].value; break;
+      case 'Z':
+        out.zone = true;
+        out.zoneText = t.text(k);
+        out.zoneMinutes = t[k].value;
+        break;
+      default: break;
     }
   }
-  if (i < s.size() && (s[i] == 'Z' || s[i] == 'z')) ++i;
-  if (i != s.size()) return -1;
-  Tok ty{TokType::Num, std::string(size_t(na), '0'), 0};
-  ty.value = double(a);
-  out.year = expandYear(ty, false);
-  if (doy) {
-    out.dayOfYear = true;
-    out.day = int(b);
-  } else {
-    out.month = int(b);
-    out.day = int(c);
-  }
-  out.hour = int(h);
-  out.minute = int(m);
-  out.second = sec;
-  return 1;
+  t.remove(cls);
+  return true;
 }
 
-// ---- Range checks ------------------------------------------------------------
-bool checkRanges(const ParsedTime& t, bool ampm, Failure& f) {
-  static const char* kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
-                                      "July",    "August",   "September", "October", "November", "December"};
-  if (t.dayOfYear) {
-    int n = daysInYear(t.year);
-    if (t.day < 1 || t.day > n)
-      return badTime(f, "Day " + fmtE(t.day, 7) + " has been specified for the year " +
-                            std::to_string(t.year) +
+// The Julian date forms: one number with "JD" and perhaps a time system.
+bool parseJulian(Tokens& t, Found& out, Failure& f) {
+  t.substituteAll("[s]", "*s*");
+  t.substituteAll("[j]", "*j*");
+  if (t.rep().find('n') == std::string::npos) {
+    const size_t k = t.rep().find('i');
+    if (k == std::string::npos)
+      return unparsed(f, "No numeric components were supplied in the time string.");
+    t.setClass(k, 'n');
+  }
+  t.combine("-n", 'n');
+  Found dummy;
+  if (!noteModifier(t, 'j', dummy, f) || !noteModifier(t, 's', out, f)) return false;
+  if (t.rep() != "n") {
+    // The first token that is not the number.
+    for (size_t k = 0; k < t.size(); ++k)
+      if (t[k].cls != 'n')
+        return unparsed(f, std::string("An unexpected ") + tokenName(t[k].cls) + " (\"" + t.text(k) +
+                               "\") was encountered in the time string: " + t.markedTok(k));
+    return unparsed(f, "A Julian date must be a single number.");
+  }
+  out.jd = true;
+  out.jdValue = t.number(0);
+  return true;
+}
+
+// The last-resort rules for a calendar string that matched no pattern.
+bool lastResort(Tokens& t, Found& out, Failure& f) {
+  t.remove('-');
+  t.remove('/');
+  if (const char* m = meaningOf(kBuiltinPatterns, t.rep())) return assign(t, m, out, f);
+  static const Pattern kClock[] = {{"i:i:i:n", "D*H*M*S"}, {"i:i:i:i", "D*H*M*S"},
+                                   {"i:i:n", "H*M*S"},     {"i:i:i", "H*M*S"},
+                                   {"i:n", "H*M"},         {"i:i", "H*M"}};
+  for (const Pattern& p : kClock) t.substitute(p.rep, p.meaning);
+  t.remove(':');
+  struct Rule {
+    const char* pat;
+    const char* to;
+    char anchor;
+  };
+  static const Rule kRules[] = {
+      {"miiH", "mDYH", '<'}, {"mi", "mD", '<'}, {"Siim", "SYDm", '>'}, {"im", "Dm", '>'},
+      {"miY", "mDY", '>'},   {"Ymi", "YmD", 0}, {"Smi", "SmD", 0},     {"Mmi", "MmD", 0},
+      {"imY", "DmY", 0},     {"imH", "DmH", 0}, {"Yid", "Yy*", 0},     {"iYd", "yY*", 0},
+      {"Ydi", "Y*y", 0},
+  };
+  for (const Rule& r : kRules) t.substitute(r.pat, r.to, r.anchor);
+  if (!leftover(t, f)) return false;
+  return assign(t, nullptr, out, f);
+}
+
+// The calendar forms: ISO, the patterns, then the last-resort rules.
+bool parseCalendar(Tokens& t, Found& out, Failure& f) {
+  for (size_t k = 0; k < t.size(); ++k)
+    if (t[k].cls == 'i' && t.number(k) >= 1000.0) t.setClass(k, 'Y');
+  if (t.rep().find('t') != std::string::npos) {
+    if (!t.rep().empty() && t.rep().back() == 'z') t.dropLast();
+    const char* m = meaningOf(kIsoPatterns, t.rep());
+    if (!m)
+      return unparsed(f, "The input string uses the ISO  \"T\" date/time delimiter but does not "
+                         "match any of the accepted ISO formats.");
+    return assign(t, m, out, f);
+  }
+  // A quote before one or two digits marks an abbreviated year.
+  for (size_t k = 0; k + 1 < t.size(); ++k) {
+    if (t[k].cls == 'Q' && t[k + 1].cls == 'i' && t[k + 1].e - t[k + 1].b <= 2) {
+      t.setClass(k, '*');
+      t.setClass(k + 1, 'Y');
+      out.quotedYear = true;
+    }
+  }
+  t.remove('*');
+  for (const char* p : {"[e]", "[w]", "[N]", "[Z]", "[s]"}) {
+    const char to[] = {'*', p[1], '*', 0};
+    t.substituteAll(p, to);
+  }
+  t.substituteAll("ie", "Ye");
+  for (char c : {'e', 'w', 'N', 'Z', 's'})
+    if (!noteModifier(t, c, out, f)) return false;
+  // Delimiters never stand side by side, nor at either end.
+  const std::string& r = t.rep();
+  for (size_t k = 0; k + 1 < r.size(); ++k)
+    if (std::strchr(",-/.d:", r[k]) && std::strchr(",-/.d:", r[k + 1]))
+      return unparsed(f, "There are two successive delimiters <" + t.text(k) + t.text(k + 1) +
+                             "> in the input string.  This is an ambiguous input. '" +
+                             t.markedTok(k) + "'");
+  for (size_t k : {size_t(0), r.size() - 1})
+    if (!r.empty() && std::strchr(",-/.", r[k]))
+      return unparsed(f, std::string("An unexpected delimiter ('") + r[k] +
+                             "') was encountered in the input string. '" + t.markedTok(k) + "'");
+  t.remove(',');
+  if (const char* m = meaningOf(kBuiltinPatterns, t.rep())) return assign(t, m, out, f);
+  return lastResort(t, out, f);
+}
+
+// Tokens, their first combinations and the parse of either form.
+bool parseTokens(const std::string& s, Found& out, Failure& f) {
+  Tokens t(s);
+  if (!t.tokenize(f)) return false;
+  // Time zone offsets, names with a period, the one decimal number, blanks.
+  // (the offset of a "UTC+h:m" zone is read from its text later)
+  for (const char* p : {"Oi:i", "oi:i", "Oi", "oi"}) t.combineAll(p, 'Z');
+  t.combineAll("m.", 'm');
+  t.combineAll("w.", 'w');
+  if (!t.combine("i.i", 'n', true)) t.combine("i.", 'n', true);
+  t.remove('b');
+  if (t.size() == 0) return unparsed(f, "The input time string is blank.");
+  if (t.rep().find('j') != std::string::npos) return parseJulian(t, out, f);
+  if (t.rep().find_first_of("in") == std::string::npos)
+    return unparsed(f, "No numeric components were supplied in the time string.");
+  return parseCalendar(t, out, f);
+}
+
+// Reads "UTC+h[:m]" of a zone token into minutes east of Greenwich: the
+// hours must not pass 12; minutes of 60 or more are ignored (as the toolkit
+// reads them).
+bool zoneOffset(Found& out, Failure& f) {
+  const std::string& z = out.zoneText;
+  if (z.size() < 4 || std::toupper(static_cast<unsigned char>(z[0])) != 'U') return true;  // EST ...
+  const int sign = z[3] == '+' ? 1 : -1;
+  const size_t colon = z.find(':');
+  const std::string hours = z.substr(4, colon == std::string::npos ? std::string::npos : colon - 4);
+  const double h = std::strtod(hours.c_str(), nullptr);
+  const double m = colon == std::string::npos ? 0.0 : std::strtod(z.c_str() + colon + 1, nullptr);
+  if (h > 12.0) return fail(f, "SPICE(TIMEZONEERROR)", z + " is not a legitimate time zone specification.");
+  out.zoneMinutes = sign * int(h * 60.0 + (m < 60.0 ? m : 0.0));
+  return true;
+}
+
+bool isLastMinuteOfHalfYear(long long day) {
+  // day: days from 2000-01-01; true on June 30 and December 31.
+  const long long z = day + 10957 + 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long long doe = z - era * 146097;
+  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long long doyMar = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long long mp = (5 * doyMar + 2) / 153;
+  const long long d = doyMar - (153 * mp + 2) / 5 + 1;
+  const long long m = mp < 10 ? mp + 3 : mp - 9;
+  return (m == 6 && d == 30) || (m == 12 && d == 31);
+}
+
+// The range checks of a parsed calendar time, in the toolkit's order, and
+// its conversion to checked fields.
+bool checkedFields(const std::string& s, Found& in, ParsedTime& out, Failure& f) {
+  if (!in.have[kY])
+    return unparsed(f, "The input string \"" + s + "\" gives no year: a time of day alone or a "
+                       "date without its year names no date.");
+  if (in.have[kDoy] ? (in.have[kMonth] || in.have[kDay]) : !(in.have[kMonth] && in.have[kDay]))
+    return unparsed(f, "The input string \"" + s + "\" does not give both a month and a day, or "
+                       "a day of year.");
+  if ((in.have[kMinute] && !in.have[kHour]) || (in.have[kSecond] && !in.have[kMinute]))
+    return unparsed(f, "The input string \"" + s + "\" gives a time of day without its hour or minute.");
+  if (in.system >= 0 && in.zone)
+    return fail(f, "SPICE(TIMECONFLICT)",
+                "Both a time system and time zone have been specified in the input string. These "
+                "are inconsistent. A time zone is a fixed offset from UTC.");
+  if (in.zone && !zoneOffset(in, f)) return false;
+  double year = in.v[kY];
+  if (in.era == 0 && year < 100.0) year += year < 69.0 ? 2000.0 : 1900.0;
+  if (in.era < 0) year = 1.0 - year;
+  if (!(std::fabs(year) <= kMaxYear))
+    return badTime(f, "The year " + fmtE(year, 7) + " is beyond the years this toolkit converts "
+                      "(up to 100000000 A.D. and B.C.).");
+  out.year = (long long)year;
+  if (in.have[kMonth]) {
+    const double m = in.v[kMonth];
+    if (!(m >= 1.0 && m <= 12.0) || m != std::floor(m)) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%.0f", m);
+      return badTime(f, std::string("The month specified was ") + (m < 1e15 ? buf : fmtE(m, 1)) +
+                            ".  The month must be an integer in the range from 1 to 12 (inclusive).");
+    }
+    out.month = int(m);
+    const double d = in.v[kDay];
+    const int n = daysInMonth(out.year, out.month);
+    const char* name = kMonthsCapitalised[out.month - 1];
+    if (!(d >= 1.0 && d < n + 1.0))
+      return badTime(f, std::string("The day of the month specified for the month of ") + name +
+                            " was " + fmtE(d, 2) + ".  For " + name +
+                            " the day must be at least 1.0D0 and less than " + fmtE(n + 1, 1) + ".");
+    out.day = (long long)d;  // a fraction of a day is dropped
+  } else {
+    const double d = in.v[kDoy];
+    const int n = daysInYear(out.year);
+    if (!(d >= 1.0 && d < n + 1.0))
+      return badTime(f, "Day " + fmtE(d, 7) + " has been specified for the year " +
+                            std::to_string(out.year) +
                             ". The correct range for the day of year for this year is from 1 to " +
                             std::to_string(n) + ".");
-  } else {
-    if (t.month < 1 || t.month > 12)
-      return badTime(f, "The month specified was " + std::to_string(t.month) +
-                            ". The month must be an integer in the range from 1 to 12 (inclusive).");
-    int n = daysInMonth(t.year, t.month);
-    if (t.day < 1 || t.day > n)
-      return badTime(f, "The day of the month specified for the month of " +
-                            std::string(kMonthNames[t.month - 1]) + " was " + fmtE(t.day, 2) +
-                            ".  For " + kMonthNames[t.month - 1] +
-                            " the day must be at least 1.0D0 and less than " + fmtE(n + 1, 1) + ".");
+    out.dayOfYear = true;
+    out.day = (long long)d;
   }
-  if (ampm) {
-    if (t.hour < 1 || t.hour >= 13)
-      return badTime(f, "The hours component of the time specified was " + fmtE(t.hour, 1) +
+  double h = in.v[kHour], mi = in.v[kMinute], sec = in.v[kSecond];
+  if (in.ampm >= 0) {
+    if (!(h >= 1.0 && h < 13.0))
+      return badTime(f, "The hours component of the time specified was " + fmtE(h, 1) +
                             ". When either A.M. or P.M. is specified with the time the hours "
                             "component must be at least 1.0D0 and less than 13.0D0.");
-  } else if (t.hour < 0 || t.hour >= 24) {
-    return badTime(f, "The hours component of the time specified was " + fmtE(t.hour, 1) +
+  } else if (!(h >= 0.0 && h < 24.0)) {
+    return badTime(f, "The hours component of the time specified was " + fmtE(h, 1) +
                           ".  The hours component must be greater than or equal to 0.0D0 and "
                           "less than 24.0D0.");
   }
-  if (t.minute < 0 || t.minute >= 60)
-    return badTime(f, "The minutes component of the time specified was " + fmtE(t.minute, 1) +
+  if (!(mi >= 0.0 && mi < 60.0))
+    return badTime(f, "The minutes component of the time specified was " + fmtE(mi, 1) +
                           ". This value must be greater than or equal to 0.0 and less than 60.0.");
-  bool lastMinute = false;
-  if (t.hour == 23 && t.minute == 59) {
-    if (t.dayOfYear) {
-      int jun30 = 181 + (daysInYear(t.year) == 366);
-      lastMinute = t.day == jun30 || t.day == daysInYear(t.year);
-    } else {
-      lastMinute = (t.month == 6 && t.day == 30) || (t.month == 12 && t.day == 31);
-    }
+  if (in.ampm >= 0) {
+    if (h >= 12.0) h -= 12.0;
+    if (in.ampm == 1) h += 12.0;
   }
-  if (!(t.second >= 0.0) || t.second >= (lastMinute ? 61.0 : 60.0))
+  const long long day = out.dayOfYear ? dayNumberFromJ2000(out.year, 1, out.day)
+                                      : dayNumberFromJ2000(out.year, out.month, out.day);
+  // Seconds up to 61 in the minute a leap second may end: 23:59 of June 30
+  // or December 31 in UTC, or that minute's local time in a zone.
+  bool leapMinute = false;
+  if (h == std::floor(h) && mi == std::floor(mi)) {
+    const long long utcMinute = day * 1440 + (long long)h * 60 + (long long)mi - in.zoneMinutes;
+    const long long utcDay = utcMinute >= 0 ? utcMinute / 1440 : -((1439 - utcMinute) / 1440);
+    leapMinute = utcMinute - utcDay * 1440 == 1439 && isLastMinuteOfHalfYear(utcDay);
+  }
+  if (!(sec >= 0.0 && sec < (leapMinute || in.zone ? 61.0 : 60.0)))
     return badTime(f, "The seconds component of time must be at least 0.0D0 and less than 60.0D0 "
                       "(61.0D0 during the last minute of June 30 and December 31). The value "
-                      "supplied was " + fmtE(t.second, 7) + ".");
-  return true;
-}
-
-// ---- General forms -----------------------------------------------------------
-// The words of a general time string: what they set besides the fields of
-// the parsed time, and where the era and month words stand.
-struct GeneralWords {
-  bool haveSystem = false, haveZone = false, ampm = false, pm = false;
-  int era = 0;  // 0 none, 1 A.D., -1 B.C.
-  size_t eraTok = 0;
-  int monthTok = -1;
-};
-
-// Reads every word of the string: "JD", the time system with a "UTC+h:m"
-// offset, a US time zone, the era, A.M./P.M., a month (sets out.month) and
-// weekdays (ignored). A word given twice, or one that is none of these, is
-// an error naming it.
-bool readWords(const std::string& s, std::vector<Tok>& toks, ParsedTime& out, GeneralWords& g,
-               Failure& f) {
-  auto duplicate = [&](const Tok& t) {
-    return unparsed(f, "The substring \"" + s.substr(t.pos, t.text.size()) +
-                           "\" is a duplicate modifier of the input string: '" +
-                           marked(s, t.pos, t.text.size()) + "'");
-  };
-  for (size_t i = 0; i < toks.size(); ++i) {
-    Tok& t = toks[i];
-    if (t.type != TokType::Word) continue;
-    const std::string& w = t.text;
-    t.used = true;
-    if (w == "JD") {
-      if (out.julianDate) return duplicate(t);
-      out.julianDate = true;
-    } else if (w == "UTC" || w == "TDB" || w == "TDT") {
-      if (g.haveSystem) return duplicate(t);
-      g.haveSystem = true;
-      out.system = w == "UTC" ? ParsedTime::System::UTC
-                   : w == "TDB" ? ParsedTime::System::TDB
-                                : ParsedTime::System::TDT;
-      if (w == "UTC" && i + 2 < toks.size() && toks[i + 1].type == TokType::Sep &&
-          (toks[i + 1].text == "+" || toks[i + 1].text == "-") && toks[i + 2].type == TokType::Num) {
-        int sign = toks[i + 1].text == "+" ? 1 : -1;
-        toks[i + 1].used = toks[i + 2].used = true;
-        int hours = int(toks[i + 2].value), minutes = 0;
-        if (i + 4 < toks.size() && toks[i + 3].text == ":" && toks[i + 4].type == TokType::Num) {
-          minutes = int(toks[i + 4].value);
-          toks[i + 3].used = toks[i + 4].used = true;
-        }
-        if (hours > 12 || minutes > 59) {
-          f.shortMsg = "SPICE(TIMEZONEERROR)";
-          f.longMsg = "The time zone offset in \"" + s +
-                      "\" is out of range: the hours must be from 0 to 12 and the minutes from "
-                      "0 to 59.";
-          return false;
-        }
-        out.zoneMinutes = sign * (hours * 60 + minutes);
-        g.haveZone = true;
-      }
-    } else if (w == "PST" || w == "PDT" || w == "MST" || w == "MDT" || w == "CST" ||
-               w == "CDT" || w == "EST" || w == "EDT") {
-      if (g.haveZone || g.haveSystem) return duplicate(t);
-      g.haveZone = g.haveSystem = true;
-      int base = w[0] == 'P' ? -8 : w[0] == 'M' ? -7 : w[0] == 'C' ? -6 : -5;
-      out.zoneMinutes = (base + (w[1] == 'D' ? 1 : 0)) * 60;
-    } else if (w == "AD" || w == "BC") {
-      if (g.era) return duplicate(t);
-      g.era = w == "AD" ? 1 : -1;
-      g.eraTok = i;
-    } else if (w == "AM" || w == "PM") {
-      if (g.ampm) return duplicate(t);
-      g.ampm = true;
-      g.pm = w == "PM";
-    } else if (int m = prefixOf(w, kMonths, 12)) {
-      if (g.monthTok >= 0) return duplicate(t);
-      g.monthTok = int(i);
-      out.month = m;
-    } else if (prefixOf(w, kWeekdays, 7)) {
-      // weekdays are allowed and ignored
-    } else {
-      return unparsed(f, "The input string contains an unrecognizable substring beginning at the "
-                         "character marked by <" + s.substr(t.pos, 1) + ">: \"" +
-                         marked(s, t.pos, 1) + "\"");
+                      "supplied was " + fmtE(sec, 7) + ".");
+  if (in.zone && sec >= 60.0 && !leapMinute)
+    return badTime(f, "The seconds component of '" + s + "' is out of range. In the specified time "
+                      "zone  (" + in.zoneText + ") leapseconds can occur only in the second that "
+                      "follows the local time of 23:59:59 UTC on June 30 and December 31.");
+  if (in.zone) {
+    // In a zone the fraction of an hour becomes minutes, and a fraction of
+    // a minute is dropped.
+    if (h != std::floor(h)) {
+      mi = (h - std::floor(h)) * 60.0;
+      h = std::floor(h);
     }
+    mi = std::floor(mi);
   }
-  return true;
-}
-
-// Reads the time of day, N:N[:N], into out's hour, minute and second (a
-// decimal minute without seconds gives the seconds) and marks its tokens
-// used. Only one time of day is allowed, and only the last of its numbers
-// may be decimal.
-bool readClock(const std::string& s, std::vector<Tok>& toks, ParsedTime& out, bool& haveClock,
-               Failure& f) {
-  haveClock = false;
-  for (size_t i = 0; i + 2 < toks.size(); ++i) {
-    if (toks[i].used || toks[i].type != TokType::Num || toks[i + 1].text != ":" ||
-        toks[i + 2].type != TokType::Num)
-      continue;
-    if (haveClock)
-      return unparsed(f, "The input string contains two times of day: \"" + s + "\"");
-    haveClock = true;
-    toks[i].used = toks[i + 1].used = toks[i + 2].used = true;
-    out.hour = int(toks[i].value);
-    if (toks[i].dot)
-      return unparsed(f, "The meaning of the decimal number <" + toks[i].text +
-                             "> could not be determined: " + marked(s, toks[i].pos, toks[i].text.size()));
-    out.minute = int(toks[i + 2].value);
-    double minuteFrac = toks[i + 2].value - out.minute;
-    if (i + 4 < toks.size() && toks[i + 3].text == ":" && toks[i + 4].type == TokType::Num &&
-        !toks[i + 4].used) {
-      if (toks[i + 2].dot)
-        return unparsed(f, "The meaning of the decimal number <" + toks[i + 2].text +
-                               "> could not be determined: " +
-                               marked(s, toks[i + 2].pos, toks[i + 2].text.size()));
-      toks[i + 3].used = toks[i + 4].used = true;
-      out.second = toks[i + 4].value;
-    } else {
-      out.second = minuteFrac * 60.0;
-    }
-  }
-  return true;
-}
-
-// Finds the year an era word belongs to: the number just before it, else
-// just after it (*eraYearTok, -1 without an era). That number must not be
-// part of the time of day, which would make two years.
-bool findEraYear(const std::string& s, const std::vector<Tok>& toks, const GeneralWords& g,
-                 int& eraYearTok, Failure& f) {
-  eraYearTok = -1;
-  if (!g.era) return true;
-  const size_t eraTok = g.eraTok;
-  if (eraTok > 0 && toks[eraTok - 1].type == TokType::Num)
-    eraYearTok = int(eraTok - 1);
-  else if (eraTok + 1 < toks.size() && toks[eraTok + 1].type == TokType::Num)
-    eraYearTok = int(eraTok + 1);
-  if (eraYearTok < 0) return unparsed(f, "The era marker in \"" + s + "\" is not next to a year.");
-  if (toks[size_t(eraYearTok)].used) {
-    // The number next to the era belongs to the time of day: two years.
-    const Tok& a = toks[size_t(eraYearTok)];
-    const Tok* other = nullptr;
-    for (const Tok& t : toks)
-      if (t.type == TokType::Num && !t.used && t.text.size() >= 3) other = &t;
-    std::string o = other ? other->text : std::string("?");
-    std::string m = s;
-    if (other) m = marked(m, other->pos, other->text.size());
-    size_t shift = other && other->pos < a.pos ? 2 : 0;
-    m = marked(m, a.pos + shift, a.text.size());
-    return unparsed(f,
-                    "Two substrings indicating a calendar year were identified in the input "
-                    "time string <" +
-                        a.text + "> and <" + o + ">: \" " + m + "\"");
-  }
-  return true;
-}
-
-// The date of a string with a month word: the two numbers left are the day
-// and the year, told apart by the era, by which one cannot be a day, or
-// else by order ("77 JUL 1" is year, month, day).
-bool readMonthDate(const std::string& s, const std::vector<Tok>& toks,
-                   const std::vector<size_t>& nums, int monthTok, int eraYearTok, bool eraSet,
-                   ParsedTime& out, Failure& f, const std::function<bool(size_t)>& meaningless) {
-  if (nums.size() != 2) {
-    if (nums.size() > 2) return meaningless(nums[2]);
-    return unparsed(f, "The input string \"" + s + "\" does not give both a day and a year.");
-  }
-  const Tok& a = toks[nums[0]];
-  const Tok& b = toks[nums[1]];
-  bool aYear;
-  if (eraYearTok >= 0)
-    aYear = size_t(eraYearTok) == nums[0];
-  else if (a.text.size() >= 3 || a.value > 31)
-    aYear = true;
-  else if (b.text.size() >= 3 || b.value > 31)
-    aYear = false;
-  else
-    aYear = nums[0] < size_t(monthTok);  // "77 JUL 1"
-  const Tok& y = aYear ? a : b;
-  const Tok& d = aYear ? b : a;
-  out.year = expandYear(y, eraSet);
-  out.day = int(d.value);
-  return true;
-}
-
-// The date of a string of numbers only: year // day of year, or three
-// numbers with the year first or last (three digits or the era's number).
-bool readNumericDate(const std::vector<Tok>& toks, const std::vector<size_t>& nums,
-                     bool doubleSlash, int eraYearTok, bool eraSet, ParsedTime& out,
-                     const std::function<bool(size_t)>& meaningless) {
-  if (nums.size() == 2 && doubleSlash) {
-    out.year = expandYear(toks[nums[0]], eraSet);
-    out.dayOfYear = true;
-    out.day = int(toks[nums[1]].value);
-  } else if (nums.size() == 3) {
-    const Tok& a = toks[nums[0]];
-    const Tok& c = toks[nums[2]];
-    if (a.text.size() >= 3 || (eraYearTok >= 0 && size_t(eraYearTok) == nums[0])) {
-      out.year = expandYear(a, eraSet);
-      out.month = int(toks[nums[1]].value);
-      out.day = int(c.value);
-    } else if (c.text.size() >= 3 || (eraYearTok >= 0 && size_t(eraYearTok) == nums[2])) {
-      out.month = int(a.value);
-      out.day = int(toks[nums[1]].value);
-      out.year = expandYear(c, eraSet);
-    } else {
-      return meaningless(nums[2]);
-    }
-  } else {
-    return meaningless(nums.size() > 1 ? nums[1] : nums[0]);
-  }
-  return true;
-}
-
-// Reads the date from the numbers no word or time of day took, or the
-// single number of a Julian date.
-bool readDate(const std::string& s, std::vector<Tok>& toks, const GeneralWords& g, int eraYearTok,
-              bool haveClock, ParsedTime& out, Failure& f) {
-  std::vector<size_t> nums;
-  bool doubleSlash = false;
-  for (size_t i = 0; i < toks.size(); ++i) {
-    if (toks[i].used) continue;
-    if (toks[i].type == TokType::Num) nums.push_back(i);
-    else if (toks[i].text == "//") doubleSlash = true;
-  }
-  if (nums.empty() && !haveClock)
-    return unparsed(f, "No numeric components were supplied in the time string.");
-  // A time of day alone names no date.
-  if (nums.empty() && !out.julianDate)
-    return unparsed(f, "The input string \"" + s + "\" gives a time of day but no date.");
-  std::function<bool(size_t)> meaningless = [&](size_t k) {
-    const Tok& t = toks[k];
-    if (t.dot)
-      return unparsed(f, "The meaning of the decimal number <" + t.text +
-                             "> could not be determined: " + marked(s, t.pos, t.text.size()));
-    return unparsed(f, "The meaning of the integer <" + t.text + "> could not be determined: ' " +
-                           marked(s, t.pos, t.text.size()) + "'");
-  };
-  // A leading '-' is a minus sign only before a Julian date: there are no
-  // negative years (B.C. says it), months or days.
-  if (!out.julianDate && !toks.empty() && toks[0].text == "-")
-    return unparsed(f, "The input string begins with a minus sign, which only a Julian date may "
-                       "have; a year before 1 A.D. is written with B.C.: \"" +
-                           marked(s, toks[0].pos, 1) + "\"");
-  if (out.julianDate) {
-    if (nums.size() != 1 || haveClock || g.monthTok >= 0)
-      return unparsed(f, "A Julian date must be a single number: \"" + s + "\"");
-    out.jd = toks[nums[0]].value;
-    return true;
-  }
-  for (size_t k : nums)
-    if (toks[k].dot) return meaningless(k);
-  bool eraSet = g.era != 0;
-  if (g.monthTok >= 0)
-    return readMonthDate(s, toks, nums, g.monthTok, eraYearTok, eraSet, out, f, meaningless);
-  return readNumericDate(toks, nums, doubleSlash, eraYearTok, eraSet, out, meaningless);
-}
-
-bool parseGeneral(const std::string& s, ParsedTime& out, Failure& f) {
-  std::vector<Tok> toks;
-  if (!tokenize(s, toks, f)) return false;
-  GeneralWords g;
-  if (!readWords(s, toks, out, g, f)) return false;
-  bool haveClock = false;
-  if (!readClock(s, toks, out, haveClock, f)) return false;
-  int eraYearTok = -1;
-  if (!findEraYear(s, toks, g, eraYearTok, f)) return false;
-  if (!readDate(s, toks, g, eraYearTok, haveClock, out, f)) return false;
-  if (out.julianDate) return true;
-  // The era's year counts back from 1 A.D., and a 12-hour clock becomes a
-  // 24-hour one once its range is checked.
-  if (g.era < 0) out.year = 1 - out.year;
-  if (g.ampm) {
-    if (!checkRanges(out, true, f)) return false;
-    if (out.hour == 12) out.hour = 0;
-    if (g.pm) out.hour += 12;
-  }
+  out.hour = h;
+  out.minute = mi;
+  out.second = sec;
+  out.zoneMinutes = in.zoneMinutes;
+  out.system = in.system == 1 ? ParsedTime::System::TDB
+               : in.system == 2 ? ParsedTime::System::TDT
+                                : ParsedTime::System::UTC;
   return true;
 }
 
@@ -540,28 +715,17 @@ bool parseTimeString(const std::string& text, ParsedTime& out, std::string& shor
                      std::string& longMsg) {
   out = ParsedTime();
   Failure f;
-  size_t b = 0, e = text.size();
-  while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
-  while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
-  if (b == e) {
-    shortMsg = "SPICE(UNPARSEDTIME)";
-    longMsg = "The input time string is blank.";
-    return false;
+  Found found;
+  bool ok = parseTokens(text, found, f);
+  if (ok && found.jd) {
+    out.julianDate = true;
+    out.jd = found.jdValue;
+    out.system = found.system == 1 ? ParsedTime::System::TDB
+                 : found.system == 2 ? ParsedTime::System::TDT
+                                     : ParsedTime::System::UTC;
+  } else if (ok) {
+    ok = checkedFields(text, found, out, f);
   }
-  const std::string s = text.substr(b, e - b);
-  int iso = parseIso(s, out);
-  bool ok = true;
-  if (iso < 0) {
-    // A "T" form that matches none of the ISO forms; a stray character gets
-    // the more precise message.
-    std::vector<Tok> toks;
-    if (!tokenize(s, toks, f)) ok = false;
-    else ok = unparsed(f, "The input string uses the ISO  \"T\" date/time delimiter but does not "
-                          "match any of the accepted ISO formats.");
-  } else if (iso == 0) {
-    ok = parseGeneral(s, out, f);
-  }
-  if (ok && !out.julianDate) ok = checkRanges(out, false, f);
   if (!ok) {
     shortMsg = f.shortMsg;
     longMsg = f.longMsg;
@@ -571,16 +735,37 @@ bool parseTimeString(const std::string& text, ParsedTime& out, std::string& shor
 }
 
 bool parseAtDate(const std::string& text, double& out, std::string* why) {
-  ParsedTime t;
-  std::string s, l;
-  if (!parseTimeString(text, t, s, l) || t.julianDate) {
-    if (why) *why = l;
+  Found in;
+  Failure f;
+  auto refuse = [&](const std::string& reason) {
+    if (why) *why = reason;
     return false;
+  };
+  if (!parseTokens(text, in, f)) return refuse(f.longMsg);
+  if (in.system >= 0 || in.zone)
+    return refuse("A time system or time zone cannot be given in a date of a text kernel.");
+  if (in.jd) {
+    out = (in.jdValue - 2451545.0) * 86400.0;
+    return std::isfinite(out) ? true : refuse("The Julian date is not a finite number.");
   }
-  long long day = t.dayOfYear ? dayNumberFromJ2000(t.year, 1, t.day)
-                              : dayNumberFromJ2000(t.year, t.month, t.day);
-  out = double(day) * 86400.0 - 43200.0 + t.hour * 3600.0 + t.minute * 60.0 + t.second;
-  return true;
+  if (!in.have[kY] || (in.have[kDoy] ? (in.have[kMonth] || in.have[kDay])
+                                     : !(in.have[kMonth] && in.have[kDay])))
+    return refuse("The date \"" + text + "\" does not give a year with a month and day or a day of year.");
+  double year = in.v[kY];
+  if (in.era == 0 && year < 100.0) year += year < 69.0 ? 2000.0 : 1900.0;
+  if (in.era < 0) year = 1.0 - year;
+  const double month = in.have[kMonth] ? in.v[kMonth] : 1.0;
+  const double day = in.have[kDoy] ? in.v[kDoy] : in.v[kDay];
+  if (!(std::fabs(year) <= kMaxYear) || !(std::fabs(month) <= 1e6) || !(std::fabs(day) <= 1e9))
+    return refuse("The date \"" + text + "\" lies beyond the years this toolkit converts.");
+  double h = in.v[kHour];
+  if (in.ampm >= 0) {
+    if (h >= 12.0) h -= 12.0;
+    if (in.ampm == 1) h += 12.0;
+  }
+  const long long dn = dayNumberFromJ2000((long long)year, (long long)month, (long long)day);
+  out = double(dn) * 86400.0 - 43200.0 + h * 3600.0 + in.v[kMinute] * 60.0 + in.v[kSecond];
+  return std::isfinite(out) ? true : refuse("The time of day is not a finite number.");
 }
 
 }  // namespace spice

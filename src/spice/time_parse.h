@@ -9,36 +9,44 @@ namespace spice {
 // (month and day may lie outside their usual ranges; they carry over).
 long long dayNumberFromJ2000(long long year, long long month, long long day);
 
-// Reads an "@" date of a text kernel (the text after "@"): a calendar date with
-// optional time of day, no time system implied. Gives seconds past
-// 2000-01-01T12:00:00 of that formal calendar. On failure `why` (when given)
-// says what is wrong with the text.
+// Reads an "@" date of a text kernel (the text after "@"): a calendar date
+// with optional time of day, or a Julian date ("JD2451545.5"), no time system
+// implied and no range checked (a day or an hour beyond its range carries
+// over, as the toolkit reads these dates). Gives seconds past
+// 2000-01-01T12:00:00 of that formal calendar; false when the text is not a
+// date, and then `why` (when given) says what is wrong with it.
 bool parseAtDate(const std::string& text, double& secondsPastJ2000, std::string* why = nullptr);
 
-// A time string read by parseTimeString, before conversion to ET.
+// A time string read by parseTimeString: the fields checked and ready for
+// conversion. Calendar fields are whole numbers except the one written with
+// a decimal point among hour, minute and second.
 struct ParsedTime {
   enum class System { UTC, TDB, TDT };
   System system = System::UTC;
   bool julianDate = false;  // "JD" form: jd holds the Julian date
   double jd = 0.0;
-  long long year = 2000;
+  long long year = 2000;    // after the era (1 B.C. is 0) and the expansion of short years
   int month = 1;            // 1..12 (calendar form)
-  int day = 1;              // day of month, or day of year when dayOfYear
+  long long day = 1;        // day of month, or day of year when dayOfYear
   bool dayOfYear = false;
-  int hour = 0, minute = 0;
-  double second = 0.0;
+  double hour = 0, minute = 0, second = 0;  // 24-hour clock
   int zoneMinutes = 0;      // local time = UTC + zoneMinutes (time zones, UTC+h:m)
 };
 
-// Reads the time string forms of str2et_c: ISO calendar and day-of-year
-// ("2015-05-05T05:02:03", unpadded fields, "Z"), calendar dates with month
-// names in either order, numeric dates Y-M-D, Y/M/D and M/D/Y, "Y-DOY // H:M:S",
-// weekdays, eras (A.D., B.C.), A.M./P.M., "JD" dates, the UTC, TDB and TDT
-// markers, UTC+h:m and the US time zones. Two-digit years map to 1969..2068.
-// Checks the ranges of every field (a second of 60 is allowed in the last
-// minute of June 30 and December 31). On failure returns false with the
-// toolkit's short message (SPICE(UNPARSEDTIME) or SPICE(BADTIMESTRING)) and a
-// long message marking the offending part.
+// Reads a time string as str2et_c does: the string is cut into tokens
+// (numbers, month and weekday names, eras, A.M./P.M., time systems, US time
+// zones and "UTC+h:m", "JD", the ISO "T" and "Z", the day-of-year marks "//"
+// and "::", punctuation), and the meaning of its numbers is found by the
+// toolkit's patterns and rules (ISO forms, calendar forms with the year, month
+// and day in any of the documented orders, day-of-year forms, Julian dates).
+// A year below 100 without an era is 1969..2068; a fraction of a day is
+// dropped, and in a time zone so is a fraction of a minute (as the toolkit
+// does). Every field is checked before use (a second of 60 only in the last
+// minute of June 30 and December 31, UTC, or its local minute in a zone;
+// years beyond a hundred million are refused). On failure returns false with
+// the toolkit's short message (SPICE(UNPARSEDTIME), SPICE(BADTIMESTRING),
+// SPICE(TIMEZONEERROR), SPICE(TIMECONFLICT)) and a long message marking the
+// offending part.
 bool parseTimeString(const std::string& text, ParsedTime& out, std::string& shortMsg,
                      std::string& longMsg);
 

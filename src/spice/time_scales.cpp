@@ -89,9 +89,30 @@ double deltaAtOnDay(const Leapseconds& ls, long long day) {
 }
 
 double utcToEt(const Leapseconds& ls, long long day, double sod) {
-  const double dAt = deltaAtOnDay(ls, day);
-  const double formal = double(day) * 86400.0 - 43200.0;
-  const double tai = formal + sod + dAt;
+  // TAI is counted from the start (in TAI) of the leap-second entry in force
+  // on that day, in whole days and seconds, as the toolkit counts it (which
+  // fixes the bits of the result). Before the first entry, one second less
+  // than it.
+  const double start = double(day) * 86400.0 - 43200.0;
+  size_t i = 0;
+  double dAt = ls.deltaAt.empty() ? 0.0 : ls.deltaAt[0] - 1.0;
+  for (size_t j = 0; j < ls.epochs.size(); ++j) {
+    if (start >= ls.epochs[j]) {
+      i = j;
+      dAt = ls.deltaAt[j];
+    } else {
+      break;
+    }
+  }
+  double tai;
+  if (ls.epochs.empty()) {
+    tai = start + sod;
+  } else {
+    const double e = ls.epochs[i];
+    const double entryDay = std::floor((e + 43200.0) / 86400.0);
+    tai = (e + dAt) + ((double(day) - entryDay) * 86400.0 + sod) -
+          (e - (entryDay * 86400.0 - 43200.0));
+  }
   const double tdt = tai + ls.deltaTA;
   return tdt + tdbMinusTdt(ls, tdt);
 }

@@ -391,7 +391,7 @@ const Allowance kAllowances[] = {
     {"frames_dynamic_hayabusa_itokawa_nirs", 0},
     {"frames_dynamic_orex_bennu", 0},
     {"builtin_frames", 0},
-    {"time_forms", 708},
+    {"time_forms", 0},
     {"time_output", 508},
     {"sclk_edges", 226},
     {"text_numbers", 53},

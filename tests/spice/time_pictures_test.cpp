@@ -40,7 +40,8 @@ TEST(TimePictures, CalendarsAroundTheGregorianReform) {
 
 // Texts the toolkit refuses: a negative year (only a Julian date takes a
 // minus sign; earlier years are written with B.C.) and a time zone offset
-// beyond 12 hours or 59 minutes, in str2et_c and in a timout_c picture.
+// beyond 12 hours, in str2et_c and in a timout_c picture. (Zone minutes of
+// 60 or more are ignored, as the toolkit reads them.)
 TEST(TimePictures, NegativeYearsAndZonesOutOfRangeAreRefused) {
   spice_test::freshToolkit();
   furnsh_c(mt_test::dataPath("kernels/generic/naif0012.tls").c_str());
@@ -53,7 +54,7 @@ TEST(TimePictures, NegativeYearsAndZonesOutOfRangeAreRefused) {
       {"-2000 JAN 01", "SPICE(UNPARSEDTIME)"},
       {"-2000-01-01", "SPICE(UNPARSEDTIME)"},
       {"2000 JAN 01 12:00:00 UTC+13", "SPICE(TIMEZONEERROR)"},
-      {"2000 JAN 01 12:00:00 UTC-5:60", "SPICE(TIMEZONEERROR)"},
+      {"2000 JAN 01 12:00:00 UTC-5:60", ""},
       {"2000 JAN 01 12:00:00 UTC+12:59", ""},
       {"2001 B.C. JAN 01", ""},
       {"-2451545.0 JD", ""},
@@ -88,6 +89,41 @@ TEST(TimePictures, TimesOfDayAloneAreRefused) {
     str2et_c(text, &et);
     EXPECT_EQ(spice_test::shortMessage(), "SPICE(UNPARSEDTIME)") << text;
     EXPECT_EQ(et, 7.0) << text;
+  }
+  reset_c();
+  spice_test::freshToolkit();
+}
+
+// Fields far beyond their ranges are refused before any arithmetic with
+// them: an hour, minute, second or day of twenty digits, a year of 48 digits
+// (it once came back as a time 6e23 s before J2000). A whole number of four
+// digits or more is a year, so such a number elsewhere makes two years.
+TEST(TimePictures, HugeFieldsAreRefused) {
+  spice_test::freshToolkit();
+  furnsh_c(mt_test::dataPath("kernels/generic/naif0012.tls").c_str());
+  ASSERT_FALSE(failed_c());
+  const std::string huge = std::string(20, '9') + ".5", year48 = "1" + std::string(47, '0');
+  struct Case {
+    std::string text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"2000-01-01T" + huge, "SPICE(BADTIMESTRING)"},
+      {"2000-01-01T12:" + huge, "SPICE(BADTIMESTRING)"},
+      {"2000 JAN 1 12:00:" + huge, "SPICE(BADTIMESTRING)"},
+      {"2000 JAN " + huge, "SPICE(BADTIMESTRING)"},
+      {year48 + " JAN 1", "SPICE(BADTIMESTRING)"},
+      {year48 + "-01-01T00:00", "SPICE(BADTIMESTRING)"},
+      {"JAN 1 " + year48 + " B.C.", "SPICE(BADTIMESTRING)"},
+      {"2000-01-01T" + std::string(20, '9') + ":00", "SPICE(UNPARSEDTIME)"},
+      {"2000 JAN " + std::string(20, '9'), "SPICE(UNPARSEDTIME)"},
+  };
+  for (const Case& c : cases) {
+    reset_c();
+    double et = 7.0;
+    str2et_c(c.text.c_str(), &et);
+    EXPECT_EQ(spice_test::shortMessage(), c.error) << c.text;
+    EXPECT_EQ(et, 7.0) << c.text;
   }
   reset_c();
   spice_test::freshToolkit();
