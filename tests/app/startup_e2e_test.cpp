@@ -294,7 +294,8 @@ TEST_F(StartupEndToEnd, AnAlertWithALongPathFitsTheScreen) {
 }
 
 // Camera vectors that disagree are told once for one load (in the alert,
-// which standard error records), not a second time in the trace.
+// which standard error records), not a second time in the trace; the trace
+// lists the camera.
 TEST_F(StartupEndToEnd, DisagreeingCameraVectorsAreToldOnce) {
   writeMissionPackage("missions/t/t.json", "T");
   std::string package = readFile("missions/t/t.json");
@@ -309,6 +310,11 @@ TEST_F(StartupEndToEnd, DisagreeingCameraVectorsAreToldOnce) {
   EXPECT_EQ(escapeUntilExit(window), 0);
   const std::string told = programStdout() + programStderr();
   EXPECT_EQ(occurrences(told, "The camera vectors of instrument \"Camera\" disagree"), 1u) << told;
+  // The trace lists the mission's one camera, numbered from 1.
+  EXPECT_EQ(occurrences(programStdout(), "    - camera #"), 1u) << programStdout();
+  EXPECT_NE(programStdout().find("    - camera #1:\n      | display name: Camera\n"),
+            std::string::npos)
+      << programStdout();
 }
 
 // ---- Missing mission package -----------------------------------------------------
