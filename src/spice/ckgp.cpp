@@ -5,6 +5,7 @@
 #include "spice/ck.h"
 #include "spice/errors.h"
 #include "spice/frames.h"
+#include "spice/kernels.h"
 #include "spice/rotation_math.h"
 #include "spice/sclk.h"
 #include "spice/spice.h"
@@ -20,6 +21,15 @@ extern "C" void ckgp_c(int inst, double sclkdp, double tol, const char* ref, dou
   }
   if (!*ref) {
     spice::setError("SPICE(EMPTYSTRING)", "The reference frame name is empty.");
+    return;
+  }
+  // The toolkit's search starts by checking that a C-kernel is loaded,
+  // before it looks at the frame.
+  bool anyCk = false;
+  for (const spice::LoadedKernel& k : spice::loadedKernels()) anyCk = anyCk || k.kind == "CK";
+  if (!anyCk) {
+    spice::setError("SPICE(NOLOADEDFILES)",
+                    "At least one CK file must be loaded by CKLPF before beginning a search.");
     return;
   }
   int refId = 0;

@@ -202,7 +202,8 @@ void signalUnreadable(FileBytes status, const std::string& path, const std::stri
   switch (status) {
     case FileBytes::Ok: break;
     case FileBytes::Missing:
-      setError("SPICE(NOSUCHFILE)", "The attempt to load \"" + path +
+      setError("SPICE(NOSUCHFILE)", "The attempt to load \"" +
+                                        path.substr(std::min(path.find_first_not_of(' '), path.size())) +
                                         "\" by the routine FURNSH failed. It could not be located.",
                "ZZLDKER");
       break;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 
 #include "spice/errors.h"
@@ -21,9 +22,15 @@ std::string suffix(int sc) { return std::to_string(-static_cast<long long>(sc));
 
 bool required(const std::string& name, int sc, std::vector<double>& out) {
   if (pool::getDoubles(name, out) && !out.empty()) return true;
-  setError("SPICE(KERNELVARNOTFOUND)",
-           "The variable " + name + " needed for the clock of spacecraft " + std::to_string(sc) +
-               " is not in the kernel pool. Load an SCLK kernel for this spacecraft.");
+  // The clock type is the first variable the toolkit looks up: its words
+  // when there is no clock at all.
+  if (name.compare(0, 15, "SCLK_DATA_TYPE_") == 0)
+    setError("SPICE(KERNELVARNOTFOUND)",
+             "Kernel variable " + name + " was not found in the kernel pool.");
+  else
+    setError("SPICE(KERNELVARNOTFOUND)",
+             "The variable " + name + " needed for the clock of spacecraft " + std::to_string(sc) +
+                 " is not in the kernel pool. Load an SCLK kernel for this spacecraft.");
   return false;
 }
 
@@ -111,9 +118,18 @@ bool tdbMinusTdtAt(double t, double* delta) {
     generation = pool::generation();
   }
   if (k.empty() || eb.empty() || m.size() < 2) {
-    setError("SPICE(NOLEAPSECONDS)",
-             "The variables that describe the difference between TDB and TDT (DELTET/K, DELTET/EB, "
-             "DELTET/M) are not in the kernel pool. Load a leapseconds kernel.");
+    std::string missing;
+    for (const char* n : {"DELTET/DELTA_T_A", "DELTET/K", "DELTET/EB", "DELTET/M"})
+      if (!pool::exists(n)) missing += (missing.empty() ? "" : ", ") + std::string(n);
+    if (missing.empty()) missing = "DELTET/K, DELTET/EB, DELTET/M";
+    setError("SPICE(MISSINGTIMEINFO)",
+             "The following variables, needed to convert between the input uniform time scales, "
+             "were not found in the kernel pool: " + missing +
+                 ". Your program may have failed to load a leapseconds kernel. Other possible "
+                 "causes of this problem include loading an invalid leapseconds kernel---one that "
+                 "lacks an initial \\begindata marker or final newline character, or is otherwise "
+                 "corrupted---or deleting previously loaded kernel pool variables via calls to "
+                 "routines that clear the kernel pool.");
     return false;
   }
   const double ma = m[0] + m[1] * t;
@@ -128,7 +144,10 @@ bool parallelToEt(const Sclk1& c, double par, double* et) {
     return true;
   }
   double d;
-  if (!tdbMinusTdtAt(par, &d)) return false;
+  if (!tdbMinusTdtAt(par, &d)) {
+    *et = par;  // the toolkit's conversion leaves the time unconverted
+    return false;
+  }
   *et = par + d;
   return true;
 }
@@ -307,8 +326,10 @@ void sce2c_c(int sc, double et, double* sclkdp) try {
 void sct2e_c(int sc, double sclkdp, double* et) try {
   if (spice::returnNow()) return;
   spice::CallScope scope("sct2e_c");
-  double e;
-  if (spice::sclkTicksToEt(sc, sclkdp, &e) && et) *et = e;
+  // A clock in TDT without the leapseconds kernel: the toolkit signals the
+  // error and still writes the time, unconverted.
+  double e = std::numeric_limits<double>::quiet_NaN();
+  if ((spice::sclkTicksToEt(sc, sclkdp, &e) || !std::isnan(e)) && et) *et = e;
 } catch (...) {
   spice::signalCaughtException();
 }
@@ -322,6 +343,12 @@ void scencd_c(int sc, const char* sclkch, double* sclkdp) try {
   }
   if (!*sclkch) {
     spice::setError("SPICE(EMPTYSTRING)", "The input string has zero length.");
+    return;
+  }
+  // The toolkit reads the number of fields first.
+  const std::string fields = "SCLK01_N_FIELDS_" + std::to_string(-static_cast<long long>(sc));
+  if (!spice::pool::exists(fields)) {
+    spice::setError("SPICE(KERNELVARNOTFOUND)", fields + " not found. Did you load the SCLK kernel?");
     return;
   }
   double t;

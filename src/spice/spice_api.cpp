@@ -59,10 +59,23 @@ bool checkOutString(char* s, int len, const char* name) {
 }  // namespace
 
 // ---- Kernels ---------------------------------------------------------------
+// A file name as the toolkit takes it: trailing blanks dropped (leading
+// ones stay part of the name).
+std::string fileName(const char* file) {
+  std::string name = file;
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
+
 void furnsh_c(const char* file) try {
   CallScope scope("furnsh_c --> FURNSH");
   if (returnNow() || !checkInString(file, "file")) return;
-  loadKernel(file);
+  const std::string name = fileName(file);
+  if (name.find_first_not_of(' ') == std::string::npos) {
+    setError("SPICE(BLANKFILENAME)", "The file name is blank.");
+    return;
+  }
+  loadKernel(name);
 } catch (...) {
   signalCaughtException();
 }
@@ -70,19 +83,24 @@ void furnsh_c(const char* file) try {
 void unload_c(const char* file) try {
   CallScope scope("unload_c --> UNLOAD");
   if (returnNow() || !checkInString(file, "file")) return;
-  unloadKernel(file);
+  unloadKernel(fileName(file));
 } catch (...) {
   signalCaughtException();
 }
 
 // ---- Errors ----------------------------------------------------------------
+// While an error is signalled under RETURN the GET operations write nothing,
+// as the toolkit's.
 void erract_c(const char* op, int actlen, char* action) try {
   CallScope scope("erract_c --> ERRACT");
+  if (!checkInString(op, "op")) return;
   const std::string o = upperTrim(op);
   if (o == "GET") {
+    if (returnNow()) return;
     static const char* kNames[] = {"DEFAULT", "ABORT", "REPORT", "RETURN", "IGNORE"};
     copyOut(kNames[int(errorAction())], actlen, action);
   } else if (o == "SET") {
+    if (!checkInString(action, "action")) return;
     const std::string a = upperTrim(action);
     if (a == "DEFAULT") setErrorAction(ErrorAction::Default);
     else if (a == "ABORT") setErrorAction(ErrorAction::Abort);
@@ -99,11 +117,14 @@ void erract_c(const char* op, int actlen, char* action) try {
 
 void errdev_c(const char* op, int devlen, char* device) try {
   CallScope scope("errdev_c --> ERRDEV");
+  if (!checkInString(op, "op")) return;
   const std::string o = upperTrim(op);
   if (o == "GET") {
+    if (returnNow()) return;
     copyOut(errorDevice(), devlen, device);
   } else if (o == "SET") {
-    std::string d = device ? device : "";
+    if (!checkInString(device, "device")) return;
+    std::string d = device;
     while (!d.empty() && d.back() == ' ') d.pop_back();
     while (!d.empty() && d.front() == ' ') d.erase(d.begin());
     const std::string u = upperTrim(device);
@@ -116,32 +137,48 @@ void errdev_c(const char* op, int devlen, char* device) try {
   signalCaughtException();
 }
 
+// The list of errprt_c: comma-separated words, acted on from the left (the
+// first ten): SHORT, LONG, EXPLAIN, TRACEBACK switch one part on, ALL the
+// four of them, DEFAULT all five (the default message too), NONE all off.
+// A word it does not know is signalled, SPICE(INVALIDLISTITEM), once the
+// others have been acted on.
 void errprt_c(const char* op, int lislen, char* list) try {
   CallScope scope("errprt_c --> ERRPRT");
+  if (!checkInString(op, "op")) return;
   const std::string o = upperTrim(op);
   static const char* kNames[] = {"SHORT", "LONG", "EXPLAIN", "TRACEBACK", "DEFAULT"};
   if (o == "GET") {
+    if (returnNow()) return;
     std::string s;
     for (int i = 0; i < 5; ++i)
       if (errorParts() & (1 << i)) s += (s.empty() ? "" : ", ") + std::string(kNames[i]);
     copyOut(s, lislen, list);
   } else if (o == "SET") {
+    if (!checkInString(list, "list")) return;
     int parts = errorParts();
-    std::string l = upperTrim(list);
+    const std::string l = list;
+    std::string unknown;
     size_t i = 0;
-    while (i <= l.size()) {
-      size_t j = l.find_first_of(", ", i);
+    for (int item = 0; item < 10 && i <= l.size(); ++item) {
+      size_t j = l.find(',', i);
       if (j == std::string::npos) j = l.size();
-      std::string w = l.substr(i, j - i);
+      const std::string w = upperTrim(l.substr(i, j - i).c_str());
       i = j + 1;
       if (w.empty()) continue;
-      if (w == "ALL") parts = 31;
+      if (w == "ALL") parts |= PartShort | PartLong | PartExplain | PartTraceback;
+      else if (w == "DEFAULT") parts = PartShort | PartLong | PartExplain | PartTraceback | PartDefault;
       else if (w == "NONE") parts = 0;
-      else
-        for (int k = 0; k < 5; ++k)
-          if (w == kNames[k]) parts |= 1 << k;
+      else {
+        bool known = false;
+        for (int k = 0; k < 4; ++k)
+          if (w == kNames[k]) parts |= 1 << k, known = true;
+        if (!known && unknown.empty()) unknown = w;
+      }
     }
     setErrorParts(parts);
+    if (!unknown.empty())
+      setError("SPICE(INVALIDLISTITEM)",
+               "ERRPRT: An invalid item was found in the list: " + unknown + ".");
   } else {
     setError("SPICE(INVALIDOPERATION)", "ERRPRT: An invalid value of OP was supplied.  The value was:  " + o);
   }
@@ -158,7 +195,9 @@ void getmsg_c(const char* option, int msglen, char* msg) try {
   else if (o == "EXPLAIN") copyOut(explainShortMessage(shortMessage()), msglen, msg);
   else {
     CallScope scope("getmsg_c --> GETMSG");
-    setError("SPICE(INVALIDMSGTYPE)", "The option \"" + o + "\" is not one of SHORT, EXPLAIN, LONG.");
+    setError("SPICE(INVALIDMSGTYPE)",
+             "GETMSG: An invalid value of OPTION was input.  Valid choices are 'SHORT',       "
+             "'EXPLAIN', or 'LONG'.  The value that was input was:  " + o);
   }
 } catch (...) {
   signalCaughtException();

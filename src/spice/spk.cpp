@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "spice/aberration.h"
 #include "spice/bodies.h"
 #include "spice/errors.h"
 #include "spice/frames.h"
@@ -313,22 +314,38 @@ bool positionByName(const std::string& target, double et, const std::string& ref
                  target + "' and '" + observer + "'");
     return false;
   }
-  std::string corr;
-  for (char c : abcorr)
-    if (!std::isspace(static_cast<unsigned char>(c))) corr += char(std::toupper(static_cast<unsigned char>(c)));
-  if (corr != "NONE") {
-    static const char* kKnown[] = {"LT", "LT+S", "CN", "CN+S", "XLT", "XLT+S", "XCN", "XCN+S"};
-    for (const char* k : kKnown)
-      if (corr == k) {
-        setError("SPICE(NOTSUPPORTED)",
-                 "The aberration correction " + corr +
-                     " is not supported by this toolkit; only NONE (geometric positions) is.",
-                 "SPKEZP");
-        return false;
-      }
-    setError("SPICE(SPKINVALIDOPTION)", "Requested aberration correction was " + abcorr + ".",
-             "SPKEZP");
-    return false;
+  AberrationCorrection corr;
+  const bool corrKnown = parseAberrationCorrection(abcorr, corr);
+  if (!corrKnown || !corr.none) {
+    // On this path the toolkit looks up the frame before it reads the
+    // correction.
+    int frame;
+    if (!frameNameToId(ref, frame)) {
+      setError("SPICE(UNKNOWNFRAME)",
+               "The requested output frame '" + ref +
+                   "' is not recognized by the reference frame subsystem. Please check that the "
+                   "appropriate kernels have been loaded and that you have correctly entered the "
+                   "name of the output frame.",
+               "SPKEZP");
+      return false;
+    }
+    if (!corrKnown) {
+      setError("SPICE(SPKINVALIDOPTION)", "Requested aberration correction was " + abcorr + ".",
+               "SPKEZP");
+      return false;
+    }
+    if (t == o) {
+      pos[0] = pos[1] = pos[2] = 0.0;
+      lt = 0.0;
+      return true;
+    }
+    return correctedPosition(t, et, frame, corr, o, pos, lt);
+  }
+  // A body seen from itself is at the origin in any frame, known or not.
+  if (t == o) {
+    pos[0] = pos[1] = pos[2] = 0.0;
+    lt = 0.0;
+    return true;
   }
   int frame;
   if (!frameNameToId(ref, frame)) {

@@ -181,7 +181,10 @@ bool runCall(const std::string& call, const cJSON* args, const mt_test::tempDir*
     if (call == "erract") erract_c(op.c_str(), sizeof buf, buf);
     else if (call == "errdev") errdev_c(op.c_str(), sizeof buf, buf);
     else errprt_c(op.c_str(), sizeof buf, buf);
-    if (op == "GET") got = {txt(buf)};
+    std::string opWord;  // the toolkit reads the operation in any case, blanks around it
+    for (char ch : op)
+      if (ch != ' ') opWord += char(std::toupper(static_cast<unsigned char>(ch)));
+    if (opWord == "GET") got = {txt(buf)};
   } else {
     return false;
   }
@@ -395,7 +398,7 @@ const Allowance kAllowances[] = {
     {"time_output", 508},
     {"sclk_edges", 226},
     {"text_numbers", 53},
-    {"kernel_errors", 14},
+    {"kernel_errors", 6},
 };
 
 class Round2 : public ::testing::TestWithParam<Allowance> {};

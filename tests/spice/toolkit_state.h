@@ -14,12 +14,12 @@ namespace spice_test {
 
 // Unloads every kernel, empties the pool (a text kernel that failed leaves
 // what it read before its bad line), sets erract RETURN, errdev NULL, errprt
-// ALL, resets.
+// DEFAULT (every part, as at the toolkit's start), resets.
 inline void freshToolkit() {
   for (const spice::LoadedKernel& k : spice::loadedKernels())
     if (k.source.empty()) unload_c(k.path.c_str());
   spice::pool::clear();
-  char act[] = "RETURN", dev[] = "NULL", all[] = "ALL";
+  char act[] = "RETURN", dev[] = "NULL", all[] = "DEFAULT";
   erract_c("SET", 0, act);
   errdev_c("SET", 0, dev);
   errprt_c("SET", 0, all);

@@ -1,0 +1,146 @@
+#include "spice/aberration.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "spice/errors.h"
+#include "spice/frames.h"
+#include "spice/spk.h"
+
+namespace spice {
+
+namespace {
+
+const double kLightSpeed = 299792.458;  // km/s
+const int kJ2000 = 1;
+// The converged solution ("CN") stops after this many solutions at most;
+// three reach the limit of double precision in practice.
+const int kMaxIterations = 5;
+
+double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+void cross(const double a[3], const double b[3], double c[3]) {
+  const double x = a[1] * b[2] - a[2] * b[1];
+  const double y = a[2] * b[0] - a[0] * b[2];
+  const double z = a[0] * b[1] - a[1] * b[0];
+  c[0] = x, c[1] = y, c[2] = z;
+}
+
+// v / |v| (zero stays zero), as the toolkit's VHAT.
+void unit(const double v[3], double u[3]) {
+  const double n = toolkitNorm(v);
+  for (int i = 0; i < 3; ++i) u[i] = n > 0 ? v[i] / n : 0.0;
+}
+
+// The projection of a onto b, as the toolkit's VPROJ (scaled).
+void project(const double a[3], const double b[3], double p[3]) {
+  const double biga = std::fmax(std::fabs(a[0]), std::fmax(std::fabs(a[1]), std::fabs(a[2])));
+  const double bigb = std::fmax(std::fabs(b[0]), std::fmax(std::fabs(b[1]), std::fabs(b[2])));
+  if (biga == 0 || bigb == 0) {
+    p[0] = p[1] = p[2] = 0;
+    return;
+  }
+  double r[3], t[3];
+  for (int i = 0; i < 3; ++i) r[i] = a[i] / biga, t[i] = b[i] / bigb;
+  const double scale = dot(r, t) * biga / dot(t, t);
+  for (int i = 0; i < 3; ++i) p[i] = scale * t[i];
+}
+
+// v rotated by theta about axis, as the toolkit's VROTV.
+void rotateAbout(const double v[3], const double axis[3], double theta, double r[3]) {
+  if (toolkitNorm(axis) == 0) {
+    r[0] = v[0], r[1] = v[1], r[2] = v[2];
+    return;
+  }
+  double x[3], p[3], v1[3], v2[3];
+  unit(axis, x);
+  const double c = std::cos(theta), s = std::sin(theta);
+  project(v, x, p);
+  for (int i = 0; i < 3; ++i) v1[i] = v[i] - p[i];
+  cross(x, v1, v2);
+  for (int i = 0; i < 3; ++i) r[i] = (c * v1[i] + s * v2[i]) + p[i];
+}
+
+// Stellar aberration (the toolkit's STELAB): pobj rotated toward the
+// observer's velocity vobs by the aberration angle.
+void stellarAberration(const double pobj[3], const double vobs[3], double app[3]) {
+  double u[3], vbyc[3], h[3];
+  unit(pobj, u);
+  for (int i = 0; i < 3; ++i) vbyc[i] = vobs[i] * (1.0 / kLightSpeed);
+  cross(u, vbyc, h);
+  const double sinphi = toolkitNorm(h);
+  if (sinphi == 0) {
+    app[0] = pobj[0], app[1] = pobj[1], app[2] = pobj[2];
+    return;
+  }
+  rotateAbout(pobj, h, std::asin(sinphi), app);
+}
+
+}  // namespace
+
+bool parseAberrationCorrection(const std::string& text, AberrationCorrection& out) {
+  std::string c;
+  for (char ch : text)
+    if (ch != ' ') c += char(std::toupper(static_cast<unsigned char>(ch)));
+  out = AberrationCorrection();
+  if (c == "NONE") return true;
+  size_t i = 0;
+  if (c.compare(0, 1, "X") == 0) out.transmission = true, i = 1;
+  if (c.compare(i, 2, "LT") == 0) out.converged = false;
+  else if (c.compare(i, 2, "CN") == 0) out.converged = true;
+  else return false;
+  i += 2;
+  if (i == c.size()) {
+  } else if (c.compare(i, std::string::npos, "+S") == 0) {
+    out.stellar = true;
+  } else {
+    return false;
+  }
+  out.none = false;
+  return true;
+}
+
+double toolkitNorm(const double v[3]) {
+  const double m = std::fmax(std::fabs(v[0]), std::fmax(std::fabs(v[1]), std::fabs(v[2])));
+  if (m == 0) return 0;
+  const double x = v[0] / m, y = v[1] / m, z = v[2] / m;
+  return m * std::sqrt(x * x + y * y + z * z);
+}
+
+bool correctedPosition(int target, double et, int frame, const AberrationCorrection& corr,
+                       int observer, double pos[3], double& lt) {
+  double toFrame[3][3];
+  if (!inertialFromJ2000(frame, toFrame)) {
+    setError("SPICE(NOTSUPPORTED)",
+             "Aberration corrections are made in inertial frames only; the frame of ID " +
+                 std::to_string(frame) + " is not one.",
+             "SPKEZP");
+    return false;
+  }
+  double obs[6];
+  if (!spkGeometricState(observer, et, kJ2000, 0, obs)) return false;
+  double tgt[3], p[3];
+  if (!spkGeometric(target, et, kJ2000, 0, tgt)) return false;
+  for (int i = 0; i < 3; ++i) p[i] = tgt[i] - obs[i];
+  lt = toolkitNorm(p) / kLightSpeed;
+  const double sign = corr.transmission ? 1.0 : -1.0;
+  const int iterations = corr.converged ? kMaxIterations : 1;
+  for (int k = 0; k < iterations; ++k) {
+    const double previous = lt;
+    if (!spkGeometric(target, et + sign * lt, kJ2000, 0, tgt)) return false;
+    for (int i = 0; i < 3; ++i) p[i] = tgt[i] - obs[i];
+    lt = toolkitNorm(p) / kLightSpeed;
+    if (lt == previous) break;
+  }
+  double app[3] = {p[0], p[1], p[2]};
+  if (corr.stellar) {
+    double v[3] = {obs[3], obs[4], obs[5]};
+    if (corr.transmission) v[0] = -v[0], v[1] = -v[1], v[2] = -v[2];
+    stellarAberration(p, v, app);
+  }
+  for (int i = 0; i < 3; ++i)
+    pos[i] = toFrame[i][0] * app[0] + toFrame[i][1] * app[1] + toFrame[i][2] * app[2];
+  return true;
+}
+
+}  // namespace spice

@@ -1,0 +1,36 @@
+// Aberration corrections of spkpos_c: the toolkit's names for them, and
+// light time and stellar aberration applied as the toolkit applies them
+// (abcorr.req): the one-way light time solved once ("LT") or to convergence
+// ("CN"), for reception (target at et - lt) or transmission ("X": et + lt),
+// and the position rotated toward (away from) the observer's velocity
+// relative to the solar system barycentre ("+S").
+#pragma once
+#include <string>
+
+namespace spice {
+
+struct AberrationCorrection {
+  bool none = true;          // geometric
+  bool converged = false;    // "CN" rather than "LT"
+  bool transmission = false; // "X..."
+  bool stellar = false;      // "+S"
+};
+
+// Reads an aberration correction as the toolkit does: blanks ignored, any
+// case; the values NONE, LT, LT+S, CN, CN+S, XLT, XLT+S, XCN, XCN+S. False
+// for anything else (the caller signals SPICE(SPKINVALIDOPTION)).
+bool parseAberrationCorrection(const std::string& text, AberrationCorrection& out);
+
+// The norm of v as the toolkit computes it (scaled by its largest
+// component, so that no square overflows).
+double toolkitNorm(const double v[3]);
+
+// Position (km) of target relative to observer in the inertial frame
+// `frame` at et, corrected as `corr` asks (not geometric), with the one-way
+// light time (s). False after signalling when an ephemeris is missing or the
+// frame is not inertial (SPICE(NOTSUPPORTED): corrections are made in
+// inertial frames only).
+bool correctedPosition(int target, double et, int frame, const AberrationCorrection& corr,
+                       int observer, double pos[3], double& lt);
+
+}  // namespace spice
