@@ -45,8 +45,11 @@ bool spkGeometric(int target, double et, int frame, int observer, double pos[3])
 bool spkGeometricState(int target, double et, int frame, int observer, double state[6]);
 
 // spkpos_c without the argument checks of the C layer: names or integer
-// strings for the bodies, a frame name, the correction "NONE" (any case,
-// blanks ignored). Light time = distance / c.
+// strings for the bodies, a frame name, an aberration correction (any case,
+// blanks ignored; see aberration.h). Geometric light time = distance / c.
+// A body seen from itself is the zero vector in any frame, known or not
+// (with a correction other than NONE the frame must be known, as in the
+// toolkit); a bad correction is SPICE(SPKINVALIDOPTION).
 bool positionByName(const std::string& target, double et, const std::string& ref,
                     const std::string& abcorr, const std::string& observer, double pos[3],
                     double& lt);
