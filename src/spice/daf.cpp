@@ -107,7 +107,7 @@ std::shared_ptr<DafFile> DafFile::open(const std::string& path, DafError* err) {
 
 std::shared_ptr<DafFile> DafFile::fromBytes(const std::string& path,
                                             std::vector<unsigned char> bytes,
-                                            DafError* err) {
+                                            DafError* err, bool deferSummaryErrors) {
   std::shared_ptr<DafFile> f(new DafFile());
   f->path_ = path;
   f->buffer_ = std::move(bytes);
@@ -119,7 +119,15 @@ std::shared_ptr<DafFile> DafFile::fromBytes(const std::string& path,
              " bytes) to hold a DAF file record.");
     return nullptr;
   }
-  if (!f->index(err)) return nullptr;
+  DafError indexErr;
+  if (!f->index(&indexErr)) {
+    if (!deferSummaryErrors || indexErr.shortMsg != "SPICE(BADDAFSUMMARY)") {
+      if (err) *err = indexErr;
+      return nullptr;
+    }
+    f->segments_.clear();
+    f->deferred_ = indexErr;
+  }
   if (f->bigEndian_ != hostIsBigEndian()) {
     swapWords(f->buffer_);
   }

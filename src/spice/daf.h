@@ -59,7 +59,7 @@ class DafFile {
   // Indexes a DAF image already in memory (tests, writers). Same checks.
   static std::shared_ptr<DafFile> fromBytes(const std::string& path,
                                             std::vector<unsigned char> bytes,
-                                            DafError* err);
+                                            DafError* err, bool deferSummaryErrors = false);
   ~DafFile();
   DafFile(const DafFile&) = delete;
   DafFile& operator=(const DafFile&) = delete;
@@ -81,6 +81,11 @@ class DafFile {
   // The arrays in file order (summary records walked forward, summaries in
   // each record in order). The toolkit searches them backwards: later wins.
   const std::vector<DafSegment>& segments() const { return segments_; }
+  // When read with deferSummaryErrors, a file whose file record is sound but
+  // whose summaries lie beyond its end (a truncated file) is kept without
+  // segments and with the error here, for the search that reaches it (the
+  // toolkit reads summaries only when it searches); null otherwise.
+  const DafError* deferredError() const { return deferred_.shortMsg.empty() ? nullptr : &deferred_; }
 
   // Native doubles of words [first, last] (1-based, inclusive); null when the
   // range is empty or outside the file. The pointer lives as long as the file.
@@ -100,6 +105,7 @@ class DafFile {
 
   std::string path_;
   std::string idWord_, kind_, internalName_;
+  DafError deferred_;
   int nd_ = 0, ni_ = 0, fward_ = 0, bward_ = 0, free_ = 0;
   bool bigEndian_ = false;
   std::vector<DafSegment> segments_;

@@ -255,7 +255,14 @@ bool loadOne(const std::string& path, const std::string& source) {
   const std::string id(reinterpret_cast<const char*>(bytes.data()), std::min<size_t>(8, bytes.size()));
   if (id.compare(0, 4, "DAF/") == 0 || id.compare(0, 8, "NAIF/DAF") == 0) {
     DafError de;
-    std::shared_ptr<DafFile> daf = DafFile::fromBytes(osPath(path), std::move(bytes), &de);
+    // An SPK whose summaries lie beyond its end loads, as in the toolkit,
+    // which reads them only when it searches: the search signals it.
+    // (C-kernels and binary PCKs are refused at once.)
+    std::shared_ptr<DafFile> daf = DafFile::fromBytes(osPath(path), std::move(bytes), &de, true);
+    if (daf && daf->deferredError() && daf->kind() != "SPK") {
+      de = *daf->deferredError();
+      daf.reset();
+    }
     if (!daf) {
       setError(de.shortMsg.empty() ? "SPICE(INVALIDFILETYPE)" : de.shortMsg,
                de.longMsg.empty() ? "The file " + path + " is not a valid DAF." : de.longMsg,

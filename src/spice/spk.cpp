@@ -31,10 +31,14 @@ struct Registry {
   std::unordered_map<int, std::vector<SpkSeg>> byBody;
   // Last segment used per body (index into byBody[body]).
   std::unordered_map<int, size_t> lastUsed;
+  // Some file's summaries could not be read (see DafFile::deferredError).
+  bool anyUnreadable = false;
 
   void rebuild() {
     byBody.clear();
     lastUsed.clear();
+    anyUnreadable = false;
+    for (const auto& f : files) anyUnreadable = anyUnreadable || f->deferredError();
     for (auto f = files.rbegin(); f != files.rend(); ++f) {
       const auto& segs = (*f)->segments();
       for (auto s = segs.rbegin(); s != segs.rend(); ++s) {
@@ -87,6 +91,22 @@ const SpkSeg* findSegment(int body, double et) {
     }
   }
   return nullptr;
+}
+
+// The search reaches a file whose summaries could not be read (loaded from
+// a truncated file) before one that holds the data, `found` (null when no
+// file does): signals that file's error, as the toolkit's search does when
+// it reads the summaries.
+bool reachesUnreadableFile(const SpkSeg* found) {
+  const Registry& r = registry();
+  for (auto f = r.files.rbegin(); f != r.files.rend(); ++f) {
+    if (found && f->get() == found->file) return false;
+    if (const DafError* e = (*f)->deferredError()) {
+      setError(e->shortMsg, e->longMsg, "SPKEZP --> SPKGPS --> SPKSFS");
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -207,6 +227,7 @@ bool walkChains(int target, double et, int observer, bool withVelocity, Chains& 
       return true;
     }
     const SpkSeg* s = findSegment(body, et);
+    if (registry().anyUnreadable && reachesUnreadableFile(s)) return false;
     if (!s) break;
     ChainLink l;
     if (!evaluateLink(*s, et, withVelocity, l)) return false;
@@ -225,6 +246,7 @@ bool walkChains(int target, double et, int observer, bool withVelocity, Chains& 
       }
     }
     const SpkSeg* s = findSegment(cobs, et);
+    if (registry().anyUnreadable && reachesUnreadableFile(s)) return false;
     if (!s) break;
     ChainLink l;
     if (!evaluateLink(*s, et, withVelocity, l)) return false;

@@ -158,7 +158,6 @@ TEST(Kernels, BadFilesGiveAnErrorAndLeaveTheLoadedKernels) {
     const char* error;
   };
   const Case cases[] = {
-      {"truncated.bsp", spk.substr(0, 1500), nullptr},
       {"tiny.bsp", spk.substr(0, 12), nullptr},
       {"syntax.tpc", "\\begindata\nBODY399_PM = ( 1 2\nX = 'unterminated\n", "SPICE(NUMBEREXPECTED)"},
       {"mixed.tpc", "\\begindata\nGOOD = 1\nMIXED = ( 1 'a' )\n", "SPICE(TYPEMISMATCH)"},
@@ -181,6 +180,19 @@ TEST(Kernels, BadFilesGiveAnErrorAndLeaveTheLoadedKernels) {
   // stays in the pool, the variable of that line does not.
   EXPECT_TRUE(spice::pool::exists("GOOD"));
   EXPECT_FALSE(spice::pool::exists("MIXED"));
+  // A truncated SPK loads, as in the toolkit, which reads its summaries only
+  // when it searches: the search reaching it signals, the file unloaded the
+  // ephemeris is as before.
+  ASSERT_TRUE(tmp.write("truncated.bsp", spk.substr(0, 1500)));
+  furnsh_c((tmp / "truncated.bsp").c_str());
+  EXPECT_FALSE(failed_c()) << longMsg();
+  double q[3], lt;
+  spkpos_c("SUN", 0.0, "J2000", "NONE", "EARTH", q, &lt);
+  EXPECT_EQ(shortMsg(), "SPICE(BADDAFSUMMARY)");
+  reset_c();
+  unload_c((tmp / "truncated.bsp").c_str());
+  ASSERT_TRUE(sunFromEarth(q));
+  EXPECT_EQ(q[0], before[0]);
   // A file of other data is read as a text kernel without a data block, as
   // the toolkit reads it: no error, nothing assigned.
   ASSERT_TRUE(tmp.write("garbage.bin", garbage));

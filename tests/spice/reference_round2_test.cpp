@@ -398,7 +398,7 @@ const Allowance kAllowances[] = {
     {"time_output", 508},
     {"sclk_edges", 226},
     {"text_numbers", 53},
-    {"kernel_errors", 6},
+    {"kernel_errors", 5},
 };
 
 class Round2 : public ::testing::TestWithParam<Allowance> {};
