@@ -61,21 +61,6 @@ void rotateAbout(const double v[3], const double axis[3], double theta, double r
   for (int i = 0; i < 3; ++i) r[i] = (c * v1[i] + s * v2[i]) + p[i];
 }
 
-// Stellar aberration (the toolkit's STELAB): pobj rotated toward the
-// observer's velocity vobs by the aberration angle.
-void stellarAberration(const double pobj[3], const double vobs[3], double app[3]) {
-  double u[3], vbyc[3], h[3];
-  unit(pobj, u);
-  for (int i = 0; i < 3; ++i) vbyc[i] = vobs[i] * (1.0 / kLightSpeed);
-  cross(u, vbyc, h);
-  const double sinphi = toolkitNorm(h);
-  if (sinphi == 0) {
-    app[0] = pobj[0], app[1] = pobj[1], app[2] = pobj[2];
-    return;
-  }
-  rotateAbout(pobj, h, std::asin(sinphi), app);
-}
-
 }  // namespace
 
 bool parseAberrationCorrection(const std::string& text, AberrationCorrection& out) {
@@ -107,6 +92,46 @@ double toolkitNorm(const double v[3]) {
   return m * std::sqrt(x * x + y * y + z * z);
 }
 
+void stellarAberration(const double pobj[3], const double vobs[3], bool transmission,
+                       double app[3]) {
+  // The toolkit's STELAB (STLABX for transmission: the velocity negated).
+  double u[3], vbyc[3], h[3];
+  unit(pobj, u);
+  const double sign = transmission ? -1.0 : 1.0;
+  for (int i = 0; i < 3; ++i) vbyc[i] = sign * vobs[i] * (1.0 / kLightSpeed);
+  cross(u, vbyc, h);
+  const double sinphi = toolkitNorm(h);
+  if (sinphi == 0) {
+    app[0] = pobj[0], app[1] = pobj[1], app[2] = pobj[2];
+    return;
+  }
+  rotateAbout(pobj, h, std::asin(std::fmin(1.0, sinphi)), app);
+}
+
+bool correctedPositionJ2000(int target, double et, int observer, const AberrationCorrection& corr,
+                            double pos[3], double& lt, double obs[6]) {
+  double tgt[3], p[3];
+  if (!spkGeometricState(observer, et, kJ2000, 0, obs)) return false;
+  if (!spkGeometric(target, et, kJ2000, 0, tgt)) return false;
+  for (int i = 0; i < 3; ++i) p[i] = tgt[i] - obs[i];
+  lt = toolkitNorm(p) / kLightSpeed;
+  const double sign = corr.transmission ? 1.0 : -1.0;
+  const int iterations = corr.none ? 0 : corr.converged ? kMaxIterations : 1;
+  for (int k = 0; k < iterations; ++k) {
+    const double previous = lt;
+    if (!spkGeometric(target, et + sign * lt, kJ2000, 0, tgt)) return false;
+    for (int i = 0; i < 3; ++i) p[i] = tgt[i] - obs[i];
+    lt = toolkitNorm(p) / kLightSpeed;
+    if (lt == previous) break;
+  }
+  if (corr.stellar) {
+    stellarAberration(p, obs + 3, corr.transmission, pos);
+  } else {
+    for (int i = 0; i < 3; ++i) pos[i] = p[i];
+  }
+  return true;
+}
+
 bool correctedPosition(int target, double et, int frame, const AberrationCorrection& corr,
                        int observer, double pos[3], double& lt) {
   double toFrame[3][3];
@@ -117,27 +142,8 @@ bool correctedPosition(int target, double et, int frame, const AberrationCorrect
              "SPKEZP");
     return false;
   }
-  double obs[6];
-  if (!spkGeometricState(observer, et, kJ2000, 0, obs)) return false;
-  double tgt[3], p[3];
-  if (!spkGeometric(target, et, kJ2000, 0, tgt)) return false;
-  for (int i = 0; i < 3; ++i) p[i] = tgt[i] - obs[i];
-  lt = toolkitNorm(p) / kLightSpeed;
-  const double sign = corr.transmission ? 1.0 : -1.0;
-  const int iterations = corr.converged ? kMaxIterations : 1;
-  for (int k = 0; k < iterations; ++k) {
-    const double previous = lt;
-    if (!spkGeometric(target, et + sign * lt, kJ2000, 0, tgt)) return false;
-    for (int i = 0; i < 3; ++i) p[i] = tgt[i] - obs[i];
-    lt = toolkitNorm(p) / kLightSpeed;
-    if (lt == previous) break;
-  }
-  double app[3] = {p[0], p[1], p[2]};
-  if (corr.stellar) {
-    double v[3] = {obs[3], obs[4], obs[5]};
-    if (corr.transmission) v[0] = -v[0], v[1] = -v[1], v[2] = -v[2];
-    stellarAberration(p, v, app);
-  }
+  double app[3], obs[6];
+  if (!correctedPositionJ2000(target, et, observer, corr, app, lt, obs)) return false;
   for (int i = 0; i < 3; ++i)
     pos[i] = toFrame[i][0] * app[0] + toFrame[i][1] * app[1] + toFrame[i][2] * app[2];
   return true;

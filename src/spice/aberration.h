@@ -25,6 +25,18 @@ bool parseAberrationCorrection(const std::string& text, AberrationCorrection& ou
 // component, so that no square overflows).
 double toolkitNorm(const double v[3]);
 
+// Stellar aberration as the toolkit applies it: the direction p turned
+// toward the observer's velocity vobs (km/s, relative to the solar system
+// barycentre) by the aberration angle, away from it for transmission.
+void stellarAberration(const double p[3], const double vobs[3], bool transmission, double out[3]);
+
+// Position (km) of target relative to observer in J2000 at et with the
+// light time (and stellar aberration) of `corr` applied, the one-way light
+// time, and the observer's state relative to the barycentre (J2000). False
+// after signalling when an ephemeris is missing.
+bool correctedPositionJ2000(int target, double et, int observer, const AberrationCorrection& corr,
+                            double pos[3], double& lt, double obsState[6]);
+
 // Position (km) of target relative to observer in the inertial frame
 // `frame` at et, corrected as `corr` asks (not geometric), with the one-way
 // light time (s). False after signalling when an ephemeris is missing or the

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "spice/aberration.h"
 #include "spice/bodies.h"
 #include "spice/errors.h"
 #include "spice/pool.h"
@@ -145,8 +146,6 @@ struct Correction {
   bool stellar = false;    // ...+S, or S alone for constant vectors
 };
 
-const double kLightSpeed = 299792.458;  // km/s
-
 // The vector's ABCORR (NONE when absent). Constant vectors take S or XS
 // alone, or light time alone; the others any of spkezr_c's values.
 bool correctionOf(const Keys& k, const std::string& pre, bool constant, Correction& c) {
@@ -173,57 +172,18 @@ bool correctionOf(const Keys& k, const std::string& pre, bool constant, Correcti
   return true;
 }
 
-// Rotates v by angle about axis (right-handed).
-void rotateAbout(const double v[3], const double axis[3], double angle, double out[3]) {
-  double u[3] = {axis[0], axis[1], axis[2]};
-  unitize(u);
-  const double c = std::cos(angle), sn = std::sin(angle);
-  const double d = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
-  double x[3];
-  cross(u, v, x);
-  for (int i = 0; i < 3; ++i) out[i] = v[i] * c + x[i] * sn + u[i] * d * (1.0 - c);
-}
-
-// Stellar aberration of the direction p seen by an observer moving at v
-// (km/s, relative to the solar system barycentre): p turned towards v
-// (away from it for transmission) by asin(|u x v| / c).
-void stellarAberration(const double p[3], const double v[3], bool transmit, double out[3]) {
-  double u[3] = {p[0], p[1], p[2]}, vc[3], h[3];
-  unitize(u);
-  for (int i = 0; i < 3; ++i) vc[i] = (transmit ? -v[i] : v[i]) / kLightSpeed;
-  cross(u, vc, h);
-  const double sinPhi = norm(h);
-  if (sinPhi == 0.0) {
-    for (int i = 0; i < 3; ++i) out[i] = p[i];
-    return;
-  }
-  rotateAbout(p, h, std::asin(std::min(1.0, sinPhi)), out);
-}
-
 // Position of targ relative to obs in J2000 at et with light time (and, if
-// asked, stellar aberration) corrections; the one-way light time in *lt.
-// obsState receives the observer's state relative to the barycentre.
+// asked, stellar aberration) corrections, as spkpos_c makes them; the
+// one-way light time in *lt. obsState receives the observer's state
+// relative to the barycentre.
 bool correctedPosition(int targ, double et, int obs, const Correction& c, double out[3], double* lt,
                        double obsState[6]) {
-  double t[3];
-  if (!spkGeometricState(obs, et, 1, 0, obsState) || !spkGeometric(targ, et, 1, 0, t)) return false;
-  for (int i = 0; i < 3; ++i) out[i] = t[i] - obsState[i];
-  double light = norm(out) / kLightSpeed;
-  const int iterations = c.converged ? 3 : 1;
-  for (int it = 0; it < iterations; ++it) {
-    const double previous = light;
-    if (!spkGeometric(targ, c.transmit ? et + light : et - light, 1, 0, t)) return false;
-    for (int i = 0; i < 3; ++i) out[i] = t[i] - obsState[i];
-    light = norm(out) / kLightSpeed;
-    if (light == previous) break;
-  }
-  *lt = light;
-  if (c.stellar) {
-    double a[3];
-    stellarAberration(out, obsState + 3, c.transmit, a);
-    for (int i = 0; i < 3; ++i) out[i] = a[i];
-  }
-  return true;
+  AberrationCorrection a;
+  a.none = !c.lightTime && !c.stellar;
+  a.converged = c.converged;
+  a.transmission = c.transmit;
+  a.stellar = c.stellar;
+  return correctedPositionJ2000(targ, et, obs, a, out, *lt, obsState);
 }
 
 // The body-fixed frame of a body: OBJECT_<code>_FRAME or OBJECT_<name>_FRAME
