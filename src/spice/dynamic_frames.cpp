@@ -500,8 +500,6 @@ bool ofDate(const Keys& k, const std::string& family, double et, double rot[3][3
   if (squeezeUpper(prec) != "EARTH_IAU_1976") return notSupported(k.f, "the precession model '" + prec + "'");
   if (!k.has("ROTATION_STATE") && !k.has("FREEZE_EPOCH"))
     return k.bad("it gives neither a rotation state nor a freeze epoch.");
-  if (k.has("ROTATION_STATE") && k.has("FREEZE_EPOCH"))
-    return k.bad("it gives both a rotation state and a freeze epoch.");
   double p[3][3];
   precession1976(et, p);
   if (family == "MEAN_EQUATOR_AND_EQUINOX_OF_DATE") {
@@ -563,6 +561,16 @@ bool dynamicFrameRotation(const FrameInfo& f, double et, double rot[3][3], int* 
   if (squeezeUpper(style) != "PARAMETERIZED") return notSupported(f, "the definition style '" + style + "'");
   if (!k.text("FAMILY", family)) return false;
   family = squeezeUpper(family);
+  // A frame is frozen at an epoch, or rotating or inertial (which differ
+  // only in the rate of the rotation), never both.
+  if (k.has("ROTATION_STATE")) {
+    std::string state;
+    if (!k.text("ROTATION_STATE", state)) return false;
+    state = squeezeUpper(state);
+    if (state != "ROTATING" && state != "INERTIAL")
+      return k.bad("the rotation state '" + state + "' is not ROTATING or INERTIAL.");
+    if (k.has("FREEZE_EPOCH")) return k.bad("it gives both a rotation state and a freeze epoch.");
+  }
   double t = et;
   if (k.has("FREEZE_EPOCH") && !k.number("FREEZE_EPOCH", t)) return false;
   bool ok;

@@ -21,7 +21,9 @@
 //     (PREC_MODEL 'EARTH_IAU_1976'), with the 1980 IAU mean obliquity
 //     (OBLIQ_MODEL 'EARTH_IAU_1980') or nutation (NUT_MODEL
 //     'EARTH_IAU_1980', the series of the system's ERFA library).
-// A FREEZE_EPOCH evaluates the frame at that epoch whatever et is asked.
+// A FREEZE_EPOCH evaluates the frame at that epoch whatever et is asked; a
+// ROTATION_STATE ('ROTATING' or 'INERTIAL', required by the of-date
+// families unless frozen) excludes it and does not change the rotation.
 //
 // Errors (signalled; the outputs are then left unchanged):
 //   SPICE(KERNELVARNOTFOUND)  a keyword the definition needs is missing
@@ -29,8 +31,9 @@
 //                             vector definition or coordinate system, or a
 //                             corrected velocity vector
 //   SPICE(BADFRAMESPEC)       an axis label, axis sequence, unit, frame,
-//                             body name or aberration correction the
-//                             definition gives is not valid
+//                             body name, aberration correction or rotation
+//                             state the definition gives is not valid, or
+//                             both a rotation state and a freeze epoch
 //   SPICE(DEGENERATECASE)     the two defining vectors are closer than
 //                             ANGLE_SEP_TOL (default 1 milliradian) to
 //                             parallel or anti-parallel, or one is zero

@@ -286,6 +286,8 @@ TEST_F(DynamicFrames, OfDateFramesFollowTheEarthsPrecessionAndNutation) {
              frame("ECLIPTIC_B1950", -990044, "MEAN_ECLIPTIC_AND_EQUINOX_OF_DATE",
                    "FREEZE_EPOCH = @1949-DEC-31/22:09:46.861901") +
              frame("UNDECIDED", -990045, "MEAN_EQUATOR_AND_EQUINOX_OF_DATE", "PREC_MODEL = 'EARTH_IAU_1976'") +
+             frame("OVERDECIDED", -990047, "MEAN_EQUATOR_AND_EQUINOX_OF_DATE",
+                   "ROTATION_STATE = 'ROTATING'\nFRAME_-990047_FREEZE_EPOCH = @2000-JAN-01") +
              frame("TOD", -990046, "TRUE_EQUATOR_AND_EQUINOX_OF_DATE",
                    "NUT_MODEL = 'EARTH_IAU_1980'\nFRAME_-990046_ROTATION_STATE = 'ROTATING'"));
   double b1950;
@@ -308,10 +310,13 @@ TEST_F(DynamicFrames, OfDateFramesFollowTheEarthsPrecessionAndNutation) {
   }
   // At J2000 itself the mean equator of date is J2000.
   EXPECT_LE(fromIdentity("MOD_ROTATING", "J2000", 0.0), 0.0);
-  // Neither a rotation state nor a freeze epoch: not a frame.
-  double r[3][3];
-  pxform_c("UNDECIDED", "J2000", 0.0, r);
-  EXPECT_EQ(spice_test::shortMessage(), "SPICE(BADFRAMESPEC)");
+  // Neither a rotation state nor a freeze epoch, or both: not a frame.
+  for (const char* name : {"UNDECIDED", "OVERDECIDED"}) {
+    double r[3][3];
+    pxform_c(name, "J2000", 0.0, r);
+    EXPECT_EQ(spice_test::shortMessage(), "SPICE(BADFRAMESPEC)") << name;
+    reset_c();
+  }
 }
 
 }  // namespace
