@@ -560,15 +560,30 @@ int indexIn(const Chain& c, int id) {
   return -1;
 }
 
-// R(ids[k] -> ids[0]) along the chain.
-void fromAncestor(const Chain& c, int k, double r[3][3]) {
-  identity(r);
-  for (int i = k - 1; i >= 0; --i) {
+// R(ids[k] -> ids[0]) along the chain, as the toolkit multiplies a chain:
+// the link nearest ids[0] first, each further one on the right; a single
+// link is taken as it is. False (r untouched) for no links.
+bool fromAncestor(const Chain& c, int k, double r[3][3]) {
+  if (k <= 0) return false;
+  std::memcpy(r, c.links[0].rot, sizeof(double[3][3]));
+  for (int i = 1; i < k; ++i) {
     double t[3][3];
-    matMul(c.links[size_t(i)].rot, r, t);
-    for (int a = 0; a < 3; ++a)
-      for (int b = 0; b < 3; ++b) r[a][b] = t[a][b];
+    matMul(r, c.links[size_t(i)].rot, t);
+    std::memcpy(r, t, sizeof t);
   }
+  return true;
+}
+
+// The rotation from a.ids[0] to b.ids[0] through their common node
+// a.ids[ia] == b.ids[ib]: (common -> to) (common -> from)^T, where a side
+// without links is left out rather than multiplied as the identity.
+void composeChains(const Chain& a, int ia, const Chain& b, int ib, double r[3][3]) {
+  double ra[3][3], rb[3][3];
+  const bool hasA = fromAncestor(a, ia, ra), hasB = fromAncestor(b, ib, rb);
+  if (hasA && hasB) matMulT(rb, ra, r);
+  else if (hasA) transpose(ra, r);
+  else if (hasB) std::memcpy(r, rb, sizeof rb);
+  else identity(r);
 }
 
 std::string frameLabel(int id) {
@@ -649,10 +664,7 @@ bool rotationById(int from, int to, double et, double r[3][3]) {
     setError("SPICE(NOFRAMECONNECT)", msg);
     return false;
   }
-  double ra[3][3], rb[3][3];
-  fromAncestor(a, ia, ra);  // common -> from
-  fromAncestor(b, ib, rb);  // common -> to
-  matMulT(rb, ra, r);       // (common->to) * (common->from)^T
+  composeChains(a, ia, b, ib, r);
   return true;
 }
 

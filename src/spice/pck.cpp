@@ -188,7 +188,7 @@ PckStatus pckRotation(int body, double et, double r[3][3], int* refFrame, std::s
   }
   const double t = et - c.epochOffset;
   const double d = t / 86400.0;
-  const double T = d / 36525.0;
+  const double T = t / (86400.0 * 36525.0);  // centuries, from the seconds directly
   double ra = c.ra[0] + T * (c.ra[1] + T * c.ra[2]);
   double dec = c.dec[0] + T * (c.dec[1] + T * c.dec[2]);
   double w = c.pm[0] + d * (c.pm[1] + d * c.pm[2]);

@@ -65,15 +65,17 @@ bool matrixToEuler(const double rin[3][3], int a3, int a2, int a1, double& angle
                                           std::to_string(a2) + " " + std::to_string(a1) + ".");
     return false;
   }
-  // Normalise the columns, then check that the result is a rotation.
+  // Each column made a unit vector (the scaled norm), then the result checked
+  // to be a rotation.
   double r[3][3];
   for (int j = 0; j < 3; ++j) {
-    const double n = std::sqrt(rin[0][j] * rin[0][j] + rin[1][j] * rin[1][j] + rin[2][j] * rin[2][j]);
+    const double col[3] = {rin[0][j], rin[1][j], rin[2][j]};
+    const double n = vectorNorm(col);
     if (!(std::fabs(n - 1.0) <= 0.1)) {
       setError("SPICE(NOTAROTATION)", "Input matrix is not a rotation.");
       return false;
     }
-    for (int i = 0; i < 3; ++i) r[i][j] = rin[i][j] / n;
+    for (int i = 0; i < 3; ++i) r[i][j] = col[i] / n;
   }
   const double det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
                      r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
@@ -82,29 +84,30 @@ bool matrixToEuler(const double rin[3][3], int a3, int a2, int a1, double& angle
     setError("SPICE(NOTAROTATION)", "Input matrix is not a rotation.");
     return false;
   }
-  if (a3 != a1) {
-    const int k = a3 - 1, j = a2 - 1, i = a1 - 1;
-    const double s = cyclic(a1, a2, a3) ? 1.0 : -1.0;
-    const double x = clamp1(s * r[k][i]);
-    angle2 = std::asin(x);
-    if (std::fabs(x) >= 1.0) {
+  // The middle angle from the one element that holds its cosine or sine; at
+  // gimbal lock (that element at +-1) the first angle is 0 and the last
+  // carries the whole turn about the remaining axis.
+  if (a3 == a1) {
+    const int i = a3 - 1, j = a2 - 1, k = 3 - i - j;
+    const double s = a2 == a3 % 3 + 1 ? 1.0 : -1.0;
+    angle2 = std::acos(clamp1(r[i][i]));
+    if (std::fabs(r[i][i]) >= 1.0) {
       angle3 = 0.0;
       angle1 = std::atan2(s * r[j][k], r[j][j]);
     } else {
-      angle1 = std::atan2(-s * r[k][j], r[k][k]);
-      angle3 = std::atan2(-s * r[j][i], r[i][i]);
+      angle3 = std::atan2(r[j][i], s * r[k][i]);
+      angle1 = std::atan2(r[i][j], -s * r[i][k]);
     }
   } else {
-    const int k = a3 - 1, j = a2 - 1, m = 3 - k - j;
-    const double s = cyclic(j + 1, m + 1, k + 1) ? 1.0 : -1.0;
-    const double x = clamp1(r[k][k]);
-    angle2 = std::acos(x);
-    if (std::fabs(x) >= 1.0) {
+    const int i = a3 - 1, j = a2 - 1, k = a1 - 1;
+    const double s = cyclic(a3, a2, a1) ? 1.0 : -1.0;
+    angle2 = std::asin(clamp1(-s * r[i][k]));
+    if (std::fabs(r[i][k]) >= 1.0) {
       angle3 = 0.0;
-      angle1 = std::atan2(s * r[j][m], r[j][j]);
+      angle1 = std::atan2(-s * r[j][i], r[j][j]);
     } else {
-      angle1 = std::atan2(r[k][j], -s * r[k][m]);
-      angle3 = std::atan2(r[j][k], s * r[m][k]);
+      angle3 = std::atan2(s * r[j][k], r[k][k]);
+      angle1 = std::atan2(s * r[i][j], r[i][i]);
     }
   }
   return true;

@@ -381,10 +381,10 @@ struct Allowance {
   int failing;
 };
 const Allowance kAllowances[] = {
-    {"bit_exact_generic", 63},
-    {"bit_exact_cassini", 22},
+    {"bit_exact_generic", 14},
+    {"bit_exact_cassini", 19},
     {"bit_exact_near_eros", 1},
-    {"bit_exact_hayabusa_itokawa_nirs", 46},
+    {"bit_exact_hayabusa_itokawa_nirs", 0},
     {"bit_exact_orex_bennu", 3},
     {"frame_chains_generic", 0},
     {"frame_chains_cassini", 0},
