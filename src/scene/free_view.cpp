@@ -48,5 +48,6 @@ void resetFrame() {
     o.sunDir = vect{1, 1e-6f, 1e-6f};
     o.scPos = vect{1, 1e-6f, 1e-6f};
   }
+  relativePositionsFromPoses(_missionObjects, _nbMissionObjects);
   _timeSet = false;
 }

@@ -17,5 +17,6 @@ void resetFreeViewFrame();
 // The whole free view: resetFreeViewFrame, then the free view's Sun
 // (1, 0, 0) and spacecraft (1000, 0, 0), the camera's angles 0, no picked
 // point (coordinates shown again), every object at its offset on Y with no
-// turn and its Sun and spacecraft along +X, and no time set.
+// turn (and the objects' relative positions to match) and its Sun and
+// spacecraft along +X, and no time set.
 void resetFrame();

@@ -277,9 +277,7 @@ float layoutMissionObjects(missionObject* objects, int count) {
     }
     if (o.offset > maxRadius) maxRadius = o.offset;
   }
-  for (int k = 0; k < count; k++)
-    for (int l = 0; l < count; l++)
-      objects[k].relPos[l] = vectDefine(0, objects[l].offset - objects[k].offset, 0);
+  relativePositionsFromPoses(objects, count);
   return maxRadius;
 }
 

@@ -78,7 +78,7 @@ void missionDirectory(const char* path, char* out, size_t outSize);
 // Layout of the objects before any time is set: object n lies at twice the
 // largest Y of object n-1's shape along +Y; objects after the first are turned
 // by -90 degrees about Z and lit from +Y. Fills position, angles, sunDir,
-// scPos and relPos of each object from its shape and offset (offsets are set
-// here too) and returns the larger of object 0's bounding radius and the
-// largest offset.
+// scPos and relPos (in each object's own turned axes) of each object from
+// its shape and offset (offsets are set here too) and returns the larger of
+// object 0's bounding radius and the largest offset.
 float layoutMissionObjects(missionObject* objects, int count);

@@ -124,17 +124,8 @@ void selectObject(vect* point) {
       // the drawing places it), then into the chosen object's (its turns
       // undone: X, then Y, then Z). Object 0's axes are the scene's.
       vect p = vectSubtract(*point, A.relPos[chosen]);
-      if (a != 0) {
-        p = rotateVecAxis(p, vect{0, 0, 1}, A.angles.z);
-        p = rotateVecAxis(p, vect{0, 1, 0}, A.angles.y);
-        p = rotateVecAxis(p, vect{1, 0, 0}, A.angles.x);
-      }
-      if (chosen != 0) {
-        const vect angles = _missionObjects[chosen].angles;
-        p = rotateVecAxis(p, vect{1, 0, 0}, -angles.x);
-        p = rotateVecAxis(p, vect{0, 1, 0}, -angles.y);
-        p = rotateVecAxis(p, vect{0, 0, 1}, -angles.z);
-      }
+      if (a != 0) p = outOfObjectAxes(p, A.angles);
+      if (chosen != 0) p = intoObjectAxes(p, _missionObjects[chosen].angles);
       *point = p;
       _currentActiveObject = chosen;
       tickActiveObjectItem(chosen);

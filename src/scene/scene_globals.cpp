@@ -57,6 +57,27 @@ void setZoom(float zoom) {
   _zoom = zoom;
 }
 
+vect intoObjectAxes(vect v, vect angles) {
+  v = rotateVecAxis(v, vect{1, 0, 0}, -angles.x);
+  v = rotateVecAxis(v, vect{0, 1, 0}, -angles.y);
+  return rotateVecAxis(v, vect{0, 0, 1}, -angles.z);
+}
+
+vect outOfObjectAxes(vect v, vect angles) {
+  v = rotateVecAxis(v, vect{0, 0, 1}, angles.z);
+  v = rotateVecAxis(v, vect{0, 1, 0}, angles.y);
+  return rotateVecAxis(v, vect{1, 0, 0}, angles.x);
+}
+
+void relativePositionsFromPoses(missionObject* objects, int count) {
+  for (int k = 0; k < count; k++)
+    for (int l = 0; l < count; l++)
+      objects[k].relPos[l] =
+          k == l ? vect{0, 0, 0}
+                 : intoObjectAxes(vectSubtract(objects[l].position, objects[k].position),
+                                  objects[k].angles);
+}
+
 void refreshWorkingShape(int k) {
   if (k >= 0 && k < _nbMissionObjects) _shape = _missionObjects[k].shape;
 }

@@ -28,6 +28,19 @@ struct missionObject {
   float toCamera[3][3];   // object frame -> current camera frame
 };
 
+// An object's axes are object 0's turned by its pose as the drawing places
+// it: a vector v of the object's axes is Rx(angles.x) Ry(angles.y)
+// Rz(angles.z) v in object 0's (degrees, right-hand rule).
+// v of object 0's axes in those of an object posed by `angles` (the turns
+// undone: X, then Y, then Z).
+vect intoObjectAxes(vect v, vect angles);
+// v of the axes of an object posed by `angles` in object 0's (Z, then Y,
+// then X).
+vect outOfObjectAxes(vect v, vect angles);
+// relPos of every pair of the first `count` objects from their positions
+// (object 0's frame) and poses: object l seen from object k in k's own axes.
+void relativePositionsFromPoses(missionObject* objects, int count);
+
 // The geometry of the current scene and the SPICE names of the spacecraft.
 struct spiceState {
   vect sunDir;                // unit Sun direction, object 0's frame

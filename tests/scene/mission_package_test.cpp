@@ -188,6 +188,12 @@ shapeModel shapeWithMaxY(float maxY, float radius) {
   return scene_test::makeShape({{radius, 0, 0}, {0, maxY, 0}, {0, 0, 0.1f}}, {{0, 1, 2}});
 }
 
+void expectNear(vect got, vect want) {
+  EXPECT_NEAR(got.x, want.x, 1e-6f);
+  EXPECT_NEAR(got.y, want.y, 1e-6f);
+  EXPECT_NEAR(got.z, want.z, 1e-6f);
+}
+
 TEST(MissionLayout, TwoObjects) {
   missionObject objects[2] = {};
   objects[0].shape = shapeWithMaxY(1.2f, 1.5f);
@@ -203,7 +209,9 @@ TEST(MissionLayout, TwoObjects) {
   EXPECT_TRUE(vectEqual(objects[1].scPos, vectDefine(1, 1e-6f, 1e-6f)));
   EXPECT_TRUE(vectEqual(objects[0].relPos[0], vectDefine(0, 0, 0)));
   EXPECT_TRUE(vectEqual(objects[0].relPos[1], vectDefine(0, 2.4f, 0)));
-  EXPECT_TRUE(vectEqual(objects[1].relPos[0], vectDefine(0, -2.4f, 0)));
+  // Object 0 seen from object 1, in object 1's axes (turned by -90 degrees
+  // about Z): 2.4 km along its +X, which is object 0's -Y.
+  expectNear(objects[1].relPos[0], vectDefine(2.4f, 0, 0));
   EXPECT_TRUE(vectEqual(objects[1].relPos[1], vectDefine(0, 0, 0)));
   EXPECT_FLOAT_EQ(maxRadius, 2.4f);  // the offset beats object 0's radius 1.5
 }
@@ -217,7 +225,7 @@ TEST(MissionLayout, OffsetsFollowThePreviousObjectAlone) {
   EXPECT_FLOAT_EQ(objects[0].offset, 0.0f);
   EXPECT_FLOAT_EQ(objects[1].offset, 2.4f);
   EXPECT_FLOAT_EQ(objects[2].offset, 1.0f);
-  EXPECT_TRUE(vectEqual(objects[2].relPos[1], vectDefine(0, 2.4f - 1.0f, 0)));
+  expectNear(objects[2].relPos[1], vectDefine(-(2.4f - 1.0f), 0, 0));  // in object 2's axes
   EXPECT_FLOAT_EQ(maxRadius, 5.0f);
 }
 

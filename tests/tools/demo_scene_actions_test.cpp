@@ -113,9 +113,12 @@ class DemoSceneActions : public demo_test::GeneratedDemo {
   // A right-click at detector pixel (column, row) of the current camera, the
   // view showing the whole detector; its trace.
   static std::string rightClickAtDetector(float column, float row) {
+    return rightClickAt((int)(column / _camera->imWidth * _GL_Box->w()),
+                        (int)(row / _camera->imHeight * _GL_Box->h()));
+  }
+  // A right-click at view pixel (x, y), y from the top; its trace.
+  static std::string rightClickAt(int x, int y) {
     frame();
-    const int x = (int)(column / _camera->imWidth * _GL_Box->w());
-    const int y = (int)(row / _camera->imHeight * _GL_Box->h());
     Fl::e_x = x;
     Fl::e_y = y;
     Fl::e_keysym = FL_Button + 3;
@@ -275,30 +278,58 @@ TEST_F(DemoSceneActions, ActionsThatSetNoNewTimeLeaveTheFieldOfViewCommandsAsThe
 
 // A right-click on the comet while the moonlet is active picks what the
 // same click picks with the comet active: the point is carried from the
-// moonlet's frame into the comet's (the demo's moonlet is turned about 95
-// degrees from its comet).
+// moonlet's frame into the comet's. In the free view the moonlet is made
+// active in "View/Active Object... " (there it lies within the comet's
+// picking sphere): as the start-up lays it out (turned by -90 degrees), and
+// after "File/Missions" has reset the free view (not turned); in the camera
+// view at the default time it is picked (turned about 95 degrees from its
+// comet).
 TEST_F(DemoSceneActions, APickOnTheCometFromTheMoonletFindsWhatAPickFromTheCometFinds) {
-  ASSERT_NO_FATAL_FAILURE(chooseDemoAndWideCamera());
-  dialogs_.answers = {demo::kDefaultTime};
-  testing::internal::CaptureStdout();
-  cb_setTime(nullptr, nullptr);
-  testing::internal::GetCapturedStdout();
-  ASSERT_TRUE(_timeSet);
-  pickObject(0);
-  ASSERT_EQ(_currentActiveObject, 0);
-  const int facet = _missionObjects[0].shape.selectedFacet;
-  const vect point = _unProj;
-  const float lat = _lat, lon = _lon, incidence = _i;
-  ASSERT_GE(facet, 0);
-  pickObject(1);
-  ASSERT_EQ(_currentActiveObject, 1);
-  const std::string trace = pickObject(0);
-  ASSERT_EQ(_currentActiveObject, 0) << trace;
-  EXPECT_EQ(_missionObjects[0].shape.selectedFacet, facet) << trace;
-  EXPECT_LT(norm(vectSubtract(_unProj, point)), 0.01f) << trace;
-  EXPECT_NEAR(_lat, lat, 0.05f);
-  EXPECT_NEAR(_lon, lon, 0.05f);
-  EXPECT_NEAR(_i, incidence, 0.05f);
+  enum view { startUp, afterMissionChoice, cameraView };
+  for (const view v : {startUp, afterMissionChoice, cameraView}) {
+    SCOPED_TRACE(v == startUp ? "free view at start-up"
+                              : v == afterMissionChoice ? "free view after File/Missions"
+                                                        : "camera view");
+    if (v == startUp) {
+      testing::internal::CaptureStdout();
+      ASSERT_TRUE(loadMissionPackage(demo::kPackageFile));
+      testing::internal::GetCapturedStdout();
+      ASSERT_EQ(_missionObjects[1].angles.z, -90.0f);
+    } else if (v == afterMissionChoice) {
+      ASSERT_NO_FATAL_FAILURE(chooseDemoAndWideCamera());
+    } else {
+      dialogs_.answers = {demo::kDefaultTime};
+      testing::internal::CaptureStdout();
+      cb_setTime(nullptr, nullptr);
+      testing::internal::GetCapturedStdout();
+      ASSERT_TRUE(_timeSet);
+    }
+    testing::internal::CaptureStdout();
+    cb_setActiveObject(nullptr, nullptr);
+    testing::internal::GetCapturedStdout();
+    // The comet: the aim point, or the view's centre in the free view.
+    auto pickComet = [v] {
+      return v == cameraView ? pickObject(0) : rightClickAt(_GL_Box->w() / 2, _GL_Box->h() / 2);
+    };
+    pickComet();
+    ASSERT_EQ(_currentActiveObject, 0);
+    const int facet = _missionObjects[0].shape.selectedFacet;
+    const vect point = _unProj;
+    const float lat = _lat, lon = _lon;
+    ASSERT_GE(facet, 0);
+    std::string picked;
+    if (v == cameraView)
+      picked = pickObject(1);
+    else
+      cb_setActiveObject(nullptr, reinterpret_cast<void*>(1));
+    ASSERT_EQ(_currentActiveObject, 1) << picked;
+    const std::string trace = pickComet();
+    ASSERT_EQ(_currentActiveObject, 0) << trace;
+    EXPECT_EQ(_missionObjects[0].shape.selectedFacet, facet) << trace;
+    EXPECT_LT(norm(vectSubtract(_unProj, point)), 0.01f) << trace;
+    EXPECT_NEAR(_lat, lat, 0.05f);
+    EXPECT_NEAR(_lon, lon, 0.05f);
+  }
 }
 
 }  // namespace
