@@ -668,6 +668,24 @@ bool rotationById(int from, int to, double et, double r[3][3]) {
   return true;
 }
 
+namespace {
+
+// rotationById at t without signalling: false, with the error state as it
+// was, when the rotation is not available then.
+bool quietRotation(int from, int to, double t, double r[3][3]) {
+  const ErrorAction action = errorAction();
+  const std::string device = errorDevice();
+  setErrorAction(ErrorAction::Return);
+  setErrorDevice("NULL");
+  const bool ok = rotationById(from, to, t, r);
+  if (!ok) resetError();
+  setErrorAction(action);
+  setErrorDevice(device);
+  return ok;
+}
+
+}  // namespace
+
 bool stateRotation(int from, int to, double et, double r[3][3], double dr[3][3]) {
   if (!rotationById(from, to, et, r)) return false;
   FrameInfo f, t;
@@ -679,15 +697,22 @@ bool stateRotation(int from, int to, double et, double r[3][3], double dr[3][3])
   }
   // The rate from central differences 10 s and 20 s wide, combined to
   // cancel their leading error (Richardson): for a body turning at the
-  // Earth's rate, about 1e-13 of the rate.
+  // Earth's rate, about 1e-13 of the rate. Near the end of the frame's data
+  // a difference one second wide, central or one-sided, stands in.
   const double h = 10.0;
   double a[3][3], b[3][3], a2[3][3], b2[3][3];
-  if (!rotationById(from, to, et + h, a) || !rotationById(from, to, et - h, b) ||
-      !rotationById(from, to, et + 2 * h, a2) || !rotationById(from, to, et - 2 * h, b2))
-    return false;
+  if (quietRotation(from, to, et + h, a) && quietRotation(from, to, et - h, b) &&
+      quietRotation(from, to, et + 2 * h, a2) && quietRotation(from, to, et - 2 * h, b2)) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        dr[i][j] = (8.0 * (a[i][j] - b[i][j]) - (a2[i][j] - b2[i][j])) / (12.0 * h);
+    return true;
+  }
+  const bool after = quietRotation(from, to, et + 1.0, a), before = quietRotation(from, to, et - 1.0, b);
+  if (!after && !before) return rotationById(from, to, et + 1.0, a);  // signals why
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
-      dr[i][j] = (8.0 * (a[i][j] - b[i][j]) - (a2[i][j] - b2[i][j])) / (12.0 * h);
+      dr[i][j] = after && before ? 0.5 * (a[i][j] - b[i][j]) : after ? a[i][j] - r[i][j] : r[i][j] - b[i][j];
   return true;
 }
 

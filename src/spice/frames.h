@@ -44,7 +44,8 @@ bool rotationById(int from, int to, double et, double r[3][3]);
 
 // Rotation r from `from` to `to` at et as rotationById gives it, and its
 // rate dr (d r / dt, per second): zero between inertial frames, else from
-// the rotations 10 s and 20 s before and after et (which must be available).
+// the rotations 10 s and 20 s before and after et, or 1 s on either side
+// near the end of the frames' data.
 bool stateRotation(int from, int to, double et, double r[3][3], double dr[3][3]);
 
 // pxform_c without the argument checks of the C layer.

@@ -250,6 +250,42 @@ TEST_F(DynamicFrames, VelocityInARotatingFrameIncludesTheFramesTurning) {
   }
 }
 
+TEST_F(DynamicFrames, VelocityInAFrameWhoseDataEndSoon) {
+  // ITRF93 of earth_itrf93.bpc ends at TDB 119358398.3: 5 s before, the
+  // frame's rate comes from rotations 1 s apart; past the end there is no
+  // frame.
+  furnsh_c(mt_test::dataPath("kernels/generic/earth_itrf93.bpc").c_str());
+  loadFrames(
+      "FRAME_MOON_IN_ITRF = -990071\nFRAME_-990071_NAME = 'MOON_IN_ITRF'\nFRAME_-990071_CLASS = 5\n"
+      "FRAME_-990071_CLASS_ID = -990071\nFRAME_-990071_CENTER = 399\nFRAME_-990071_RELATIVE = 'J2000'\n"
+      "FRAME_-990071_DEF_STYLE = 'PARAMETERIZED'\nFRAME_-990071_FAMILY = 'TWO-VECTOR'\n"
+      "FRAME_-990071_PRI_AXIS = 'X'\nFRAME_-990071_PRI_VECTOR_DEF = 'OBSERVER_TARGET_POSITION'\n"
+      "FRAME_-990071_PRI_OBSERVER = 'EARTH'\nFRAME_-990071_PRI_TARGET = 'MOON'\n"
+      "FRAME_-990071_SEC_AXIS = 'Y'\nFRAME_-990071_SEC_VECTOR_DEF = 'OBSERVER_TARGET_VELOCITY'\n"
+      "FRAME_-990071_SEC_OBSERVER = 'EARTH'\nFRAME_-990071_SEC_TARGET = 'MOON'\n"
+      "FRAME_-990071_SEC_FRAME = 'ITRF93'\n");
+  const double et = 119358393.0;
+  double p1[3], m1[3], lt, toJ2000[3][3], x[3], r[3][3];
+  spkpos_c("MOON", et + 1.0, "ITRF93", "NONE", "EARTH", p1, &lt);
+  spkpos_c("MOON", et - 1.0, "ITRF93", "NONE", "EARTH", m1, &lt);
+  spkpos_c("MOON", et, "J2000", "NONE", "EARTH", x, &lt);
+  pxform_c("ITRF93", "J2000", et, toJ2000);
+  ASSERT_FALSE(failed_c()) << spice_test::longMessage();
+  double vj[3] = {0, 0, 0};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) vj[i] += toJ2000[i][j] * 0.5 * (p1[j] - m1[j]);
+  const double nx = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+  for (double& c : x) c /= nx;
+  const double along = vj[0] * x[0] + vj[1] * x[1] + vj[2] * x[2];
+  for (int i = 0; i < 3; ++i) vj[i] -= along * x[i];
+  const double ny = std::sqrt(vj[0] * vj[0] + vj[1] * vj[1] + vj[2] * vj[2]);
+  pxform_c("J2000", "MOON_IN_ITRF", et, r);
+  ASSERT_FALSE(failed_c()) << spice_test::longMessage();
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(r[1][i], vj[i] / ny, 1e-8) << i;
+  pxform_c("J2000", "MOON_IN_ITRF", et + 10.0, r);
+  EXPECT_EQ(spice_test::shortMessage(), "SPICE(FRAMEDATANOTFOUND)");
+}
+
 TEST_F(DynamicFrames, EulerFrameEqualsTheBodyFrameItRestates) {
   // The Mars frame of a PCK restated as an Euler frame (the polynomial rates
   // converted to degrees per second) is the PCK frame.
