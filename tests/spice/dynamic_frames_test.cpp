@@ -208,6 +208,17 @@ TEST_F(DynamicFrames, CorrectedPositionsFollowTheLightTimeEquationAndStellarAber
   EXPECT_EQ(spice_test::shortMessage(), "SPICE(BADFRAMESPEC)");
 }
 
+// The primary and secondary axes of a two-vector frame from its two
+// vectors: pri made a unit vector, sec its unit component orthogonal to pri.
+void twoVectorAxes(double pri[3], double sec[3]) {
+  const double np = std::sqrt(pri[0] * pri[0] + pri[1] * pri[1] + pri[2] * pri[2]);
+  for (int i = 0; i < 3; ++i) pri[i] /= np;
+  const double along = sec[0] * pri[0] + sec[1] * pri[1] + sec[2] * pri[2];
+  for (int i = 0; i < 3; ++i) sec[i] -= along * pri[i];
+  const double ns = std::sqrt(sec[0] * sec[0] + sec[1] * sec[1] + sec[2] * sec[2]);
+  for (int i = 0; i < 3; ++i) sec[i] /= ns;
+}
+
 TEST_F(DynamicFrames, VelocityInARotatingFrameIncludesTheFramesTurning) {
   // The Moon's velocity relative to the Earth in IAU_EARTH (mostly the
   // frame's turning), against a five-point difference of its positions in
@@ -237,16 +248,12 @@ TEST_F(DynamicFrames, VelocityInARotatingFrameIncludesTheFramesTurning) {
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) vj[i] += toJ2000[i][j] * v[j];
   moon("J2000", et, x);
-  const double nx = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
-  for (double& c : x) c /= nx;
-  const double along = vj[0] * x[0] + vj[1] * x[1] + vj[2] * x[2];
-  for (int i = 0; i < 3; ++i) vj[i] -= along * x[i];
-  const double ny = std::sqrt(vj[0] * vj[0] + vj[1] * vj[1] + vj[2] * vj[2]);
+  twoVectorAxes(x, vj);
   pxform_c("J2000", "MOON_IN_EARTH_ROT", et, r);
   ASSERT_FALSE(failed_c()) << spice_test::longMessage();
   for (int i = 0; i < 3; ++i) {
     EXPECT_NEAR(r[0][i], x[i], 1e-15) << i;
-    EXPECT_NEAR(r[1][i], vj[i] / ny, 1e-12) << i;
+    EXPECT_NEAR(r[1][i], vj[i], 1e-12) << i;
   }
 }
 
@@ -274,14 +281,10 @@ TEST_F(DynamicFrames, VelocityInAFrameWhoseDataEndSoon) {
   double vj[3] = {0, 0, 0};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) vj[i] += toJ2000[i][j] * 0.5 * (p1[j] - m1[j]);
-  const double nx = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
-  for (double& c : x) c /= nx;
-  const double along = vj[0] * x[0] + vj[1] * x[1] + vj[2] * x[2];
-  for (int i = 0; i < 3; ++i) vj[i] -= along * x[i];
-  const double ny = std::sqrt(vj[0] * vj[0] + vj[1] * vj[1] + vj[2] * vj[2]);
+  twoVectorAxes(x, vj);
   pxform_c("J2000", "MOON_IN_ITRF", et, r);
   ASSERT_FALSE(failed_c()) << spice_test::longMessage();
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(r[1][i], vj[i] / ny, 1e-8) << i;
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(r[1][i], vj[i], 1e-8) << i;
   pxform_c("J2000", "MOON_IN_ITRF", et + 10.0, r);
   EXPECT_EQ(spice_test::shortMessage(), "SPICE(FRAMEDATANOTFOUND)");
 }
