@@ -90,10 +90,10 @@ bool notSupported(const FrameInfo& f, const std::string& what) {
   return false;
 }
 
-bool angleUnitOf(const Keys& k, const std::string& item, double& perUnit) {
+bool angleUnitOf(const Keys& k, const std::string& item, double& degreesPerUnit) {
   std::string units;
   if (!k.text(item, units)) return false;
-  if (!angleUnitRadians(units, perUnit)) return k.bad("the angular unit '" + units + "' is not recognised.");
+  if (!angleUnitDegrees(units, degreesPerUnit)) return k.bad("the angular unit '" + units + "' is not recognised.");
   return true;
 }
 
@@ -346,8 +346,8 @@ bool definingVector(const Keys& k, const std::string& pre, double et, int base, 
       if (!angleUnitOf(k, pre + "UNITS", unit) || !k.number(pre + (lat ? "LONGITUDE" : "RA"), lon) ||
           !k.number(pre + (lat ? "LATITUDE" : "DEC"), la))
         return false;
-      lon *= unit;
-      la *= unit;
+      lon = angleInRadians(lon, unit);
+      la = angleInRadians(la, unit);
       v[0] = std::cos(lon) * std::cos(la);
       v[1] = std::sin(lon) * std::cos(la);
       v[2] = std::sin(la);
@@ -468,7 +468,7 @@ bool euler(const Keys& k, double et, double rot[3][3]) {
   for (int i = 0; i < 3; ++i) {
     double v = 0.0;
     for (size_t j = c[i].size(); j-- > 0;) v = v * dt + c[i][j];
-    ang[i] = v * unit;
+    ang[i] = angleInRadians(v, unit);
   }
   // [angle_1] [angle_2] [angle_3] maps the frame to its base.
   double r[3][3];

@@ -295,17 +295,22 @@ bool inertialFromJ2000(int id, double r[3][3]) {
 }
 
 // ---- Angle units -------------------------------------------------------------------
-bool angleUnitRadians(const std::string& units, double& perUnit) {
+bool angleUnitDegrees(const std::string& units, double& degreesPerUnit) {
   const std::string u = upperTrim(units);
-  if (u == "DEGREES") perUnit = M_PI / 180.0;
-  else if (u == "RADIANS") perUnit = 1.0;
-  else if (u == "ARCSECONDS") perUnit = M_PI / 648000.0;
-  else if (u == "ARCMINUTES") perUnit = M_PI / 10800.0;
-  else if (u == "HOURANGLE") perUnit = M_PI / 12.0;
-  else if (u == "MINUTEANGLE") perUnit = M_PI / 720.0;
-  else if (u == "SECONDANGLE") perUnit = M_PI / 43200.0;
+  if (u == "DEGREES") degreesPerUnit = 1.0;
+  else if (u == "RADIANS") degreesPerUnit = 0.0;
+  else if (u == "ARCSECONDS") degreesPerUnit = 1.0 / 3600.0;
+  else if (u == "ARCMINUTES") degreesPerUnit = 1.0 / 60.0;
+  else if (u == "HOURANGLE") degreesPerUnit = 15.0;
+  else if (u == "MINUTEANGLE") degreesPerUnit = 0.25;
+  else if (u == "SECONDANGLE") degreesPerUnit = 15.0 / 3600.0;
   else return false;
   return true;
+}
+
+double angleInRadians(double value, double degreesPerUnit) {
+  if (degreesPerUnit == 0.0) return value;
+  return value * degreesPerUnit / (180.0 / M_PI);
 }
 
 // ---- Links of the frame tree -------------------------------------------------------
@@ -387,7 +392,7 @@ bool tkLink(const FrameInfo& f, LinkResult& out) {
         std::string units;
         bool uok = false;
         double unit = 0.0;
-        if (pool::getString(p + "UNITS", units)) uok = angleUnitRadians(units, unit);
+        if (pool::getString(p + "UNITS", units)) uok = angleUnitDegrees(units, unit);
         if (!a || a->size() != 3 || !x || x->size() != 3) fail("ANGLES and AXES must hold 3 numbers each.");
         else if (!uok) fail("the UNITS '" + units + "' are not recognised.");
         else {
@@ -399,7 +404,8 @@ bool tkLink(const FrameInfo& f, LinkResult& out) {
           }
           if (!axok) fail("AXES must be 1, 2 or 3.");
           else {
-            eulerToMatrix((*a)[0] * unit, (*a)[1] * unit, (*a)[2] * unit, ax[0], ax[1], ax[2], m);
+            eulerToMatrix(angleInRadians((*a)[0], unit), angleInRadians((*a)[1], unit),
+                          angleInRadians((*a)[2], unit), ax[0], ax[1], ax[2], m);
             ok = true;
           }
         }

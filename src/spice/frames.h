@@ -51,10 +51,13 @@ bool stateRotation(int from, int to, double et, double r[3][3], double dr[3][3])
 // pxform_c without the argument checks of the C layer.
 bool rotationByName(const std::string& from, const std::string& to, double et, double r[3][3]);
 
-// Radians per unit of an angle unit name as frame kernels give them
-// (RADIANS, DEGREES, ARCMINUTES, ARCSECONDS, HOURANGLE, MINUTEANGLE,
-// SECONDANGLE; any case, blanks trimmed); false when unknown.
-bool angleUnitRadians(const std::string& units, double& perUnit);
+// An angle unit name as frame kernels give them (RADIANS, DEGREES,
+// ARCMINUTES, ARCSECONDS, HOURANGLE, MINUTEANGLE, SECONDANGLE; any case,
+// blanks trimmed), as degrees per unit (0 for radians); false when unknown.
+bool angleUnitDegrees(const std::string& units, double& degreesPerUnit);
+// An angle in such a unit in radians, converted as the toolkit converts it:
+// to degrees, then divided by the degrees in a radian (radians unchanged).
+double angleInRadians(double value, double degreesPerUnit);
 
 // Rotation from J2000 to a built-in inertial frame (IDs 1..21); false for
 // other IDs.

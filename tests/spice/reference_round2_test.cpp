@@ -382,7 +382,7 @@ struct Allowance {
 };
 const Allowance kAllowances[] = {
     {"bit_exact_generic", 14},
-    {"bit_exact_cassini", 19},
+    {"bit_exact_cassini", 5},
     {"bit_exact_near_eros", 1},
     {"bit_exact_hayabusa_itokawa_nirs", 0},
     {"bit_exact_orex_bennu", 3},
