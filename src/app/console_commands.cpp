@@ -249,10 +249,7 @@ int cmdCam(int n, char** w) {
 }
 
 int cmdClean(int, char**) {
-  for (int i = 0; i < _shape.nbFacets && _shape.facetArray; i++) {
-    _shape.facetArray[i]->hasData = 0;
-    _shape.facetArray[i]->hasOutline = false;
-  }
+  clearFacetMarks(true);
   updateColors();
   return kDone;
 }
@@ -330,7 +327,7 @@ int cmdData(int n, char** w) {
     clearMarkers();
     _showMarkers = false;
     _showUserData = false;
-    for (int i = 0; i < _shape.nbFacets && _shape.facetArray; i++) _shape.facetArray[i]->hasData = 0;
+    clearFacetMarks(false);
     updateColors();
   } else if (std::strcmp(w[1], "load") == 0) {
     if (n != 3) return syntaxError();

@@ -448,6 +448,16 @@ void clearMarkers() {
   _nbMarkers = 0;
 }
 
+void clearFacetMarks(bool outlines) {
+  for (int k = 0; k < _nbMissionObjects && k < MAX_MISSION_OBJECTS; k++) {
+    const shapeModel& s = _missionObjects[k].shape;
+    for (int i = 0; i < s.nbFacets && s.facetArray; i++) {
+      s.facetArray[i]->hasData = 0;
+      if (outlines) s.facetArray[i]->hasOutline = false;
+    }
+  }
+}
+
 void cb_exportSelectedSurface(Fl_Widget*, void*) {
   int count = 0;
   for (int i = 0; i < _shape.nbFacets; i++) count += _shape.facetArray[i]->isSelected != 0;

@@ -90,6 +90,11 @@ bool exportData(const char* path);
 // Releases every marker (positions and labels): the console's data clear
 // command and the exit.
 void clearMarkers();
+// Clears the data flag (painted field of view, user data) of every facet of
+// every mission object, and with outlines also the field-of-view outlines:
+// the data may have been loaded onto any active object and the outlines cut
+// on every object. Objects without facets are passed over; no recolouring.
+void clearFacetMarks(bool outlines);
 // The area tool's export: asks a name, writes the selected facets of the
 // working shape `_shape` (nothing when the name prompt is cancelled).
 void cb_exportSelectedSurface(Fl_Widget* w, void* data);

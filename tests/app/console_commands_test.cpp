@@ -282,6 +282,38 @@ TEST_F(ConsoleCommands, CleanAndDataClear) {
   EXPECT_EQ(_nbMarkers, 0);
 }
 
+// Data loaded onto the active object (here the second) and outlines cut on
+// every object: "clean" takes both off every object, "data clear" the data.
+TEST_F(ConsoleCommands, CleanAndDataClearReachEveryObject) {
+  mt_test::testShape moon = mt_test::icosphere(1, 0.5f);
+  moon.rebind();
+  _missionObjects[1].shape = moon.shape;
+  const struct {
+    const char* line;
+    bool clearsOutlines;
+  } cases[] = {{"clean", true}, {"data clear", false}};
+  for (const auto& c : cases) {
+    enter("activeobj 2");
+    ASSERT_TRUE(dir.write("d.txt", "f 5 1 0 0 12.5\nf 7 0 1 0 3\n"));
+    testing::internal::CaptureStdout();
+    enter("data load d.txt");
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(moon.shape.facetArray[5]->hasData, 1) << c.line;
+    ASSERT_EQ(sphere.shape.facetArray[5]->hasData, 0) << c.line;
+    sphere.shape.facetArray[2]->hasData = 1;  // painted on object 0
+    sphere.shape.facetArray[3]->hasOutline = true;
+    moon.shape.facetArray[9]->hasOutline = true;
+    enter(c.line);
+    for (const mt_test::testShape* s : {&sphere, &moon})
+      for (int i = 0; i < s->shape.nbFacets; i++)
+        EXPECT_EQ(s->shape.facetArray[i]->hasData, 0) << c.line << " object radius "
+                                                      << s->shape.boundingRadius << " facet " << i;
+    EXPECT_EQ(sphere.shape.facetArray[3]->hasOutline, !c.clearsOutlines) << c.line;
+    EXPECT_EQ(moon.shape.facetArray[9]->hasOutline, !c.clearsOutlines) << c.line;
+    sphere.shape.facetArray[3]->hasOutline = moon.shape.facetArray[9]->hasOutline = false;
+  }
+}
+
 // Every "f" line (an index in range or not) and every "g" line switches the
 // data display on; a file of markers only leaves it off.
 TEST_F(ConsoleCommands, DataLoadShowsTheDataOfFacetAndGeographicLines) {
