@@ -3,48 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-// ---- One-line operations ---------------------------------------------------
-
-vect vectDefine(float x, float y, float z) { return vect{x, y, z}; }
-vect vectAdd(vect a, vect b) { return vect{a.x + b.x, a.y + b.y, a.z + b.z}; }
-vect vectSubtract(vect a, vect b) { return vect{a.x - b.x, a.y - b.y, a.z - b.z}; }
-vect vectMult(vect a, float s) { return vect{s * a.x, s * a.y, s * a.z}; }
-vect vectDiv(vect a, float s) { return vect{a.x / s, a.y / s, a.z / s}; }
-
-float norm(vect a) {
-  float s = a.x * a.x + a.y * a.y;
-  s = s + a.z * a.z;
-  return std::sqrt(s);
-}
-
-float dot(vect a, vect b) {
-  float s = a.x * b.x + a.y * b.y;
-  return s + a.z * b.z;
-}
-
-vect cross(vect a, vect b) {
-  return vect{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-vect normalize(vect a) {
-  float n = norm(a);
-  return vect{a.x / n, a.y / n, a.z / n};
-}
-
-bool vectEqual(vect a, vect b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-
-vect rotateVec(vect a, const float M[3][3]) {
-  return vect{M[0][0] * a.x + M[0][1] * a.y + M[0][2] * a.z,
-              M[1][0] * a.x + M[1][1] * a.y + M[1][2] * a.z,
-              M[2][0] * a.x + M[2][1] * a.y + M[2][2] * a.z};
-}
-
-vect rotateVecTransposed(vect a, const float M[3][3]) {
-  return vect{M[0][0] * a.x + M[1][0] * a.y + M[2][0] * a.z,
-              M[0][1] * a.x + M[1][1] * a.y + M[2][1] * a.z,
-              M[0][2] * a.x + M[1][2] * a.y + M[2][2] * a.z};
-}
-
 void vectPrint(const char* label, vect a) {
   std::printf("%s: [%.3f, %.3f, %.3f] (%.3f)\n", label ? label : "", a.x, a.y, a.z, norm(a));
 }

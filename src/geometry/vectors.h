@@ -10,6 +10,8 @@
 // IEEE values (a zero vector gives NaN where a length divides).
 #pragma once
 
+#include <cmath>
+
 // A point or direction in km in the body-fixed frame, or an r, g, b colour in
 // [0, 1].
 struct vect {
@@ -32,24 +34,47 @@ struct rayHit {
 };
 
 // ---- One-line operations ---------------------------------------------------
-vect vectDefine(float x, float y, float z);
-vect vectAdd(vect a, vect b);
-vect vectSubtract(vect a, vect b);
-vect vectMult(vect a, float s);
-vect vectDiv(vect a, float s);
+// Defined here so that the compiler inlines them in the loops over facets;
+// without contraction into fused multiply-adds (the build targets plain
+// x86-64) every result has the bits of the out-of-line functions.
+inline vect vectDefine(float x, float y, float z) { return vect{x, y, z}; }
+inline vect vectAdd(vect a, vect b) { return vect{a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline vect vectSubtract(vect a, vect b) { return vect{a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline vect vectMult(vect a, float s) { return vect{s * a.x, s * a.y, s * a.z}; }
+inline vect vectDiv(vect a, float s) { return vect{a.x / s, a.y / s, a.z / s}; }
 // sqrt((x x + y y) + z z)
-float norm(vect a);
+inline float norm(vect a) {
+  float s = a.x * a.x + a.y * a.y;
+  s = s + a.z * a.z;
+  return std::sqrt(s);
+}
 // (a.x b.x + a.y b.y) + a.z b.z
-float dot(vect a, vect b);
-vect cross(vect a, vect b);
+inline float dot(vect a, vect b) {
+  float s = a.x * b.x + a.y * b.y;
+  return s + a.z * b.z;
+}
+inline vect cross(vect a, vect b) {
+  return vect{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 // a / norm(a); a zero vector gives NaN components.
-vect normalize(vect a);
+inline vect normalize(vect a) {
+  float n = norm(a);
+  return vect{a.x / n, a.y / n, a.z / n};
+}
 // Exact float comparison of each component (NaN never equal, +0 == -0).
-bool vectEqual(vect a, vect b);
+inline bool vectEqual(vect a, vect b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 // M times the column vector a; M is [row][column].
-vect rotateVec(vect a, const float M[3][3]);
+inline vect rotateVec(vect a, const float M[3][3]) {
+  return vect{M[0][0] * a.x + M[0][1] * a.y + M[0][2] * a.z,
+              M[1][0] * a.x + M[1][1] * a.y + M[1][2] * a.z,
+              M[2][0] * a.x + M[2][1] * a.y + M[2][2] * a.z};
+}
 // The transpose of M times a: for a rotation M, the inverse turn.
-vect rotateVecTransposed(vect a, const float M[3][3]);
+inline vect rotateVecTransposed(vect a, const float M[3][3]) {
+  return vect{M[0][0] * a.x + M[1][0] * a.y + M[2][0] * a.z,
+              M[0][1] * a.x + M[1][1] * a.y + M[2][1] * a.z,
+              M[0][2] * a.x + M[1][2] * a.y + M[2][2] * a.z};
+}
 // Prints "label: [x, y, z] (norm)" on standard output.
 void vectPrint(const char* label, vect a);
 

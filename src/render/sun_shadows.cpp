@@ -93,6 +93,20 @@ double shadowBias(double incidenceCos, double texel, double facetSize) {
   return 0.5 * texel + (texel + 0.5 * facetSize) * slope;
 }
 
+namespace {
+
+// angleV(n, s) > 90, with the arccosine taken only near 90 degrees: away
+// from it the sign of angleV's own cosine decides (an angle whose cosine
+// exceeds 0.001 in size lies more than 0.05 degrees from 90).
+bool turnedAway(vect n, vect s) {
+  const float q = dot(n, s) / (norm(s) * norm(n));
+  if (q > 1e-3f) return false;
+  if (q < -1e-3f) return true;
+  return angleV(n, s) > 90.0f;  // NaN included
+}
+
+}  // namespace
+
 void shadowStatesFromDepth(const shapeModel& shape, vect sunDir, const glView& view,
                            const float* depth, int w, int h, double texel, double depthSpan,
                            bool raytracing) {
@@ -102,7 +116,7 @@ void shadowStatesFromDepth(const shapeModel& shape, vect sunDir, const glView& v
       facet* f = shape.facetArray[j];
       const vect n = shape.normArray[j];
       f->shadowState = SHADOW_LIT;
-      if (angleV(n, sunDir) > 90.0f) {
+      if (turnedAway(n, sunDir)) {
         f->shadowState = SHADOW_TURNED_AWAY;
         continue;
       }

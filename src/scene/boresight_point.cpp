@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "geometry/parallel.h"
+#include "scene/shape_hierarchy.h"
 
 namespace {
 
@@ -41,6 +42,24 @@ rangeResult searchRange(const shapeModel& s, vect origin, vect direction, float 
 int nearestFacetHit(const shapeModel& s, vect origin, vect direction, vect* point, float* dist) {
   const int n = s.nbFacets;
   if (n <= 0 || !s.facetArray || !s.vertexArray || !s.normArray) return -1;
+
+  // A large shape whose hierarchy is ready: its nearest hit (the smallest
+  // distance, then the lowest facet) is the scan's when it is nearer than
+  // *dist, and the point is testIntersection's on the same values.
+  if (n >= kLargeShapeFacets) {
+    if (const FacetBvh* bvh = readyShapeHierarchy(s)) {
+      float d = 0;
+      const int f = bvh->nearestHit(origin, direction, &d);
+      if (f < 0 || !(d < *dist)) return -1;
+      const int* v = s.facetArray[f]->vertexIndices;
+      const rayHit r = testIntersection(origin, direction, s.vertexArray[v[0]], s.vertexArray[v[1]],
+                                        s.vertexArray[v[2]], s.normArray[f]);
+      if (!r.hit) return -1;  // never: the hierarchy tested the same values
+      *dist = d;
+      *point = r.point;
+      return f;
+    }
+  }
 
   // Fixed pieces of consecutive facets, each searched with the rule of the
   // single pass; the pieces are then merged in facet order with the same rule.

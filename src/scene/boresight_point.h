@@ -14,7 +14,10 @@
 //
 // The facets are split into fixed pieces of consecutive facets searched on
 // several threads; the pieces are merged in facet order with the same rule,
-// so the result is the one of a single pass over the facets, bit for bit. A shape
+// so the result is the one of a single pass over the facets, bit for bit. A
+// shape of kLargeShapeFacets or more is searched through its ray-casting
+// hierarchy once that is ready (shape_hierarchy.h; the first call starts its
+// build on a thread of its own and scans meanwhile), with the same result. A shape
 // without facets, or with facets whose vertex indices are out of range
 // (skipped), is handled without reading outside its arrays.
 int nearestFacetHit(const shapeModel& shape, vect origin, vect direction, vect* point, float* dist);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geometry/facet_bvh.h"
+#include "scene/shape_hierarchy.h"
 #include "geometry/parallel.h"
 #include "scene/camera.h"
 #include "scene/fits.h"
@@ -68,43 +69,7 @@ void renderCameraImage(const CameraRenderInput& in, const FacetBvh& bvh, const v
   });
 }
 
-// The hierarchy of the last render, kept while the same shape's geometry
-// stays unchanged: the same arrays and counts, and no change of any shape
-// since (_shapeGeneration; a turned shape has other vertices and gets a new
-// hierarchy).
-namespace {
-struct keptHierarchy {
-  FacetBvh bvh;
-  bool built = false;
-  unsigned long generation = 0;
-  const vect* vertices = nullptr;
-  const vect* normals = nullptr;
-  facet** facets = nullptr;
-  int nbVertices = 0, nbFacets = 0;
-  unsigned long builds = 0;
-};
-keptHierarchy kept;
-}  // namespace
-
-static const FacetBvh& hierarchyOf(const shapeModel& s) {
-  keptHierarchy& k = kept;
-  if (!k.built || k.generation != _shapeGeneration || k.vertices != s.vertexArray ||
-      k.normals != s.normArray || k.facets != s.facetArray || k.nbVertices != s.nbVertices ||
-      k.nbFacets != s.nbFacets) {
-    k.bvh.build(s);
-    k.built = true;
-    k.generation = _shapeGeneration;
-    k.vertices = s.vertexArray;
-    k.normals = s.normArray;
-    k.facets = s.facetArray;
-    k.nbVertices = s.nbVertices;
-    k.nbFacets = s.nbFacets;
-    ++k.builds;
-  }
-  return k.bvh;
-}
-
-unsigned long renderHierarchyBuilds() { return kept.builds; }
+unsigned long renderHierarchyBuilds() { return shapeHierarchyBuilds(); }
 
 bool renderToFITS(const char* name, std::string* error) {
   // The reason on the terminal and in *error.
@@ -138,7 +103,7 @@ bool renderToFITS(const char* name, std::string* error) {
                   std::to_string(height) + " render");
   const size_t count = (size_t)width * (size_t)height;
   if (count > 0) {
-    renderCameraImage(in, hierarchyOf(_shape), _shape.normArray, image.get());
+    renderCameraImage(in, shapeHierarchy(_shape), _shape.normArray, image.get());
     // The view's bottom row first, each row from the view's left (see above).
     std::reverse(image.get(), image.get() + count);
   }

@@ -59,5 +59,6 @@ void renderCameraImage(const CameraRenderInput& in, const FacetBvh& bvh, const v
 // arrays, and _shapeGeneration unchanged.
 bool renderToFITS(const char* name, std::string* error);
 
-// Hierarchies renderToFITS has built since the program started.
+// Hierarchies built since the program started (shapeHierarchyBuilds: the
+// render shares them with the boresight search).
 unsigned long renderHierarchyBuilds();

@@ -18,6 +18,7 @@
 #include "scene/image_draping.h"
 #include "scene/menu_labels.h"
 #include "scene/mission_package.h"
+#include "scene/shape_hierarchy.h"
 #include "scene/scene_globals.h"
 #include "scene/field_of_view.h"
 #include "scene/scene_hooks.h"
@@ -237,6 +238,11 @@ void installObjects(const missionPackage& p, const std::vector<shapeModel>& shap
   _shapeDefault = _missionObjects[0].shape;
   _currentActiveObject = 0;
   _maxRadius = layoutMissionObjects(_missionObjects, _nbMissionObjects);
+  // The boresight search of a large shape goes through its hierarchy: its
+  // build starts now, on a thread of its own.
+  for (int n = 0; n < _nbMissionObjects; n++)
+    if (_missionObjects[n].shape.nbFacets >= kLargeShapeFacets)
+      prepareShapeHierarchy(_missionObjects[n].shape);
 }
 
 // The scene's cameras become the new ones, with their menus; the first is

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -24,6 +26,46 @@ TEST(Vectors, Arithmetic) {
   EXPECT_TRUE(vectEqual(cross(vectDefine(1, 0, 0), vectDefine(0, 1, 0)), vectDefine(0, 0, 1)));
   EXPECT_FLOAT_EQ(norm(vectDefine(3, 4, 12)), 13);
   expectNear(normalize(vectDefine(0, 3, 4)), vectDefine(0, 0.6f, 0.8f), 1e-7f);
+}
+
+// The inline operations give the bits of their formulas evaluated one
+// rounding at a time (each step stored as a float through a volatile, so no
+// step is fused or reordered), over random vectors of every magnitude.
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBits(vect a, vect b) { return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z); }
+
+TEST(Vectors, InlineOperationsGiveTheBitsOfTheirFormulas) {
+  std::mt19937 rng(29);
+  std::uniform_real_distribution<float> mantissa(-1, 1);
+  std::uniform_int_distribution<int> exponent(-30, 30);
+  auto value = [&] { return std::ldexp(mantissa(rng), exponent(rng)); };
+  for (int i = 0; i < 100000; i++) {
+    const vect a{value(), value(), value()}, b{value(), value(), value()};
+    volatile float p, q, r;
+    p = a.x * b.x, q = a.y * b.y, r = a.z * b.z;
+    volatile float sum = p + q;
+    sum = sum + r;
+    ASSERT_TRUE(sameBits(dot(a, b), (float)sum)) << i;
+    p = a.x * a.x, q = a.y * a.y, r = a.z * a.z;
+    sum = p + q;
+    sum = sum + r;
+    const float length = std::sqrt((float)sum);
+    ASSERT_TRUE(sameBits(norm(a), length)) << i;
+    ASSERT_TRUE(sameBits(normalize(a), vect{a.x / length, a.y / length, a.z / length})) << i;
+    volatile float c[6] = {a.y * b.z, a.z * b.y, a.z * b.x, a.x * b.z, a.x * b.y, a.y * b.x};
+    ASSERT_TRUE(sameBits(cross(a, b), vect{c[0] - c[1], c[2] - c[3], c[4] - c[5]})) << i;
+    const float M[3][3] = {{a.x, a.y, a.z}, {b.x, b.y, b.z}, {a.z, b.x, a.y}};
+    vect rows;
+    float* out[3] = {&rows.x, &rows.y, &rows.z};
+    for (int k = 0; k < 3; k++) {
+      p = M[k][0] * b.x, q = M[k][1] * b.y, r = M[k][2] * b.z;
+      sum = p + q;
+      *out[k] = sum + r;
+    }
+    ASSERT_TRUE(sameBits(rotateVec(b, M), rows)) << i;
+    ASSERT_TRUE(sameBits(vectMult(a, b.x), vect{b.x * a.x, b.x * a.y, b.x * a.z})) << i;
+    ASSERT_TRUE(sameBits(vectDiv(a, b.y), vect{a.x / b.y, a.y / b.y, a.z / b.y})) << i;
+  }
 }
 
 TEST(Vectors, ZeroAndNaN) {

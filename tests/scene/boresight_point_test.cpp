@@ -5,10 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
+#include <string>
+#include <utility>
 
+#include "geometry/shape_files.h"
+#include "geometry/shapes.h"
+#include "scene/shape_hierarchy.h"
+#include "support/paths.h"
 #include "support/scene_fixtures.h"
+#include "support/temp_dir.h"
 #include "support/test_shapes.h"
 
 namespace {
@@ -123,6 +132,84 @@ TEST(BoresightPoint, SameResultAsThePlainPass) {
   }
   EXPECT_GT(hits, 2);
   EXPECT_LT(hits, 24);
+}
+
+// A real body refined past the size whose hierarchy is built on a thread of
+// its own (the comet's model, each facet cut in four): once the hierarchy is
+// ready the search goes through it, and gives the plain pass's facet,
+// distance and point bit for bit, rays through corners and edges included
+// (where the four pieces of a facet meet at equal distances). A hierarchy
+// whose shape was freed while it was built is never used for another.
+TEST(BoresightPoint, ThroughTheHierarchyOfALargeRealShapeAsThePlainPass) {
+  testing::internal::CaptureStdout();
+  shapeModel comet = loadShape(mt_test::dataPath("shapes/67P_lowres.obj").c_str());
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(isShapeLoaded(comet));
+  shape_files::mesh m;
+  for (int v = 0; v < comet.nbVertices; v++) m.vertices.push_back(comet.vertexArray[v]);
+  std::map<std::pair<int, int>, int> middle;
+  auto mid = [&](int a, int b) {
+    auto key = std::make_pair(std::min(a, b), std::max(a, b));
+    auto it = middle.find(key);
+    if (it != middle.end()) return it->second;
+    m.vertices.push_back(vectMult(vectAdd(m.vertices[(size_t)a], m.vertices[(size_t)b]), 0.5f));
+    return middle[key] = (int)m.vertices.size() - 1;
+  };
+  for (int f = 0; f < comet.nbFacets; f++) {
+    const int* t = comet.facetArray[f]->vertexIndices;
+    const int ab = mid(t[0], t[1]), bc = mid(t[1], t[2]), ca = mid(t[2], t[0]);
+    m.triangles.insert(m.triangles.end(), {t[0], ab, ca, ab, t[1], bc, ca, bc, t[2], ab, bc, ca});
+  }
+  freeShape(&comet);
+  mt_test::tempDir folder("boresight");
+  const std::string path = folder / "comet_x4.shb";
+  shape_files::writeShb(path, m);
+  auto load = [&] {
+    testing::internal::CaptureStdout();
+    shapeModel s = loadShape(path.c_str());
+    testing::internal::GetCapturedStdout();
+    return s;
+  };
+  // Started, then the shape freed before the build ends.
+  shapeModel gone = load();
+  ASSERT_GE(gone.nbFacets, kLargeShapeFacets);
+  prepareShapeHierarchy(gone);
+  freeShape(&gone);
+
+  shapeModel s = load();
+  const unsigned long builds = shapeHierarchyBuilds();
+  EXPECT_EQ(readyShapeHierarchy(s) == nullptr || shapeHierarchyBuilds() == builds + 1, true);
+  shapeHierarchy(s);  // waits for it
+  ASSERT_NE(readyShapeHierarchy(s), nullptr);
+  EXPECT_EQ(shapeHierarchyBuilds(), builds + 1);
+
+  std::mt19937 rng(29);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  std::uniform_int_distribution<int> pick(0, s.nbVertices - 1);
+  int hits = 0;
+  for (int k = 0; k < 60; k++) {
+    const vect origin = vectMult(normalize(vectDefine(u(rng), u(rng), u(rng))), 40.0f);
+    // Half the rays aim at a vertex (where facets meet), half anywhere.
+    const vect aim = k % 2 ? s.vertexArray[pick(rng)] : vectMult(vectDefine(u(rng), u(rng), u(rng)), 3.0f);
+    const float centreDist = norm(origin);
+    const vect dir = vectMult(normalize(vectSubtract(aim, origin)), centreDist);
+    vect p1 = vectAdd(origin, dir), p2 = p1;
+    float d1 = centreDist, d2 = centreDist;
+    const int a = nearestFacetHit(s, origin, dir, &p1, &d1);
+    const int b = scene_test::plainNearestFacetHit(s, origin, dir, &p2, &d2);
+    ASSERT_EQ(a, b) << "ray " << k;
+    EXPECT_EQ(d1, d2) << "ray " << k;
+    EXPECT_TRUE(vectEqual(p1, p2)) << "ray " << k;
+    hits += a >= 0;
+  }
+  EXPECT_GT(hits, 20);
+  // A starting distance below the hit: no hit, nothing changed.
+  const vect origin{40, 0, 0}, dir{-40, 0, 0};
+  vect p = origin;
+  float d = 1.0f;
+  EXPECT_EQ(nearestFacetHit(s, origin, dir, &p, &d), -1);
+  EXPECT_EQ(d, 1.0f);
+  freeShape(&s);
 }
 
 }  // namespace
