@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <map>
 
@@ -62,9 +63,15 @@ bool loadClock(int sc, Sclk1& c) {
   const size_t n = static_cast<size_t>(nf);
   if (!required("SCLK01_MODULI_" + s, sc, c.moduli) || !required("SCLK01_OFFSETS_" + s, sc, c.offsets))
     return false;
-  if (c.moduli.size() < n || c.offsets.size() < n) return invalid(sc, "fewer moduli or offsets than fields");
-  c.moduli.resize(n);
-  c.offsets.resize(n);
+  for (const auto& [count, what] : {std::make_pair(c.offsets.size(), "Offset"),
+                                     std::make_pair(c.moduli.size(), "Modulus")}) {
+    if (count != n) {
+      setError("SPICE(INVALIDSIZE)", std::string(what) + " count " + std::to_string(count) +
+                                         " does not match field count " + std::to_string(n) +
+                                         " for SCLK " + std::to_string(sc) + ".");
+      return false;
+    }
+  }
   for (size_t i = 0; i < n; ++i)
     if (!(c.moduli[i] >= 1.0) || c.moduli[i] != std::floor(c.moduli[i]) || c.offsets[i] != std::floor(c.offsets[i]))
       return invalid(sc, "moduli must be positive integers and offsets integers");
@@ -77,12 +84,18 @@ bool loadClock(int sc, Sclk1& c) {
       !required("SCLK_PARTITION_END_" + s, sc, c.partEnd))
     return false;
   if (c.partStart.size() != c.partEnd.size()) return invalid(sc, "partition start and end counts differ");
+  // As the toolkit counts them: the clock's last tick from each
+  // partition's length rounded to whole ticks, and the clock strings from
+  // the bounds rounded to whole ticks.
   c.partBase.resize(c.partStart.size());
-  double total = 0;
+  double total = 0, base = 0;
   for (size_t p = 0; p < c.partStart.size(); ++p) {
     if (!(c.partEnd[p] >= c.partStart[p])) return invalid(sc, "a partition ends before it starts");
-    c.partBase[p] = total;
-    total += c.partEnd[p] - c.partStart[p];
+    total += std::round(c.partEnd[p] - c.partStart[p]);
+    c.partStart[p] = std::round(c.partStart[p]);
+    c.partEnd[p] = std::round(c.partEnd[p]);
+    c.partBase[p] = base;
+    base += c.partEnd[p] - c.partStart[p];
   }
   c.totalTicks = total;
   std::vector<double> coef;
@@ -189,11 +202,11 @@ const Sclk1* sclkFor(int sc) {
 bool sclkTicksToEt(int sc, double ticks, double* et) {
   const Sclk1* c = sclkFor(sc);
   if (!c) return false;
-  if (!(ticks >= 0.0) || ticks > c->totalTicks) {
-    setError("SPICE(VALUEOUTOFRANGE)", "The encoded clock value " + std::to_string(ticks) +
-                                           " is outside the range of the clock of spacecraft " +
-                                           std::to_string(sc) + " (0 to " + std::to_string(c->totalTicks) +
-                                           " ticks).");
+  // From the first coefficient record to the clock's last tick.
+  if (!(ticks >= c->coefTicks.front()) || ticks > c->totalTicks) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.13E", ticks);
+    setError("SPICE(VALUEOUTOFRANGE)", std::string("Invalid value of SCLKDP. Value was ") + buf + ".");
     return false;
   }
   const long n = static_cast<long>(c->coefTicks.size());
@@ -210,102 +223,147 @@ bool sclkEtToTicks(int sc, double et, double* ticks) {
   if (!c) return false;
   double par;
   if (!etToParallel(*c, et, &par)) return false;
+  auto outOfRange = [&] {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.13E", et);
+    setError("SPICE(VALUEOUTOFRANGE)", std::string("Invalid value of ET. Value was ") + buf + ".");
+    return false;
+  };
   const long n = static_cast<long>(c->coefPar.size());
   long i = static_cast<long>(std::upper_bound(c->coefPar.begin(), c->coefPar.end(), par) - c->coefPar.begin()) - 1;
-  if (i < 0) {
-    setError("SPICE(VALUEOUTOFRANGE)", "The epoch " + std::to_string(et) +
-                                           " TDB is before the start of the clock of spacecraft " +
-                                           std::to_string(sc) + ".");
-    return false;
-  }
+  if (i < 0) return outOfRange();
   if (i >= n) i = n - 1;
-  *ticks = c->coefTicks[i] + (par - c->coefPar[i]) * (c->ticksPerMostSignificant / c->coefRate[i]);
+  const double t = c->coefTicks[i] + (par - c->coefPar[i]) * (c->ticksPerMostSignificant / c->coefRate[i]);
+  // Beyond the end of the last partition the clock does not run.
+  if (!(t <= c->totalTicks)) return outOfRange();
+  *ticks = t;
   return true;
 }
+
+namespace {
+
+// A number as the toolkit's parser reads one, its fraction dropped
+// (the partition number of a clock string); false when the text is none.
+bool readRoundedInteger(const std::string& text, double* value) {
+  double v;
+  if (!pool::parseKernelNumber(trim(text), v) || !(std::fabs(v) < 2147483647.0)) return false;
+  *value = std::trunc(v);
+  return true;
+}
+
+// A field between two delimiters with nothing between them: no count.
+const char* const kZeroCount = "\x01";
+
+// Cuts the fields of a clock string at the delimiters . : - , and blanks
+// (blanks next to another delimiter, and runs of blanks, make one
+// delimiter). Two delimiters with nothing between them delimit a zero; a
+// delimiter at either end delimits an empty field, which is no number.
+std::vector<std::string> clockFields(const std::string& text) {
+  const std::string s = trim(text);
+  std::vector<std::string> fields(1);
+  size_t i = 0;
+  while (i < s.size()) {
+    if (!isDelimiter(s[i])) {
+      fields.back() += s[i++];
+      continue;
+    }
+    while (i < s.size() && s[i] == ' ') ++i;
+    if (i < s.size() && isDelimiter(s[i]) && s[i] != ' ') {
+      ++i;
+      while (i < s.size() && s[i] == ' ') ++i;
+    }
+    if (fields.back().empty() && fields.size() > 1) fields.back() = kZeroCount;
+    fields.emplace_back();
+  }
+  return fields;
+}
+
+// The ticks of the fields of a clock string counted from the clock's zero
+// (each field less its offset, times the ticks of one of its counts).
+bool clockStringTicks(const Sclk1& c, const std::string& text, double* ticks) {
+  auto bad = [&](const std::string& why) {
+    setError("SPICE(INVALIDSCLKSTRING)", why);
+    return false;
+  };
+  const std::vector<std::string> fields = clockFields(text);
+  if (fields.size() > c.moduli.size())
+    return bad("CLKSTR has " + std::to_string(fields.size()) + " fields, which is too many.");
+  std::vector<double> values(fields.size());
+  for (size_t k = 0; k < fields.size(); ++k)
+    if (fields[k] == kZeroCount)
+      values[k] = c.offsets[k];
+    else if (!pool::parseKernelNumber(trim(fields[k]), values[k]))
+      return bad("Could not parse SCLK component " + fields[k] + " from " + text + " as a number.");
+  double count = 0;
+  for (size_t k = 0; k < fields.size(); ++k) {
+    if (values[k] < c.offsets[k])
+      return bad("Component number " + std::to_string(k + 1) +
+                 " in the SCLK string, counting left to right, is invalid: component " +
+                 fields[k] + " is less than field offset " +
+                 std::to_string(static_cast<long long>(c.offsets[k])) + ".");
+    count += (values[k] - c.offsets[k]) * c.unit[k];
+  }
+  *ticks = count;
+  return true;
+}
+
+bool isBlank(const std::string& s) { return trim(s).empty(); }
+
+}  // namespace
 
 bool sclkEncode(int sc, const std::string& text, double* ticks) {
   const Sclk1* c = sclkFor(sc);
   if (!c) return false;
-  std::string s = text;
-  int part = 0;
-  const size_t slash = s.find('/');
-  if (slash != std::string::npos) {
-    const std::string ps = trim(s.substr(0, slash));
-    bool ok = !ps.empty() && ps.size() < 10;
-    for (char ch : ps) ok = ok && ch >= '0' && ch <= '9';
-    if (!ok) {
-      setError("SPICE(BADPARTNUMBER)", "The partition number '" + ps + "' of the clock string '" + text +
-                                           "' is not an integer.");
-      return false;
-    }
-    part = std::stoi(ps);
-    if (part < 1 || part > static_cast<int>(c->partStart.size())) {
-      setError("SPICE(BADPARTNUMBER)", "Partition " + std::to_string(part) + " of the clock string '" + text +
-                                           "' does not exist; the clock of spacecraft " + std::to_string(sc) +
-                                           " has " + std::to_string(c->partStart.size()) + " partitions.");
-      return false;
-    }
-    s = s.substr(slash + 1);
+  if (isBlank(text)) {
+    setError("SPICE(INVALIDSCLKSTRING)", "CLKSTR is blank.");
+    return false;
   }
-  // Fields: integers separated by - . , : or blanks; consecutive delimiters
-  // other than blanks delimit zero values.
-  s = trim(s);
-  std::vector<double> fields;
-  auto badString = [&](const std::string& why) {
-    setError("SPICE(INVALIDSCLKSTRING)", "The clock string '" + text + "' for spacecraft " + std::to_string(sc) +
-                                             " is invalid: " + why + ".");
+  // The toolkit reads the fields before the partition number, so a bad
+  // field is reported before a bad partition.
+  const size_t slash = text.find('/');
+  const bool withPart = slash != std::string::npos;
+  const std::string partText = withPart ? text.substr(0, slash) : std::string();
+  const std::string rest = withPart ? text.substr(slash + 1) : text;
+  auto badPart = [&] {
+    setError("SPICE(BADPARTNUMBER)", "Unable to parse the partition number from SCLK string " + text + ".");
     return false;
   };
-  if (s.empty()) return badString("it has no fields");
-  size_t i = 0;
-  while (i <= s.size()) {
-    // Skip blanks around a delimiter.
-    while (i < s.size() && s[i] == ' ') ++i;
-    std::string digits;
-    while (i < s.size() && !isDelimiter(s[i])) digits += s[i++];
-    for (char ch : digits)
-      if (ch < '0' || ch > '9') return badString("field '" + digits + "' is not an integer");
-    fields.push_back(digits.empty() ? 0.0 : std::stod(digits));
-    const size_t blanks = i;
-    while (i < s.size() && s[i] == ' ') ++i;
-    if (i >= s.size()) break;
-    if (isDelimiter(s[i]))
-      ++i;  // the delimiter
-    else if (i == blanks)
-      return badString("character '" + std::string(1, s[i]) + "' is not a delimiter");
-    if (i >= s.size()) {
-      fields.push_back(0.0);
-      break;
-    }
+  if (withPart && isBlank(partText)) return badPart();
+  if (withPart && isBlank(rest)) {
+    setError("SPICE(INVALIDSCLKSTRING)", "No SCLK components follow slash in SCLK string " + text + ".");
+    return false;
   }
-  if (fields.size() > c->moduli.size())
-    return badString("it has " + std::to_string(fields.size()) + " fields; the clock has " +
-                     std::to_string(c->moduli.size()));
-  double count = 0;
-  for (size_t k = 0; k < fields.size(); ++k) {
-    if (fields[k] < c->offsets[k]) return badString("a field is less than its offset");
-    count += (fields[k] - c->offsets[k]) * c->unit[k];
-  }
-  if (part > 0) {
-    const size_t p = static_cast<size_t>(part - 1);
-    if (count < c->partStart[p] || count > c->partEnd[p]) {
-      setError("SPICE(NOTINPART)", "The clock count of '" + text + "' is not within partition " +
-                                       std::to_string(part) + " of the clock of spacecraft " +
-                                       std::to_string(sc) + ".");
+  double count;
+  if (!clockStringTicks(*c, rest, &count)) return false;
+  const size_t parts = c->partStart.size();
+  if (withPart) {
+    double part;
+    if (!readRoundedInteger(partText, &part)) return badPart();
+    if (part < 1 || part > double(parts)) {
+      setError("SPICE(BADPARTNUMBER)", "Partition number " + std::to_string(static_cast<long long>(part)) +
+                                           " taken from SCLK string " + text +
+                                           " is not in acceptable range 1 to " + std::to_string(parts) + ".");
       return false;
     }
-    *ticks = c->partBase[p] + count - c->partStart[p];
+    const size_t p = static_cast<size_t>(part) - 1;
+    if (count < c->partStart[p] || count > c->partEnd[p]) {
+      setError("SPICE(NOTINPART)", "SCLK count " + text +
+                                       " does not fall in the boundaries of partition number " +
+                                       std::to_string(p + 1) + ".");
+      return false;
+    }
+    *ticks = c->partBase[p] + (count - c->partStart[p]);
     return true;
   }
-  for (size_t p = 0; p < c->partStart.size(); ++p) {
+  for (size_t p = 0; p < parts; ++p) {
     if (count >= c->partStart[p] && count <= c->partEnd[p]) {
-      *ticks = c->partBase[p] + count - c->partStart[p];
+      *ticks = c->partBase[p] + (count - c->partStart[p]);
       return true;
     }
   }
-  setError("SPICE(NOPARTITION)", "The clock count of '" + text +
-                                     "' is not within any partition of the clock of spacecraft " +
-                                     std::to_string(sc) + ".");
+  setError("SPICE(NOPARTITION)", "SCLK count " + text +
+                                     " does not fall in the boundaries of any of the partitions for "
+                                     "spacecraft " + std::to_string(sc) + ".");
   return false;
 }
 

@@ -5,14 +5,21 @@
 //
 // Encoded clock ("ticks") counts from the start of the first partition across
 // all partitions: a reading in partition p is
-//   (lengths of partitions 1..p-1) + (reading - start of partition p).
+//   (lengths of partitions 1..p-1) + (reading - start of partition p),
+// with the partition bounds rounded to whole ticks as the toolkit rounds
+// them. The clock's last tick is the sum of the partitions' lengths, each
+// rounded to whole ticks; encoded ticks run from the first coefficient record
+// to it.
 //
 // Errors (signalled through errors.h; the outputs are then left unchanged):
 //   SPICE(KERNELVARNOTFOUND)  a required SCLK_/SCLK01_ variable is missing
 //   SPICE(NOTSUPPORTED)       clock type other than 1
-//   SPICE(INVALIDSCLKKERNEL)  fields, moduli, offsets, partitions or
-//                             coefficients that do not make a clock
-//   SPICE(VALUEOUTOFRANGE)    a clock value before the clock's start
+//   SPICE(INVALIDSCLKKERNEL)  fields, partitions or coefficients that do not
+//                             make a clock
+//   SPICE(INVALIDSIZE)        as many moduli or offsets as fields
+//   SPICE(VALUEOUTOFRANGE)    encoded ticks before the first coefficient
+//                             record or past the last tick; an epoch before
+//                             the first record or past the last tick
 //   SPICE(INVALIDSCLKSTRING), SPICE(BADPARTNUMBER), SPICE(NOTINPART),
 //   SPICE(NOPARTITION)        scencd_c string errors, as the toolkit names them
 // A TDT clock also needs the leapseconds kernel (its errors are time_scales').
@@ -30,9 +37,9 @@ struct Sclk1 {
   std::vector<double> offsets;     // per field
   std::vector<double> unit;        // ticks per count of each field
   int outputDelim = 1;
-  std::vector<double> partStart, partEnd;  // readings, per partition
+  std::vector<double> partStart, partEnd;  // readings, per partition, rounded to whole ticks
   std::vector<double> partBase;    // encoded ticks at the start of each partition
-  double totalTicks = 0;           // encoded ticks at the end of the last partition
+  double totalTicks = 0;           // the clock's last tick (partition lengths rounded)
   std::vector<double> coefTicks, coefPar, coefRate;  // the coefficient triples
   double ticksPerMostSignificant = 1;
 };
@@ -42,7 +49,11 @@ struct Sclk1 {
 const Sclk1* sclkFor(int sc);
 
 // Encoded ticks -> ET, ET -> continuous encoded ticks, clock string -> ticks.
-// False after signalling an error.
+// False after signalling an error. A clock string is "[p/]f1[.f2...]": the
+// fields cut at . : - , or blanks (two delimiters with nothing between them
+// delimit a zero count), each a number of the toolkit's form, at least its
+// offset; the fields are read before the partition number p (whose fraction
+// is dropped), so a bad field is reported first.
 bool sclkTicksToEt(int sc, double ticks, double* et);
 bool sclkEtToTicks(int sc, double et, double* ticks);
 bool sclkEncode(int sc, const std::string& text, double* ticks);

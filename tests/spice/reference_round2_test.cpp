@@ -396,7 +396,7 @@ const Allowance kAllowances[] = {
     {"builtin_frames", 0},
     {"time_forms", 0},
     {"time_output", 508},
-    {"sclk_edges", 226},
+    {"sclk_edges", 0},
     {"text_numbers", 53},
     {"kernel_errors", 5},
 };

@@ -92,8 +92,9 @@ TEST(Sclk, EncodingClockStrings) {
   spice::resetError();
   loadTextKernel(mt_test::dataPath("kernels/cassini/cas00167.tsc"));
   // Cassini: fields of 2^32 and 256, one partition starting at reading
-  // 1.7772134886400E+11, which the toolkit reads as 177721348863.99997.
-  const double start = 177721348863.99997;
+  // 1.7772134886400E+11, which the toolkit reads as 177721348863.99997 and
+  // rounds to whole ticks before it counts from it.
+  const double start = 177721348864.0;
   const double reading = 1234567890.0 * 256 + 123;
   struct Case {
     const char* text;
@@ -108,7 +109,12 @@ TEST(Sclk, EncodingClockStrings) {
       {"1/1234567890,123", reading - start, ""},
       {"1/1234567890 123", reading - start, ""},
       {"1/1234567890", 1234567890.0 * 256 - start, ""},
-      {"1/1234567890.", 1234567890.0 * 256 - start, ""},
+      {"1/1234567890..123", 0, "SPICE(INVALIDSCLKSTRING)"},  // a zero count between: 3 fields
+      {"1/1234567890.", 0, "SPICE(INVALIDSCLKSTRING)"},  // a delimiter at the end: an empty field
+      {"1/-5", 0, "SPICE(INVALIDSCLKSTRING)"},           // and at the start
+      {"1.5/1234567890.123", reading - start, ""},       // the partition's fraction is dropped
+      {"x/1.2.3", 0, "SPICE(INVALIDSCLKSTRING)"},        // the fields are read first
+      {"1/1E3", 0, "SPICE(NOTINPART)"},  // fields are numbers of any form
       {"1/1234567890.1000", 1234567890.0 * 256 + 1000 - start, ""},  // fields may exceed their modulus
       {"2/1234567890.123", 0, "SPICE(BADPARTNUMBER)"},
       {"x/1234567890.123", 0, "SPICE(BADPARTNUMBER)"},
