@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -35,6 +36,15 @@ bool required(const std::string& name, int sc, std::vector<double>& out) {
   return false;
 }
 
+// A kernel number in a message: whole numbers as integers, any other value
+// (a fraction, a huge or non-finite one) as %g, never converted out of range.
+std::string numberText(double v) {
+  if (std::fabs(v) < 1e15 && v == std::floor(v)) return std::to_string(static_cast<long long>(v));
+  char b[32];
+  std::snprintf(b, sizeof b, "%g", v);
+  return b;
+}
+
 bool invalid(int sc, const std::string& what) {
   setError("SPICE(INVALIDSCLKKERNEL)",
            "The SCLK kernel data for spacecraft " + std::to_string(sc) + " are invalid: " + what + ".");
@@ -48,7 +58,7 @@ bool loadClock(int sc, Sclk1& c) {
   if (!required("SCLK_DATA_TYPE_" + s, sc, v)) return false;
   if (v[0] != 1.0) {
     setError("SPICE(NOTSUPPORTED)", "The clock of spacecraft " + std::to_string(sc) + " is of type " +
-                                        std::to_string(static_cast<long long>(v[0])) +
+                                        numberText(v[0]) +
                                         "; only type 1 clocks are supported.");
     return false;
   }
@@ -79,7 +89,11 @@ bool loadClock(int sc, Sclk1& c) {
   for (size_t i = n - 1; i > 0; --i) c.unit[i - 1] = c.unit[i] * c.moduli[i];
   c.ticksPerMostSignificant = c.unit[0];
   c.outputDelim = 1;
-  if (pool::getDoubles("SCLK01_OUTPUT_DELIM_" + s, v) && !v.empty()) c.outputDelim = static_cast<int>(v[0]);
+  // The delimiter code (1 to 5) matters only to writing clock strings, which
+  // no call here does: a value out of that range is not taken, and never
+  // converted (a huge one would not fit an int).
+  if (pool::getDoubles("SCLK01_OUTPUT_DELIM_" + s, v) && !v.empty() && v[0] >= 1 && v[0] <= 5)
+    c.outputDelim = static_cast<int>(v[0]);
   if (!required("SCLK_PARTITION_START_" + s, sc, c.partStart) ||
       !required("SCLK_PARTITION_END_" + s, sc, c.partEnd))
     return false;

@@ -151,10 +151,16 @@ TEST(Sclk, MissingOrBadClockData) {
   EXPECT_EQ(spice::shortMessage(), "SPICE(KERNELVARNOTFOUND)");
   EXPECT_EQ(et, -1);
   spice::resetError();
-  spice::pool::putDoubles("SCLK_DATA_TYPE_82", {2});
-  sct2e_c(-82, 1e6, &et);
-  EXPECT_EQ(spice::shortMessage(), "SPICE(NOTSUPPORTED)");
-  spice::resetError();
+  // Types that are no clock type at all, huge ones included, are named in the
+  // message without being converted out of range.
+  const std::pair<double, const char*> types[] = {{2, "type 2;"}, {1.5, "type 1.5;"}, {1e300, "type 1e+300;"}};
+  for (const auto& t : types) {
+    spice::pool::putDoubles("SCLK_DATA_TYPE_82", {t.first});
+    sct2e_c(-82, 1e6, &et);
+    EXPECT_EQ(spice::shortMessage(), "SPICE(NOTSUPPORTED)");
+    EXPECT_NE(spice::longMessage().find(t.second), std::string::npos) << spice::longMessage();
+    spice::resetError();
+  }
   // A type 1 clock whose coefficients are not triples.
   spice::pool::putDoubles("SCLK_DATA_TYPE_82", {1});
   spice::pool::putDoubles("SCLK01_N_FIELDS_82", {2});
@@ -166,11 +172,16 @@ TEST(Sclk, MissingOrBadClockData) {
   sct2e_c(-82, 1e6, &et);
   EXPECT_EQ(spice::shortMessage(), "SPICE(INVALIDSCLKKERNEL)");
   spice::resetError();
-  // A valid TDB clock: ticks beyond the last partition are refused.
+  // A valid TDB clock: ticks beyond the last partition are refused. An
+  // output delimiter code out of its range (found by fuzzing: 1.8e11 was
+  // converted to int) does not matter to reading clock values.
   spice::pool::putDoubles("SCLK01_COEFFICIENTS_82", {0, 100, 1});
-  sct2e_c(-82, 256 * 10, &et);
-  EXPECT_FALSE(spice::failed());
-  EXPECT_DOUBLE_EQ(et, 110);
+  for (double delim : {1.84369e11, -1e300, 3.0}) {
+    spice::pool::putDoubles("SCLK01_OUTPUT_DELIM_82", {delim});
+    sct2e_c(-82, 256 * 10, &et);
+    EXPECT_FALSE(spice::failed()) << delim;
+    EXPECT_DOUBLE_EQ(et, 110);
+  }
   sct2e_c(-82, 2e12, &et);
   EXPECT_EQ(spice::shortMessage(), "SPICE(VALUEOUTOFRANGE)");
   spice::resetError();
