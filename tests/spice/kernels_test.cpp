@@ -107,9 +107,10 @@ TEST(Kernels, MissingFileOfAMetaKernelNamesItAndKeepsTheEarlierOnes) {
   fresh();
   mt_test::tempDir tmp("spice-meta");
   const std::string gen = mt_test::dataPath("kernels/generic");
-  ASSERT_TRUE(tmp.write("m.tm", "\\begindata\nKERNELS_TO_LOAD = ( '" + gen +
-                                    "/naif0012.tls' '" + gen + "/nothere.bsp' '" + gen +
-                                    "/pck00010.tpc' )\n"));
+  // One file a line: a text kernel's line ends at 132 characters, and the
+  // folder's path may be long.
+  ASSERT_TRUE(tmp.write("m.tm", "\\begindata\nKERNELS_TO_LOAD = (\n'" + gen + "/naif0012.tls'\n'" + gen +
+                                    "/nothere.bsp'\n'" + gen + "/pck00010.tpc' )\n"));
   furnsh_c((tmp / "m.tm").c_str());
   EXPECT_EQ(shortMsg(), "SPICE(NOSUCHFILE)");
   EXPECT_NE(longMsg().find("The second file"), std::string::npos) << longMsg();
