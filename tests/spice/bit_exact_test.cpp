@@ -74,8 +74,8 @@ TEST_F(BitExact, ChebyshevPositionsAndLightTimes) {
   }
 }
 
-// The built-in inertial frames between each other, and the binary PCK
-// frame ITRF93 (stored relative to ECLIPJ2000) against J2000.
+// The built-in inertial frames between each other, the binary PCK frame
+// ITRF93 (stored relative to ECLIPJ2000) against J2000, and text PCK frames.
 TEST_F(BitExact, InertialAndBinaryPckRotations) {
   struct Case {
     const char* from;
@@ -126,6 +126,24 @@ TEST_F(BitExact, InertialAndBinaryPckRotations) {
        {0x1.8ae0c2bb6bc3cp-1, 0x1.45e829c323c8bp-1, -0x1.30c00c2d58600p-11, -0x1.45e8250d31491p-1,
         0x1.8ae0ca0aff29fp-1, 0x1.bd83564d88000p-12, 0x1.78d486b79acdcp-11, 0x1.62f42a5662000p-15,
         0x1.fffff74d8b5bbp-1}},
+      // Body-fixed frames of the text PCK far from J2000 (centuries counted
+      // from the seconds), and a chain with nothing on the J2000 side, whose
+      // signed zero survives.
+      {"IAU_MOON", "ECLIPJ2000", 0x1.b42c839031710p+27,
+       {0x1.fc4778775ff53p-1, 0x1.ebfac55594942p-4, 0x1.e4aab567bca36p-8, -0x1.ec9ce8553b59ep-4,
+        0x1.fc1b20a577d7bp-1, 0x1.ae1887bdefd70p-6, -0x1.125776ef2b410p-8, -0x1.b98ae4d965d90p-6,
+        0x1.ffcf3eb1269b2p-1}},
+      {"J2000", "IAU_AMALTHEA", -0x1.aacd8b9a504b7p+34,
+       {0x1.12575c44cfc6fp-2, 0x1.bae6bbbf05a7cp-1, 0x1.b25b931eed5d8p-2, -0x1.ed38d9ad12e28p-1,
+        0x1.fac3d1149b169p-3, 0x1.a93ae14fb5d80p-4, -0x1.f0994e1a3a926p-7, -0x1.bee889eed8490p-2,
+        0x1.cc9981a024dcep-1}},
+      {"J2000", "IAU_JANUS", 0x1.5cc1d5eae3edcp+34,
+       {-0x1.a4646287c65e4p-1, 0x1.23f32bc26c066p-1, 0x1.acfe589dd8f3cp-6, -0x1.210e90e2ec8c7p-1,
+        -0x1.a2d11db1211dap-1, 0x1.c35006c656fb2p-4, 0x1.59130c2ac1beap-4, 0x1.3603b0b239acfp-4,
+        0x1.fcb4b8436aaaap-1}},
+      {"J2000", "IAU_EARTH", 0x0.0p+0,
+       {0x1.68ce0cdc27aafp-3, -0x1.f7fde6f2a150ep-1, -0x0p+0, 0x1.f7fde6f2a150ep-1, 0x1.68ce0cdc27aafp-3,
+        0x0.0p+0, 0x0.0p+0, 0x0.0p+0, 0x1.0000000000000p+0}},
       {"ITRF93", "J2000", 0x1.b97d3582745dep+27,
        {0x1.547b5253c310dp-1, -0x1.7e61d06098007p-1, 0x1.78cbc0558de9dp-11, 0x1.7e61d62654869p-1,
         0x1.547b58d486fd4p-1, 0x1.6220e994b2000p-15, -0x1.0b19b76517a00p-11, 0x1.0ab01243c2b00p-11,
@@ -140,6 +158,43 @@ TEST_F(BitExact, InertialAndBinaryPckRotations) {
 }
 
 }  // namespace
+
+// m2eul near gimbal lock and on a matrix whose columns are not quite unit
+// vectors: the columns made unit with the scaled norm, the middle angle
+// from its one element.
+TEST(BitExactEuler, NearGimbalLockAndUnnormalisedColumns) {
+  spice_test::freshToolkit();
+  struct Case {
+    double m[9];
+    int a3, a2, a1;
+    double want[3];
+  };
+  const Case cases[] = {
+      {{0x1.f378436fe93b5p-21, 0x1.89c0b7351fb9fp-22, -0x1.fffffffffee68p-1, 0x1.d1d7c5b0c775ep-1,
+        -0x1.a8e5b5a741633p-2, 0x1.74c02712633f4p-21, -0x1.a8e5b5a73f5aep-2, -0x1.d1d7c5b0c7e16p-1,
+        -0x1.82609298a6275p-21},
+       1, 2, 3, {0x1.2fe3ea90cb60ep+1, 0x1.921fa47d1a517p+0, 0x1.807b8031594a0p-2}},
+      {{0x1.fffffffffee68p-1, 0x1.bd3583f42818dp-21, 0x1.2c083a11852cbp-21, 0x1.3dfa326b441b3p-22,
+        0x1.271fd34148e26p-2, -0x1.ea465b494e38ep-1, -0x1.00650b6d4b6c1p-20, 0x1.ea465b494d889p-1,
+        0x1.271fd341472bap-2},
+       1, 3, 1, {-0x1.df16fe5a4a4e5p+0, 0x1.0c7288013c88ep-20, 0x1.2f9e05bdd69b5p-1}},
+      {{-0x1.b8bd240bc4b28p-2, 0x1.0a70817c58174p-2, -0x1.ba87f9b21bfa9p-1, -0x1.ce1efb4b17766p-1,
+        -0x1.d15256052b9c0p-4, 0x1.a93aad7f9d6e4p-2, 0x1.43118508757e0p-7, 0x1.eaee5a4690183p-1,
+        0x1.228d79267ac03p-2},
+       1, 2, 3, {0x1.f1585270eb958p-1, 0x1.0b3616e0cef61p+0, 0x1.4c8655721e004p+1}},
+      {{0x1.dc9a69afc7b63p-1, 0x1.8cb0a62ad7cbbp-2, 0x1.e5c4baddb9833p-5, -0x1.90c92999aa102p-2,
+        0x1.d2802c5e9dc25p-1, 0x1.8896e00c7d5e5p-3, 0x1.483509b0067c0p-6, -0x1.98e3f9dd273d9p-3,
+        0x1.facfe11d74c6cp-1},
+       3, 1, 3, {0x1.3333333333333p-2, 0x1.9999999999972p-3, 0x1.9999999999999p-4}},
+  };
+  for (const Case& c : cases) {
+    double m[3][3], got[3];
+    std::memcpy(m, c.m, sizeof m);
+    m2eul_c(m, c.a3, c.a2, c.a1, &got[0], &got[1], &got[2]);
+    ASSERT_FALSE(failed_c()) << spice_test::shortMessage();
+    EXPECT_EQ(bitDifferences(got, c.want, 3), "") << c.a3 << "-" << c.a2 << "-" << c.a1;
+  }
+}
 
 // Pointing interpolated between two instances of a type 3 C-kernel (the
 // Cassini set): the rotation between them as a polished quaternion, its axis
