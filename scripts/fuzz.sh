@@ -20,7 +20,7 @@ bin="$build/tests/fuzz"
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(shape_shape shape_ver shape_shb shape_ply shape_obj text_kernel binary_kernel time_text
-           mission_package config sequence gravity_cache user_data console_script)
+           mission_package config sequence image gravity_cache user_data console_script)
 fi
 
 # Seeds of a target: the matching files of tests/data, and its own folder.

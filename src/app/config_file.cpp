@@ -8,7 +8,6 @@
 
 #include "app/app_globals.h"
 #include "geometry/atomic_file.h"
-#include "geometry/atomic_file.h"
 
 namespace {
 
@@ -23,12 +22,19 @@ const char kDefaultContent[] =
 const char* defaultConfigContent() { return kDefaultContent; }
 
 bool formatMissionConfig(const char* missionPath, char* out, size_t size) {
-  int n = std::snprintf(out, size,
-                        "{\n"
-                        "    \"_comments\": \"configuration file for morlaTessix, do not edit\",\n"
-                        "    \"mission\": \"%s\"\n"
-                        "}\n",
-                        missionPath);
+  // The path as a JSON string: quotes, backslashes and control characters
+  // escaped, so that the next start reads back the same path.
+  cJSON* value = cJSON_CreateString(missionPath ? missionPath : "");
+  char* quoted = value ? cJSON_PrintUnformatted(value) : nullptr;
+  cJSON_Delete(value);
+  int n = quoted ? std::snprintf(out, size,
+                                 "{\n"
+                                 "    \"_comments\": \"configuration file for morlaTessix, do not edit\",\n"
+                                 "    \"mission\": %s\n"
+                                 "}\n",
+                                 quoted)
+                 : -1;
+  cJSON_free(quoted);
   if (n < 0 || static_cast<size_t>(n) >= size) {
     if (size > 0) out[0] = '\0';
     return false;

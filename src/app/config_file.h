@@ -15,9 +15,12 @@ constexpr const char* kConfigFileName = "morlaTessixConfig.json";
 const char* defaultConfigContent();
 
 // The content the menu's mission choice writes: the same four lines with
-// `missionPath` as the "mission" value (written unchanged, not escaped) and a
-// line end after every line. Fills `out` (NUL-terminated); false, with `out`
-// left empty, when it does not fit in `size` bytes.
+// `missionPath` as the "mission" value (a JSON string: '"', '\\' and control
+// characters escaped) and a line end after every line. Fills `out`
+// (NUL-terminated); false, with `out` left empty, when it does not fit in
+// `size` bytes. Any path shorter than kMissionPathSize fits in
+// kMissionConfigSize bytes.
+constexpr size_t kMissionConfigSize = 2048;
 bool formatMissionConfig(const char* missionPath, char* out, size_t size);
 
 // Writes `content` as the whole file at `path`, through a temporary file

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "app/app_globals.h"
@@ -58,11 +59,15 @@ int syntaxError() {
   return kSyntax;
 }
 
-// The file name given to a command that writes: files stay inside the
+// The file name given to a command that writes, and the files it makes of
+// it (the name with each of `extensions` added): files stay inside the
 // working directory's tree. False after the reply that says why.
-bool writablePath(const char* path) {
+bool writablePath(const char* path, std::initializer_list<const char*> extensions = {""}) {
   std::string why;
-  if (isOutputPathAllowed(path, &why)) return true;
+  bool allowed = isOutputPathAllowed(path, &why);
+  for (const char* extension : extensions)
+    if (allowed) allowed = isOutputPathAllowed((std::string(path) + extension).c_str(), &why);
+  if (allowed) return true;
   char text[kConsoleLineMax + 1];
   outputPathRefusal(path, why, text, sizeof text);
   console_printStr(text);
@@ -350,7 +355,7 @@ int cmdExit(int, char**) {
 
 int cmdExport3d(int n, char** w) {
   if (n != 2) return syntaxError();
-  if (!writablePath(w[1])) return kDone;
+  if (!writablePath(w[1], {".obj", ".mtl"})) return kDone;
     if (exportTexturedShape(_shape, w[1], _nbTexturesStored, _textureFiles))
     reply("; shape exported to %s.obj", w[1]);
   else
@@ -475,7 +480,7 @@ int cmdInfo(int, char**) {
 
 int cmdRender(int n, char** w) {
   if (n != 2) return syntaxError();
-  if (!writablePath(w[1])) return kDone;
+  if (!writablePath(w[1], {".fits"})) return kDone;
   if (!_timeSet) {
     showAlert("You must first set a time and camera");
     return kDone;
@@ -507,7 +512,7 @@ int cmdScalebar(int n, char** w) {
 
 int cmdScrn(int n, char** w) {
   if (n < 2) return syntaxError();
-  if (!writablePath(w[1])) return kDone;
+  if (!writablePath(w[1], {".png"})) return kDone;
   int W = 0, H = 0;
   if (n == 3 && std::strcmp(w[2], "cam") == 0) {
     if (!_camera) {

@@ -268,9 +268,7 @@ bool loadShapeGravity(shapeModel* shape, const char* gravityName, const char* sl
   } else {
     gravityRunMark running;  // the dialogs and the computation let events through
     std::string prompt = gravityPromptMessage(gravityName, n);
-    if (!_sceneDialogs.choice ||
-        _sceneDialogs.choice(prompt.c_str(), "Cancel", "Calculate gravity") != 1)
-      return false;
+    if (showChoice(prompt.c_str(), "Cancel", "Calculate gravity") != 1) return false;
     float density, period;
     if (!askGravityNumber("Enter a density in kg.m^-3", "535", &density)) return false;
     if (!askGravityNumber("Enter the rotation period in hours", "12.4", &period)) return false;

@@ -123,8 +123,8 @@ void cb_loadMission(Fl_Widget* w, void* data) {
   // has loaded (a refused or broken package leaves it naming the one before).
   if (!loadMissionPackage(path)) return;
 
-  char content[512];
-  std::string error;
+  char content[kMissionConfigSize];
+  std::string error = "the mission path is too long";
   if (!formatMissionConfig(path, content, sizeof content) ||
       !writeConfigFile(kConfigFileName, content, &error)) {
     std::printf("Could not rewrite %s: %s\n", kConfigFileName, error.c_str());

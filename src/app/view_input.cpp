@@ -12,6 +12,7 @@
 #include "app/menu_bar.h"
 #include "app/console_buffer.h"
 #include "geometry/atomic_file.h"
+#include "platform/keyboard_focus.h"
 #include "render/opengl_box.h"
 #include "render/render_globals.h"
 #include "render/update_colors.h"
@@ -108,6 +109,9 @@ int handleKey(OpenGL_Box* box, int event) {
   const int key = Fl::event_key();
   if (_isConsoleActive) {
     if (key != FL_Escape) console_key(key, Fl::event_text());
+    // A command that showed a dialog (an alert, a question) took the
+    // keyboard from the view: the console keeps it for the next line.
+    if (Fl::focus() != box) giveKeyboardFocus(box);
     return box->Fl_Gl_Window::handle(event);
   }
   const float step = (float)((double)_shape.boundingRadius / 10);

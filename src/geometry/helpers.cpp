@@ -13,30 +13,30 @@
 #include <new>
 #include <utility>
 
+#include "spice/file_bytes.h"
+
 // ---- Files -----------------------------------------------------------------
 
 int file_exists(const char* path) {
-  if (!path) return 0;
-  FILE* f = std::fopen(path, "r");
-  if (!f) return 0;
-  std::fclose(f);
-  return 1;
+  // Asked without opening: opening a pipe would wait for a writer.
+  return path && access(path, R_OK) == 0 ? 1 : 0;
 }
 
-long long memoryBytes() {
-  const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || page <= 0) return 1LL << 32;
-  return (long long)pages * page;
-}
+long long memoryBytes() { return (long long)spice::physicalMemoryBytes(); }
 
 namespace {
 
 std::string quotedPath(const char* path) { return std::string("\"") + path + "\""; }
 
-// "1.5 GB (1610612736 bytes)".
+// "1.5 GB (1610612736 bytes)", "4.0 MB (4194304 bytes)" or "120 bytes".
 std::string sizeText(long long bytes) {
   char text[80];
-  std::snprintf(text, sizeof text, "%.1f GB (%lld bytes)", bytes / 1073741824.0, bytes);
+  if (bytes >= 1073741824LL)
+    std::snprintf(text, sizeof text, "%.1f GB (%lld bytes)", bytes / 1073741824.0, bytes);
+  else if (bytes >= 1048576LL)
+    std::snprintf(text, sizeof text, "%.1f MB (%lld bytes)", bytes / 1048576.0, bytes);
+  else
+    std::snprintf(text, sizeof text, "%lld bytes", bytes);
   return text;
 }
 
@@ -44,36 +44,31 @@ std::string sizeText(long long bytes) {
 
 FILE* openRegularFile(const char* path, long long maxBytes, std::string* error) {
   if (!path) path = "";
-  // Opened without blocking (a pipe would wait for a writer), then checked.
-  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
+  spice::OpenedFile opened;
+  switch (spice::openRegularFile(path, maxBytes < 0 ? 0 : (unsigned long long)maxBytes, &opened)) {
+    case spice::FileBytes::Ok: break;
+    case spice::FileBytes::Missing:
+      if (error) *error = quotedPath(path) + ": cannot open the file: " + std::strerror(opened.cause);
+      errno = opened.cause;
+      return nullptr;
+    case spice::FileBytes::NotRegular:
+      if (error) *error = quotedPath(path) + (opened.folder ? ": a folder, not a file" : ": not a regular file");
+      errno = opened.folder ? EISDIR : EINVAL;
+      return nullptr;
+    case spice::FileBytes::TooLarge:
+    case spice::FileBytes::ReadFailed:
+      if (error)
+        *error = quotedPath(path) + ": the file is too large to read: " + sizeText((long long)opened.size) +
+                 ", at most " + sizeText(maxBytes);
+      errno = EFBIG;
+      return nullptr;
+  }
+  FILE* f = fdopen(opened.fd, "rb");
+  if (!f) {
     const int cause = errno;
+    close(opened.fd);
     if (error) *error = quotedPath(path) + ": cannot open the file: " + std::strerror(cause);
     errno = cause;
-    return nullptr;
-  }
-  struct stat st = {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    if (error)
-      *error = quotedPath(path) + (S_ISDIR(st.st_mode) ? ": a folder, not a file" : ": not a regular file");
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    return nullptr;
-  }
-  if ((long long)st.st_size > maxBytes) {
-    close(fd);
-    if (error)
-      *error = quotedPath(path) + ": the file is too large to read: " + sizeText(st.st_size) +
-               ", at most " + sizeText(maxBytes);
-    errno = EFBIG;
-    return nullptr;
-  }
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  FILE* f = fdopen(fd, "rb");
-  if (!f) {
-    close(fd);
-    if (error) *error = quotedPath(path) + ": cannot open the file: " + std::strerror(errno);
   }
   return f;
 }
@@ -92,6 +87,7 @@ bool readRegularFile(const char* path, long long maxBytes, std::vector<char>* bu
     std::fclose(f);
     std::vector<char>().swap(*buffer);
     if (error) *error = quotedPath(path) + ": not enough memory to read the file (" + sizeText(size) + ")";
+    errno = ENOMEM;
     return false;
   }
   const size_t got = size ? std::fread(buffer->data(), 1, size, f) : 0;
@@ -100,6 +96,7 @@ bool readRegularFile(const char* path, long long maxBytes, std::vector<char>* bu
   if (readError || got != size) {
     std::vector<char>().swap(*buffer);
     if (error) *error = quotedPath(path) + ": cannot read the whole file";
+    errno = EIO;
     return false;
   }
   (*buffer)[size] = '\0';

@@ -15,11 +15,13 @@
 #undef MAX
 #endif
 
-// 1 when path can be opened for reading (closed again at once), else 0; a
-// null path gives 0.
+// 1 when the caller may read path (asked of the system without opening it, so
+// that a pipe never makes it wait), else 0; a null path gives 0. Whether the
+// file can be read as one is decided when it is opened (openRegularFile).
 int file_exists(const char* path);
 
-// The one place where the program's readers open their files. Only regular
+// Where the program's readers open their files, through the one check of
+// spice/file_bytes.h (spice::openRegularFile). Only regular
 // files are read: a folder, a device ("/dev/zero") or a pipe is refused, and
 // so is a file larger than maxBytes, so that no reader can loop or allocate
 // without end. Messages name the file: "\"<path>\": not a regular file", or
@@ -39,8 +41,9 @@ long long memoryBytes();
 FILE* openRegularFile(const char* path, long long maxBytes, std::string* error);
 
 // Reads the whole file into *buffer followed by a NUL byte under the rules
-// above; a failed allocation is reported as too large, never thrown. False
-// with *error (when given) set.
+// above; a failed allocation is reported, never thrown. False with *error
+// (when given) set and errno as openRegularFile sets it, or ENOMEM (no memory
+// for the content) or EIO (a read error, or the file shrank while read).
 bool readRegularFile(const char* path, long long maxBytes, std::vector<char>* buffer,
                      std::string* error);
 

@@ -13,10 +13,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "geometry/parallel.h"
 #include "scene/camera.h"
+#include "scene/image_header.h"
 #include "scene/object_gl.h"
 #include "scene/scene_hooks.h"
 #include "scene/sequence.h"
@@ -88,19 +90,43 @@ bool imageToTexture(const Fl_Image* image, textureImage* out, std::string* error
   return true;
 }
 
+namespace {
+
+// The largest texture side of the current GL context; 0 without a context.
+int currentMaxTextureSide() {
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  return maxSize > 0 ? (int)maxSize : 0;
+}
+
+}  // namespace
+
 bool loadDrapeImage(const char* path, textureImage* out, Fl_Shared_Image** shared,
                     std::string* error) {
   if (!path) path = "";
+  // The size first: the toolkit's decoders allocate what the header says.
+  int width = 0, height = 0;
+  if (!checkImageFile(path, currentMaxTextureSide(), &width, &height, error)) return false;
   fl_register_images();
-  Fl_Shared_Image* img = Fl_Shared_Image::get(path, 0, 0);
-  if (!img) {
-    if (error) *error = std::string(path) + ": unknown image format";
+  Fl_Shared_Image* img = nullptr;
+  std::string reason;
+  try {
+    img = Fl_Shared_Image::get(path, 0, 0);
+    if (img && !imageToTexture(img, out, &reason)) {
+      img->release();
+      if (error) *error = std::string(path) + ": " + reason;
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    if (img) img->release();
+    *out = textureImage();
+    if (error)
+      *error = std::string(path) + ": not enough memory to decode the image of " +
+               std::to_string(width) + " x " + std::to_string(height) + " pixels";
     return false;
   }
-  std::string reason;
-  if (!imageToTexture(img, out, &reason)) {
-    if (error) *error = std::string(path) + ": " + reason;
-    img->release();
+  if (!img) {
+    if (error) *error = std::string(path) + ": unknown image format";
     return false;
   }
   if (shared)
@@ -111,13 +137,9 @@ bool loadDrapeImage(const char* path, textureImage* out, Fl_Shared_Image** share
 }
 
 bool uploadTexture(GLuint texture, const textureImage& image, std::string* error) {
-  GLint maxSize = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  const int maxSize = currentMaxTextureSide();
   if (maxSize > 0 && (image.w > maxSize || image.h > maxSize)) {
-    if (error)
-      *error = "the image of " + std::to_string(image.w) + " x " + std::to_string(image.h) +
-               " pixels is larger than the " + std::to_string(maxSize) +
-               " pixels a side a texture holds";
+    if (error) *error = textureTooLargeText(image.w, image.h, maxSize);
     return false;
   }
   const GLenum format = image.channels == 4 ? GL_RGBA : GL_RGB;

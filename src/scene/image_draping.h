@@ -70,9 +70,14 @@ struct textureImage {
 // such. False with the reason in *error (when not null) for any other channel
 // count or no pixels.
 bool imageToTexture(const Fl_Image* image, textureImage* out, std::string* error);
-// Decodes the file with the toolkit's loaders and converts it; *shared gets
-// the toolkit's image (release it) when not null. False with the reason
-// ("<path>: unknown image format", "<path>: <why it cannot be converted>").
+// Checks the file and the size its header declares (checkImageFile of
+// image_header.h: a regular file, PNG, JPEG, BMP, GIF or PNM, within the
+// current context's texture size and the decoded-size bound), then decodes it
+// with the toolkit's loaders and converts it; *shared gets the toolkit's
+// image (release it) when not null. False with the reason ("<path>: unknown
+// image format", "<path>: the image of W x H pixels is larger than ...",
+// "<path>: not enough memory to decode ...", "<path>: <why it cannot be
+// converted>"); a failed allocation is reported, never thrown.
 bool loadDrapeImage(const char* path, textureImage* out, Fl_Shared_Image** shared,
                     std::string* error);
 // Uploads into `texture` (current context), linear filters. False with the

@@ -113,15 +113,18 @@ bool readPackage(const char* path, missionPackage* pkg, std::string* cameraNotes
     return false;
   }
   const std::string prefix = std::string("Mission package ") + path + ": ";
-  char* text = bufferFromFile(path);
-  if (!text) {
+  std::vector<char> text;
+  std::string why;
+  if (!readRegularFile(path, kTextFileMaxBytes, &text, &why)) {
+    *error = prefix + why;
+    return false;
+  }
+  if (text.size() < 2) {
     printf("File is empty\n");
     *error = prefix + "the file is empty";
     return false;
   }
-  std::string why;
-  bool ok = parseMissionPackage(text, pkg, &why);
-  free(text);
+  bool ok = parseMissionPackage(text.data(), pkg, &why);
   if (!ok) {
     *error = prefix + why;
     return false;

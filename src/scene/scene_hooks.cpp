@@ -174,6 +174,10 @@ const char* showInput(const char* label, const char* defaultText) {
   return _sceneDialogs.input ? _sceneDialogs.input(label, defaultText) : nullptr;
 }
 
+int showChoice(const char* text, const char* button0, const char* button1) {
+  return _sceneDialogs.choice && _sceneDialogs.choice(text, button0, button1) == 1 ? 1 : 0;
+}
+
 void showAlertf(const char* format, ...) {
   char text[2048];
   va_list args;

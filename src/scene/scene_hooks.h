@@ -111,6 +111,9 @@ void showMessage(const char* text);
 void showAlert(const char* text);
 // The line of text asked for (null when cancelled or without a dialog).
 const char* showInput(const char* label, const char* defaultText);
+// The answer to a question with two buttons: 1 for button1, 0 for button0
+// (the one closing the box) and without a dialog.
+int showChoice(const char* text, const char* button0, const char* button1);
 // showAlert of the printf-style text, cut at 2047 characters.
 void showAlertf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -4,10 +4,12 @@
 #include <FL/Fl.H>
 #include <cjson/cJSON.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "geometry/helpers.h"
 #include "geometry/output_paths.h"
@@ -73,20 +75,22 @@ void copyText(char dst[256], const char* src) { snprintf(dst, 256, "%s", src); }
 bool readSequenceFile(const char* path, observationSequence* out, std::string* error) {
   if (!path) path = "";
   const std::string file(path);
-  FILE* f = fopen(path, "rb");
-  if (!f) {
-    if (error) *error = "Cannot open the sequence file " + file;
+  std::vector<char> buffer;
+  std::string why;
+  if (!readRegularFile(path, kSequenceFileMaxBytes, &buffer, &why)) {
+    // A folder, a pipe, a device or a file past the bound: the reader's own
+    // words; otherwise the file is missing or unreadable.
+    const bool refused = errno == EISDIR || errno == EINVAL || errno == EFBIG || errno == ENOMEM;
+    if (error) *error = refused ? "The sequence file cannot be read: " + why : "Cannot open the sequence file " + file;
     return false;
   }
-  fclose(f);
-  char* text = bufferFromFile(path);
-  if (!text) {
+  if (buffer.size() < 2) {
     printf("File is empty\n");
     if (error) *error = "The sequence file " + file + " is empty";
     return false;
   }
-  cJSON* root = cJSON_Parse(text);
-  free(text);
+  cJSON* root = cJSON_Parse(buffer.data());
+  std::vector<char>().swap(buffer);
   if (!root) {
     if (error) *error = "The sequence file " + file + " is not valid JSON";
     return false;
@@ -101,6 +105,13 @@ bool readSequenceFile(const char* path, observationSequence* out, std::string* e
     return false;
   }
   const int count = list ? cJSON_GetArraySize(list) : 0;
+  if (count > kSequenceMaxEntries) {
+    if (error)
+      *error = "The sequence file " + file + " has " + std::to_string(count) +
+               " entries; a sequence holds at most " + std::to_string(kSequenceMaxEntries);
+    cJSON_Delete(root);
+    return false;
+  }
   sequenceEntry* entries =
       count > 0 ? (sequenceEntry*)calloc((size_t)count, sizeof(sequenceEntry)) : nullptr;
   if (count > 0 && !entries) {
@@ -109,7 +120,7 @@ bool readSequenceFile(const char* path, observationSequence* out, std::string* e
     return false;
   }
   int i = 0;
-  std::string why;  // empty while every element is good
+  why.clear();  // empty while every element is good
   for (const cJSON* el = list ? list->child : nullptr; el && i < count; el = el->next, i++) {
     const char *camera = nullptr, *time = nullptr, *texture = "";
     const std::string element = "sequence element " + std::to_string(i);
@@ -258,6 +269,16 @@ bool runSequenceFile(const char* path) {
     freeSequence(&seq);
     traceAndAlert(error.c_str());
     return false;
+  }
+  if (seq.count > kSequenceFramesWithoutAsking) {
+    const std::string question = "The sequence " + std::string(path) + " renders " +
+                                 std::to_string(seq.count) +
+                                 " frames, each saved into \"screenshots\". Render them all?";
+    if (showChoice(question.c_str(), "Cancel", "Render") != 1) {
+      trace("Sequence %s not rendered (%i frames): cancelled", path, seq.count);
+      freeSequence(&seq);
+      return false;
+    }
   }
   freeSequence(&_obsSequence);
   _obsSequence = seq;

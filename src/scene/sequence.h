@@ -9,8 +9,12 @@
 //
 // What the user sees on bad input (an alert; the loaded sequence, the scene
 // and the image slots stay as they were):
-//  - a file that cannot be opened or is empty, text that is not JSON, a
-//    "sequence" item that is not an array, an element that is not an object;
+//  - a file that cannot be opened or is empty, a folder, pipe or device, a
+//    file of more than kSequenceFileMaxBytes ("... too large to read: <size>,
+//    at most 4.0 MB (4194304 bytes)"), text that is not JSON, a "sequence"
+//    item that is not an array, more than kSequenceMaxEntries elements ("...
+//    has <n> entries; a sequence holds at most 10000"), an element that is
+//    not an object;
 //  - an element whose "camera" or "time" is missing or not a string, or whose
 //    "texture" is not a string;
 //  - a camera name that matches no loaded camera;
@@ -26,6 +30,14 @@
 #include <string>
 
 class Fl_Widget;
+
+// What a sequence file may make the program hold: the file's size, and the
+// number of entries (each holds three texts of 256 characters).
+constexpr long long kSequenceFileMaxBytes = 4LL << 20;
+constexpr int kSequenceMaxEntries = 10000;
+// A sequence of more frames than this renders only once the user agrees
+// (each frame is a redraw and a screenshot).
+constexpr int kSequenceFramesWithoutAsking = 300;
 
 struct sequenceEntry {
   char camera[256];
@@ -82,7 +94,9 @@ bool sequenceIsRunning();
 extern const char* const sequenceBusyMessage;
 
 // Reads and checks the file, then makes it _obsSequence and renders it. On
-// bad input: an alert, false, and nothing changes.
+// bad input: an alert, false, and nothing changes. A sequence of more than
+// kSequenceFramesWithoutAsking entries is first put to the user (showChoice,
+// "Cancel" or "Render"); cancelled, it returns false and nothing changes.
 bool runSequenceFile(const char* path);
 
 // "File/Load sequence...": choose a file (the scene's file dialog), then

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "scene/scene_hooks.h"
 #include "spice/spice.h"
@@ -53,11 +54,22 @@ int spiceReport() {
   fflush(stdout);
   char body[300];
   spiceReportText(message, body, sizeof body);
-  char alert[512];
+  // The log is named only when it holds the details (a full disk leaves
+  // them out).
+  const std::string& logProblem = spice::errorReportProblem();
+  char where[256];
+  if (logProblem.empty())
+    snprintf(where, sizeof where, "See 'spice_errors.txt' in the working directory for details.");
+  else
+    snprintf(where, sizeof where,
+             "The details could not be written to 'spice_errors.txt' in the working directory "
+             "(%s).",
+             logProblem.c_str());
+  char alert[768];
   snprintf(alert, sizeof alert,
            "SPICE errors were detected: what they concern was not done, and the program goes "
-           "on as it was.\nSee 'spice_errors.txt' in the working directory for details.\n\n%s",
-           body);
+           "on as it was.\n%s\n\n%s",
+           where, body);
   reset_c();
   showAlert(alert);
   return 1;

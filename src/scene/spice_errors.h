@@ -16,8 +16,12 @@ void spiceErrorSettings();
 
 // When the toolkit has a pending failure: prints its long message, shows it in
 // the alert "SPICE errors were detected: what they concern was not done, and
-// the program goes on as it was." with where the details are (line breaks added, cut to 253
-// characters and "..." appended) and resets the failure flag. Returns 1 when a
+// the program goes on as it was." with where the details are ("See
+// 'spice_errors.txt' in the working directory for details.", or, when the
+// toolkit could not write them there, "The details could not be written to
+// 'spice_errors.txt' in the working directory (<reason>).") and the message
+// (line breaks added, cut to 253 characters and "..." appended), and resets
+// the failure flag. Returns 1 when a
 // failure was shown, 0 when there was none.
 int spiceReport();
 

@@ -1,11 +1,17 @@
 #include "spice/errors.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
 
+#include "spice/spice.h"
 #include "spice/version.h"
 
 namespace spice {
@@ -20,6 +26,7 @@ struct ErrorState {
   std::string device = "SCREEN";
   int parts = PartShort | PartLong | PartExplain | PartTraceback | PartDefault;
   const char* call = nullptr;  // the C call in progress
+  std::string reportProblem;   // why the last report missed the device ("" when written)
 };
 ErrorState& state() {
   static ErrorState s;
@@ -75,10 +82,28 @@ void writeReport(const std::string& text) {
     std::fflush(stdout);
     return;
   }
-  if (FILE* f = std::fopen(s.device.c_str(), "a")) {
-    std::fputs(text.c_str(), f);
-    std::fclose(f);
+  s.reportProblem.clear();
+  // Without waiting (a pipe with no reader would block the open), and only
+  // into a regular file.
+  const int fd = ::open(s.device.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  struct stat st = {};
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    // ENXIO: a pipe without a reader, or a device without its driver.
+    s.reportProblem = fd < 0 && errno != ENXIO ? std::strerror(errno) : "not a regular file";
+    if (fd >= 0) ::close(fd);
+    return;
   }
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      s.reportProblem = n < 0 ? std::strerror(errno) : "nothing written";
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0 && s.reportProblem.empty()) s.reportProblem = std::strerror(errno);
 }
 }  // namespace
 
@@ -117,6 +142,8 @@ void setError(const std::string& shortMsg, const std::string& longMsg, const std
 }
 
 bool failed() { return state().failed; }
+
+const std::string& errorReportProblem() { return state().reportProblem; }
 
 void resetError() {
   ErrorState& s = state();

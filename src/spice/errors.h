@@ -43,7 +43,8 @@ const std::string& longMessage();
 // The toolkit's fixed explanation of a short message ("" when it has none).
 std::string explainShortMessage(const std::string& shortMsg);
 
-// Output device: "SCREEN", "NULL" or a file name (appended to).
+// Output device: "SCREEN", "NULL" or a file name (appended to; a regular file
+// only, opened without waiting).
 const std::string& errorDevice();
 void setErrorDevice(const std::string& dev);
 

@@ -4,36 +4,58 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <new>
 
 namespace spice {
 
-namespace {
-
-// The machine's physical memory in bytes (no file larger than that is read).
-unsigned long long physicalMemory() {
+unsigned long long physicalMemoryBytes() {
   const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGE_SIZE);
   if (pages <= 0 || page <= 0) return 1ULL << 32;
   return static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(page);
 }
 
-// Opens path for reading without blocking (a pipe would block) and checks
-// that it is a regular file: fd open and st filled on Ok.
-FileBytes openRegular(const std::string& path, int& fd, struct stat& st, std::string& problem) {
-  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+FileBytes openRegularFile(const std::string& path, unsigned long long maxBytes, OpenedFile* out) {
+  *out = OpenedFile();
+  // O_NONBLOCK: opening a pipe for reading would otherwise wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    problem = "The file '" + path + "' could not be opened for reading.";
+    out->cause = errno;
     return FileBytes::Missing;
   }
+  struct stat st = {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    fd = -1;
-    // The toolkit opens a folder and fails on its first read.
-    problem = S_ISDIR(st.st_mode) ? "Attempt to read from file '" + path + "' failed. IOSTAT = -1."
-                                  : "The file '" + path + "' is not a regular file.";
+    out->folder = S_ISDIR(st.st_mode);
     return FileBytes::NotRegular;
   }
+  out->size = static_cast<unsigned long long>(st.st_size);
+  if (out->size > maxBytes) {
+    ::close(fd);
+    return FileBytes::TooLarge;
+  }
+  // Reads block from here on: the file is regular.
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  out->fd = fd;
   return FileBytes::Ok;
+}
+
+namespace {
+
+// The kernel loaders' sentence for a file openRegularFile refused.
+std::string refusal(FileBytes status, const std::string& path, const OpenedFile& file) {
+  switch (status) {
+    case FileBytes::Missing: return "The file '" + path + "' could not be opened for reading.";
+    case FileBytes::NotRegular:
+      // The toolkit opens a folder and fails on its first read.
+      return file.folder ? "Attempt to read from file '" + path + "' failed. IOSTAT = -1."
+                         : "The file '" + path + "' is not a regular file.";
+    case FileBytes::TooLarge:
+      return "The file '" + path + "' (" + std::to_string(file.size) +
+             " bytes) is larger than this machine's memory.";
+    default: return "The file '" + path + "' could not be read.";
+  }
 }
 
 }  // namespace
@@ -41,17 +63,14 @@ FileBytes openRegular(const std::string& path, int& fd, struct stat& st, std::st
 FileBytes readFileBytes(const std::string& path, std::vector<unsigned char>& out,
                         std::string& problem) {
   out.clear();
-  struct stat st = {};
-  int fd = -1;
-  const FileBytes opened = openRegular(path, fd, st, problem);
-  if (opened != FileBytes::Ok) return opened;
-  const unsigned long long size = static_cast<unsigned long long>(st.st_size);
-  if (size > physicalMemory()) {
-    ::close(fd);
-    problem = "The file '" + path + "' (" + std::to_string(size) +
-              " bytes) is larger than this machine's memory.";
-    return FileBytes::TooLarge;
+  OpenedFile file;
+  const FileBytes opened = openRegularFile(path, physicalMemoryBytes(), &file);
+  if (opened != FileBytes::Ok) {
+    problem = refusal(opened, path, file);
+    return opened;
   }
+  const int fd = file.fd;
+  const unsigned long long size = file.size;
   try {
     out.resize(static_cast<size_t>(size));
   } catch (const std::bad_alloc&) {
@@ -80,16 +99,16 @@ FileBytes openFileWithHead(const std::string& path, size_t headSize, std::string
                            std::FILE** f, std::string& problem) {
   *f = nullptr;
   head.clear();
-  struct stat st = {};
-  int fd = -1;
-  const FileBytes opened = openRegular(path, fd, st, problem);
-  if (opened != FileBytes::Ok) return opened;
-  // Reads block from here on: the file is regular.
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  std::FILE* file = fdopen(fd, "rb");
+  OpenedFile opened;
+  // Streamed, not held: no bound on the size here.
+  const FileBytes status = openRegularFile(path, ~0ULL, &opened);
+  if (status != FileBytes::Ok) {
+    problem = refusal(status, path, opened);
+    return status;
+  }
+  std::FILE* file = fdopen(opened.fd, "rb");
   if (!file) {
-    ::close(fd);
+    ::close(opened.fd);
     problem = "The file '" + path + "' could not be opened for reading.";
     return FileBytes::Missing;
   }

@@ -1,8 +1,9 @@
 #include "spice/kernels.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 
 #include "spice/ck.h"
@@ -126,8 +127,9 @@ bool loadMeta(const std::string& path, const std::vector<pool::Assignment>& meta
   const std::vector<std::string> paths = joinContinued(values);
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string n = withPathSymbols(names[i], symbols, paths);
-    std::ifstream probe(osPath(n), std::ios::binary);
-    if (!probe) {
+    // Asked without opening (a pipe would make an open wait); loadOne then
+    // opens it through the one check of regular files.
+    if (access(osPath(n).c_str(), R_OK) != 0) {
       setError("SPICE(NOSUCHFILE)", "The " + ordinal(i) + " file '" + n +
                                         "' specified by KERNELS_TO_LOAD in the file " + path +
                                         " could not be located.",

@@ -63,6 +63,7 @@ void frinfo_c(int frcode, int* cent, int* frclss, int* clssid, int* found);
 
 #ifdef __cplusplus
 #include <memory>
+#include <string>
 
 // ---- Undoing a load: this program's own addition, not a toolkit call ------
 namespace spice {
@@ -84,6 +85,12 @@ KernelSnapshot saveKernels();
 // must leave nothing of itself behind (the toolkit's own furnsh_c keeps what
 // a failing meta-kernel loaded before the failure).
 void restoreKernels(const KernelSnapshot& s);
+
+// Why the last error report could not be written to the error device (a file
+// that could not be opened or written, e.g. "No space left on device", or
+// one that is not a regular file); "" when it was written, or went to the
+// screen or nowhere as the device says.
+const std::string& errorReportProblem();
 
 }  // namespace spice
 #endif

@@ -6,6 +6,7 @@
 #include <cjson/cJSON.h>
 #include <string>
 
+#include "app/app_globals.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -21,14 +22,26 @@ TEST(ConfigFile, DefaultContentIsFourLinesWithoutFinalLineEnd) {
                "}");
 }
 
-TEST(ConfigFile, MissionChoiceContentEndsEveryLineAndKeepsThePathUnescaped) {
-  char out[512];
+TEST(ConfigFile, MissionChoiceContentEndsEveryLineAndEscapesThePath) {
+  char out[kMissionConfigSize];
   ASSERT_TRUE(formatMissionConfig("missions/a b/\"x\".json", out, sizeof out));
   EXPECT_STREQ(out,
                "{\n"
                "    \"_comments\": \"configuration file for morlaTessix, do not edit\",\n"
-               "    \"mission\": \"missions/a b/\"x\".json\"\n"
+               "    \"mission\": \"missions/a b/\\\"x\\\".json\"\n"
                "}\n");
+  // Whatever the path holds, the content reads back as the same path, and the
+  // longest path the configuration takes fits.
+  for (const std::string& path :
+       {std::string("missions/q\"uote\\back/p.json"), std::string("tab\there\x01.json"),
+        std::string(kMissionPathSize - 1, '"')}) {
+    ASSERT_TRUE(formatMissionConfig(path.c_str(), out, sizeof out)) << path;
+    cJSON* document = nullptr;
+    cJSON* mission = nullptr;
+    ASSERT_EQ(parseConfigText(out, &document, &mission), ConfigStatus::Ok) << out;
+    EXPECT_EQ(std::string(mission->valuestring), path);
+    cJSON_Delete(document);
+  }
   char tiny[40] = "unchanged?";
   EXPECT_FALSE(formatMissionConfig("missions/x.json", tiny, sizeof tiny));
   EXPECT_STREQ(tiny, "");

@@ -611,6 +611,53 @@ TEST_F(ConsoleCommands, WritingCommandsStayInsideTheWorkingDirectory) {
     EXPECT_NE(access((dir.path() + "/../" + outside + ext).c_str(), F_OK), 0) << ext;
 }
 
+// Links in the working directory lead nowhere outside it: a folder link
+// that points out, and a file link (replacing it would replace the file it
+// names), are refused from the console and from a script; nothing outside
+// is written or replaced.
+TEST_F(ConsoleCommands, WritingCommandsFollowNoLinkOutOfTheWorkingDirectory) {
+  mt_test::tempDir outside("console-outside");
+  ASSERT_TRUE(outside.write("target.png", "old picture"));
+  ASSERT_TRUE(outside.write("target.txt", "old text"));
+  ASSERT_EQ(symlink(outside.path().c_str(), (dir / "escape").c_str()), 0);
+  ASSERT_EQ(symlink((outside / "target.png").c_str(), (dir / "link.png").c_str()), 0);
+  ASSERT_EQ(symlink((outside / "target.txt").c_str(), (dir / "link.txt").c_str()), 0);
+  const std::string tail_ = ", write inside the working directory: ";
+  const std::string out = "; Err: a link leads out of the working directory" + tail_;
+  const std::string link = "; Err: symbolic link refused" + tail_;
+  struct Case {
+    std::string line, reply;
+  } cases[] = {
+      {"scrn escape/shot", out + "escape/shot"},
+      {"scrn escape/made/shot", out + "escape/made/shot"},
+      {"scrn link", link + "link"},
+      {"data export link.txt", link + "link.txt"},
+      {"exportgrav escape/g.txt", out + "escape/g.txt"},
+  };
+  openView();  // a screenshot would be saved, were it not refused
+  std::vector<float> gravity((size_t)sphere.shape.nbFacets, 9.8f);
+  for (const Case& c : cases) {
+    reset();
+    _timeSet = true;
+    _shape.gravMagArray = _missionObjects[0].shape.gravMagArray = gravity.data();
+    for (int i = 0; i < _shape.nbFacets; i++) _shape.facetArray[i]->hasData = 1;
+    EXPECT_EQ(enter(c.line), 0) << c.line;
+    EXPECT_EQ(tail(1)[0], c.reply.substr(0, kConsoleRowSize - 1)) << c.line;
+    EXPECT_TRUE(rec.alerts.empty()) << c.line;
+    for (int i = 0; i < _shape.nbFacets; i++) _shape.facetArray[i]->hasData = 0;
+  }
+  // The same line in a script.
+  ASSERT_TRUE(dir.write("s.txt", "scrn escape/fromscript\n"));
+  enter("run s.txt");
+  EXPECT_EQ(tail(1)[0], (out + "escape/fromscript").substr(0, kConsoleRowSize - 1));
+  EXPECT_EQ(mt_test::folderNames(outside.path()),
+            (std::vector<std::string>{"target.png", "target.txt"}));
+  EXPECT_EQ(mt_test::readWholeFile(outside / "target.png"), "old picture");
+  EXPECT_EQ(mt_test::readWholeFile(outside / "target.txt"), "old text");
+  EXPECT_EQ(mt_test::folderNames(dir.path()),
+            (std::vector<std::string>{"escape", "link.png", "link.txt", "s.txt"}));
+}
+
 // A write that fails (here under a write limit, as on a full disk) is
 // reported on the console; the file written before stays whole and no
 // temporary file is left.

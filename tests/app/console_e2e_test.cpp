@@ -27,25 +27,33 @@ class ConsoleEndToEnd : public mt_test::ProgramFixture {
   bool waitForOutput(const std::string& text) {
     return waitUntil([&] { return programStdout().find(text) != std::string::npos; });
   }
+  // A corner of the view's top band (menu bar 20 rows, then the view): black
+  // background until the console darkens it to grey.
+  static constexpr int kBandX = 790, kBandY = 60;
+  // The program on a one-object mission, its console opened with '=' once
+  // the view shows: the main window, 0 (with a failure) when it goes wrong.
+  unsigned long startWithConsole() {
+    writeMissionPackage("missions/demo/demo.json", "Demo");
+    writeConfig("missions/demo/demo.json");
+    startProgram();
+    const unsigned long window = waitForMainWindow();
+    if (window == 0) return 0;
+    const int x = kBandX, y = kBandY;
+    EXPECT_TRUE(waitUntil([&] { return red(window, x, y) == 0; })) << red(window, x, y);
+    pressKeys(window, {"equal"});
+    EXPECT_TRUE(waitUntil([&] { return red(window, x, y) > 20 && red(window, x, y) < 60; }))
+        << "the console overlay is not shown: " << red(window, x, y);
+    return window;
+  }
 };
 
 }  // namespace
 
 TEST_F(ConsoleEndToEnd, TypedCommandAndScriptRunAsAUserDoes) {
-  writeMissionPackage("missions/demo/demo.json", "Demo");
-  writeConfig("missions/demo/demo.json");
   writeFile("s.txt", "; a script\nzoom 2\nscrn fromscript 96\nexit\n");
-  startProgram();
-  const unsigned long window = waitForMainWindow();
+  const unsigned long window = startWithConsole();
   ASSERT_NE(window, 0u);
-  // A corner of the view's top band (menu bar 20 rows, then the view): black
-  // background until the console darkens it to grey.
-  const int x = 790, y = 60;
-  ASSERT_TRUE(waitUntil([&] { return red(window, x, y) == 0; })) << red(window, x, y);
-
-  pressKeys(window, {"equal"});
-  EXPECT_TRUE(waitUntil([&] { return red(window, x, y) > 20 && red(window, x, y) < 60; }))
-      << "the console overlay is not shown: " << red(window, x, y);
+  const int x = kBandX, y = kBandY;
 
   xdotool({"type", "--delay", "20", "scrn shot 64 "});
   xdotool({"key", "BackSpace"});
@@ -67,6 +75,33 @@ TEST_F(ConsoleEndToEnd, TypedCommandAndScriptRunAsAUserDoes) {
   EXPECT_TRUE(waitUntil([&] { return pngSize("fromscript.png") == std::make_pair(96, 96); }));
   // The script's "exit" closed the console: the band is black again and
   // Escape reaches the view, which quits.
+  EXPECT_TRUE(waitUntil([&] { return red(window, x, y) == 0; })) << red(window, x, y);
+  pressKeys(window, {"Escape"});
+  EXPECT_EQ(waitForExit(), 0);
+}
+
+// A command that raises an alert: once the alert is answered, what is typed
+// reaches the console again, without a click on the view.
+TEST_F(ConsoleEndToEnd, AfterAnAlertTypedInputReachesTheConsoleAgain) {
+  const unsigned long window = startWithConsole();
+  ASSERT_NE(window, 0u);
+  const int x = kBandX, y = kBandY;
+  // No time is set: "render" says so in an alert.
+  xdotool({"type", "--delay", "20", "render view"});
+  xdotool({"key", "Return"});
+  const unsigned long alert = waitForDialog();
+  ASSERT_NE(alert, 0u);
+  EXPECT_TRUE(waitUntil([&] {
+    return programStderr().find("You must first set a time and camera") != std::string::npos;
+  })) << programStderr();
+  ASSERT_TRUE(answerDialog(alert));
+  // Typed at once, with no click and no focusing by the test: the keys reach
+  // the console.
+  xdotool({"type", "--delay", "20", "scrn ab"});
+  xdotool({"key", "Return"});
+  EXPECT_TRUE(waitForOutput("Command: scrn ab \n")) << programStdout();
+  EXPECT_TRUE(waitUntil([&] { return fileExists("ab.png"); }));
+  pressKeys(window, {"equal"});
   EXPECT_TRUE(waitUntil([&] { return red(window, x, y) == 0; })) << red(window, x, y);
   pressKeys(window, {"Escape"});
   EXPECT_EQ(waitForExit(), 0);

@@ -1,6 +1,8 @@
 // The folders of src/ include one another only downward: app -> render ->
 // scene -> geometry, with spice and platform at the bottom; outside src/spice
-// the toolkit is reached only through spice/spice.h.
+// the toolkit is reached only through spice/spice.h. The one exception is
+// spice/file_bytes.h, the program's one opening of a named file for reading,
+// which every layer uses (geometry included).
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -21,7 +23,7 @@ const std::map<std::string, std::set<std::string>>& allowedFolders() {
   static const std::map<std::string, std::set<std::string>> allowed = {
       {"spice", {"spice"}},
       {"platform", {"platform"}},
-      {"geometry", {"geometry"}},
+      {"geometry", {"geometry", "spice"}},
       {"scene", {"scene", "geometry", "spice"}},
       {"render", {"render", "scene", "geometry", "spice"}},
       {"app", {"app", "render", "scene", "geometry", "spice", "platform"}},
@@ -49,7 +51,8 @@ std::vector<std::string> badIncludes(const std::string& folder, const std::strin
     size_t slash = path.find('/');
     std::string target = slash == std::string::npos ? folder : path.substr(0, slash);
     bool ok = allowed.count(target) > 0;
-    if (ok && target == "spice" && folder != "spice") ok = path == "spice/spice.h";
+    if (ok && target == "spice" && folder != "spice")
+      ok = path == "spice/file_bytes.h" || (path == "spice/spice.h" && folder != "geometry");
     if (!ok) bad.push_back(name + ":" + std::to_string(n) + ": " + line);
   }
   return bad;
@@ -66,6 +69,9 @@ TEST(IncludeLayers, TheCheckFindsUpwardIncludes) {
       {"geometry", "  #  include \"scene/camera.h\" // up\n", 1},
       {"render", "#include \"app/menu_bar.h\"\n#include \"spice/spice.h\"\n", 1},
       {"render", "#include \"spice/pool.h\"\n", 1},
+      {"geometry", "#include \"spice/file_bytes.h\"\n", 0},
+      {"geometry", "#include \"spice/spice.h\"\n", 1},
+      {"render", "#include \"spice/file_bytes.h\"\n", 0},
       {"spice", "#include \"spice/pool.h\"\n#include <cstdio>\n", 0},
       {"platform", "#include \"geometry/helpers.h\"\n", 1},
       {"app", "#include \"platform/window_icon.h\"\n#include \"render/colors.h\"\n", 0},

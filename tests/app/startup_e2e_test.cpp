@@ -1,5 +1,6 @@
 // The real program started under its own X server, as a user would: the
 // configuration file, the missions menu and the start-up failures.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -432,6 +433,65 @@ TEST_F(StartupEndToEnd, MissionChoiceThatCannotBeSavedIsReportedAndTheProgramGoe
   EXPECT_TRUE(answerMessageBoxesUntilNoneShown());
   EXPECT_TRUE(programRunning());
   EXPECT_EQ(escapeUntilExit(window), 0);
+}
+
+// Mission folders whose names hold a quote or a backslash: the chosen path is
+// written as a JSON string, and every next start reads it back and opens
+// that mission.
+TEST_F(StartupEndToEnd, AChosenMissionPathWithQuoteOrBackslashOpensAgainAtTheNextStart) {
+  writeMissionPackage("missions/a/a.json", "A");
+  writeMissionPackage("missions/back\\slash/b.json", "Backslash");
+  writeMissionPackage("missions/q\"uote/q.json", "Quote");
+  writeConfig("missions/a/a.json");
+  const struct {
+    int item;  // in the menu: a, back\slash, q"uote
+    const char* path;
+    const char* written;  // the path as the file holds it
+  } choices[] = {
+      {2, "missions/q\"uote/q.json", "missions/q\\\"uote/q.json"},
+      {1, "missions/back\\slash/b.json", "missions/back\\\\slash/b.json"},
+  };
+  for (const auto& c : choices) {
+    SCOPED_TRACE(c.path);
+    startProgram();
+    unsigned long window = waitForMainWindow();
+    ASSERT_NE(window, 0u);
+    chooseMissionItem(window, c.item);
+    EXPECT_TRUE(waitForFileContent("morlaTessixConfig.json", chosenConfig(c.written)))
+        << readFile("morlaTessixConfig.json");
+    EXPECT_EQ(escapeUntilExit(window), 0);
+    // The next start opens the chosen mission.
+    startProgram();
+    window = waitForMainWindow();
+    ASSERT_NE(window, 0u);
+    EXPECT_NE(programStdout().find(std::string("mission: ") + c.path + "\n"), std::string::npos)
+        << programStdout();
+    EXPECT_NE(programStdout().find(std::string("LOADING MISSION FILE ") + c.path), std::string::npos)
+        << programStdout();
+    EXPECT_EQ(escapeUntilExit(window), 0);
+  }
+}
+
+// Pipes where start-up reads a file (the configuration, the mission package it
+// names): refused at once with the message of a file that cannot be used,
+// and the program ends with status 1 instead of waiting for a writer.
+TEST_F(StartupEndToEnd, PipesForTheConfigurationOrTheMissionEndWithStatusOne) {
+  ASSERT_EQ(mkfifo(workPath("morlaTessixConfig.json").c_str(), 0600), 0);
+  startProgram();
+  ASSERT_NE(waitForDialog(), 0u);
+  EXPECT_EQ(answerMessageBoxesUntilExit(), 1);
+  EXPECT_NE(programStderr().find("\"morlaTessixConfig.json\" cannot be read."), std::string::npos)
+      << programStderr();
+
+  ASSERT_EQ(std::remove(workPath("morlaTessixConfig.json").c_str()), 0);
+  makeDir("missions/p");
+  ASSERT_EQ(mkfifo(workPath("missions/p/p.json").c_str(), 0600), 0);
+  writeConfig("missions/p/p.json");
+  startProgram();
+  ASSERT_NE(waitForDialog(), 0u);
+  EXPECT_EQ(answerMessageBoxesUntilExit(), 1);
+  EXPECT_NE(programStdout().find(kNoMissionLine), std::string::npos) << programStdout();
+  EXPECT_NE(programStderr().find(kNoMissionBox), std::string::npos) << programStderr();
 }
 
 // ---- Configuration files that cannot be used -----------------------------------------

@@ -1,8 +1,10 @@
 #include "geometry/helpers.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +62,24 @@ TEST(Helpers, BufferFromFileUnreadable) {
     EXPECT_EQ(file_exists(p.c_str()), 0);
     std::remove(p.c_str());
   }
+}
+
+// A pipe is never waited for: asking whether it is there does not open it,
+// and the readers refuse it before any read, saying why.
+TEST(Helpers, PipesAreNeitherOpenedToWaitNorRead) {
+  const std::string p = tempPath("pipe");
+  ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
+  EXPECT_EQ(file_exists(p.c_str()), 1);
+  EXPECT_EQ(bufferFromFile(p.c_str()), nullptr);
+  std::string why;
+  errno = 0;
+  EXPECT_EQ(openRegularFile(p.c_str(), kTextFileMaxBytes, &why), nullptr);
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_EQ(why, "\"" + p + "\": not a regular file");
+  std::vector<char> text;
+  EXPECT_FALSE(readRegularFile(p.c_str(), kTextFileMaxBytes, &text, &why));
+  EXPECT_EQ(why, "\"" + p + "\": not a regular file");
+  std::remove(p.c_str());
 }
 
 TEST(Helpers, Numbers) {

@@ -11,6 +11,7 @@
 #include <FL/gl.h>
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <random>
@@ -23,6 +24,7 @@
 #include "scene/scene_hooks.h"
 #include "support/gl_window.h"
 #include "support/headless_scene_hooks.h"
+#include "support/image_headers.h"
 #include "support/scene_fixtures.h"
 #include "support/temp_dir.h"
 #include "support/test_shapes.h"
@@ -458,6 +460,53 @@ TEST_F(DrapeView, GlobalMapGetsATextureOfItsOwn) {
   EXPECT_NE(_allTextures[0], g_fullMap);
   window_->make_current();
   EXPECT_TRUE(glIsTexture(g_fullMap));
+}
+
+// Files whose header declares more than a texture holds, files cut short, a
+// pipe: as a global map and as a draped image (the sequences' path) each is
+// refused with the reason before any decoding, and nothing changes.
+TEST_F(DrapeView, ImagesBeyondTheTextureAndPipesAreRefusedBeforeDecoding) {
+  scene_test::ScriptedDialogs dialogs;
+  GLint maxSide = 0;
+  window_->make_current();
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+  ASSERT_GT(maxSide, 0);
+  ASSERT_LT(maxSide, 60000);
+  const std::string limit = " pixels is larger than the " + std::to_string(maxSide) +
+                            " pixels a side a texture holds";
+  ASSERT_EQ(mkfifo((dir_ / "pipe.png").c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    std::string bytes;  // empty: the pipe made above
+    std::string why;
+  } cases[] = {
+      {"huge.png", mt_test::pngDeclaring(60000, 60000), "the image of 60000 x 60000" + limit},
+      {"wide.png", mt_test::pngDeclaring(20000, 20000), "the image of 20000 x 20000" + limit},
+      {"huge.jpg", mt_test::jpegDeclaring(65535, 65535), "the image of 65535 x 65535" + limit},
+      {"huge.bmp", mt_test::bmpDeclaring(60000, -60000), "the image of 60000 x 60000" + limit},
+      {"huge.gif", mt_test::gifDeclaring(65535, 65535), "the image of 65535 x 65535" + limit},
+      {"huge.pnm", mt_test::pnmDeclaring(60000, 60000), "the image of 60000 x 60000" + limit},
+      {"pipe.png", "", "not a regular file"},
+  };
+  const std::string good = greyImage("g.png");
+  std::string why;
+  ASSERT_TRUE(drapeImageFile(good.c_str(), &why)) << why;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.bytes.empty()) {
+      ASSERT_TRUE(dir_.write(c.name, c.bytes));
+    }
+    const std::string path = dir_ / c.name;
+    dialogs.alerts.clear();
+    dialogs.files = {path.c_str()};
+    cb_loadFullMap(nullptr, nullptr);
+    ASSERT_EQ(dialogs.alerts.size(), 1u);
+    EXPECT_NE(dialogs.alerts[0].find(c.why), std::string::npos) << dialogs.alerts[0];
+    EXPECT_FALSE(_isMapLoaded);
+    EXPECT_FALSE(drapeImageFile(path.c_str(), &why));
+    EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    EXPECT_EQ(_nbTexturesStored, 1);
+  }
 }
 
 }  // namespace

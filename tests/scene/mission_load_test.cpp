@@ -4,6 +4,7 @@
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Menu_Item.H>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <string>
@@ -330,6 +331,13 @@ TEST_F(MissionLoad, MalformedPackagesLeaveTheEarlierMission) {
   loadMissionPackage("absent.json");
   ASSERT_EQ(dialogs.alerts.size(), 1u);
   EXPECT_EQ(dialogs.alerts[0], "Cannot open the mission package absent.json");
+  EXPECT_EQ(_nbMissionObjects, 2);
+  // A pipe is refused at once: nothing waits for a writer.
+  ASSERT_EQ(mkfifo("pipe.json", 0600), 0);
+  dialogs.alerts.clear();
+  loadMissionPackage("pipe.json");
+  ASSERT_EQ(dialogs.alerts.size(), 1u);
+  EXPECT_EQ(dialogs.alerts[0], "Mission package pipe.json: \"pipe.json\": not a regular file");
   EXPECT_EQ(_nbMissionObjects, 2);
 }
 

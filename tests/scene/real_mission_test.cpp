@@ -5,6 +5,7 @@
 // bad meta-kernels, and the menu's meta-kernel.
 #include <FL/Fl_Widget.H>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <malloc.h>
@@ -41,6 +42,8 @@
 #include "support/paths.h"
 #include "support/real_missions.h"
 #include "support/scene_fixtures.h"
+#include "support/temp_dir.h"
+#include "support/write_limit.h"
 
 namespace {
 
@@ -561,20 +564,26 @@ TEST_F(RealMission, AFailingMetaKernelLeavesTheEarlierMission) {
   checkScene(kHayabusa, 0);
 }
 
-// Packages whose meta-kernel is no kernel: a folder, a meta-kernel listing
-// itself, one listing a folder ("."). Each is an alert with the toolkit's
-// message, never an exception or a stack overflow, and the earlier mission
-// stays on screen.
-TEST_F(RealMission, AMetaKernelThatIsAFolderOrAListsItselfIsAnAlert) {
+// Packages whose meta-kernel is no kernel: a folder, a pipe, a meta-kernel
+// listing itself, one listing a folder (".") or a pipe. Each is an alert with
+// the toolkit's message, never an exception, a stack overflow or a wait for a
+// pipe's writer, and the earlier mission stays on screen.
+TEST_F(RealMission, AMetaKernelThatIsAFolderAPipeOrListsItselfIsAnAlert) {
   load(kHayabusa);
   TrackBallCamera* cam0 = _cameras[0];
   dir.write("self.tm", "KPL/MK\n\\begindata\nKERNELS_TO_LOAD = ( '" + dir.path() +
                            "/self.tm' )\n\\begintext\n");
   dir.write("dot.tm", "KPL/MK\n\\begindata\nKERNELS_TO_LOAD = ( '.' )\n\\begintext\n");
+  ASSERT_EQ(mkfifo((dir.path() + "/pipe.tm").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dir.path() + "/entry.bsp").c_str(), 0600), 0);
+  dir.write("entry.tm", "KPL/MK\n\\begindata\nKERNELS_TO_LOAD = ( '" + dir.path() +
+                            "/entry.bsp' )\n\\begintext\n");
   const std::pair<std::string, std::string> cases[] = {
       {dir.path(), "Attempt to read from file '" + dir.path() + "' failed. IOSTAT = -1."},
       {"self.tm", "a meta-kernel cannot load another meta-kernel"},
       {"dot.tm", "Attempt to read from file '.' failed. IOSTAT = -1."},
+      {"pipe.tm", "The file 'pipe.tm' is not a regular file."},
+      {"entry.tm", "The file '" + dir.path() + "/entry.bsp' is not a regular file."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
@@ -587,6 +596,41 @@ TEST_F(RealMission, AMetaKernelThatIsAFolderOrAListsItselfIsAnAlert) {
     EXPECT_EQ(_cameras[0], cam0);
     EXPECT_STREQ(_missionObjects[0].spiceName, "ITOKAWA");
   }
+}
+
+// When the toolkit cannot write its log (a full disk, here a write limit; a
+// pipe at its name), the alert says so instead of sending the user to it, and
+// nothing waits for a reader of the pipe.
+TEST_F(RealMission, AnErrorLogThatCannotBeWrittenIsSaidInTheAlert) {
+  load(kHayabusa);
+  ASSERT_EQ(setTime(kHayabusa.time), 1);
+  std::remove("spice_errors.txt");
+  const std::string head =
+      "SPICE errors were detected: what they concern was not done, and the program goes on as it "
+      "was.\nThe details could not be written to 'spice_errors.txt' in the working directory (";
+  {
+    mt_test::writeLimit full(0);
+    dialogs.alerts.clear();
+    EXPECT_EQ(setTime("garbage time"), 0);
+    ASSERT_EQ(dialogs.alerts.size(), 1u);
+    EXPECT_EQ(dialogs.alerts[0].rfind(head + "File too large).\n\n", 0), 0u) << dialogs.alerts[0];
+  }
+  std::remove("spice_errors.txt");
+  ASSERT_EQ(mkfifo("spice_errors.txt", 0600), 0);
+  dialogs.alerts.clear();
+  EXPECT_EQ(setTime("garbage time"), 0);
+  ASSERT_EQ(dialogs.alerts.size(), 1u);
+  EXPECT_EQ(dialogs.alerts[0].rfind(head + "not a regular file).\n\n", 0), 0u) << dialogs.alerts[0];
+  std::remove("spice_errors.txt");
+  // Written again, the log is named as before.
+  dialogs.alerts.clear();
+  EXPECT_EQ(setTime("garbage time"), 0);
+  ASSERT_EQ(dialogs.alerts.size(), 1u);
+  EXPECT_NE(dialogs.alerts[0].find("\nSee 'spice_errors.txt' in the working directory for details.\n"),
+            std::string::npos)
+      << dialogs.alerts[0];
+  EXPECT_NE(mt_test::readWholeFile("spice_errors.txt").find("SPICE("), std::string::npos);
+  EXPECT_FALSE(failed_c());
 }
 
 // A package whose meta-kernel loads the current mission's kernels again and

@@ -6,6 +6,7 @@
 
 #include <FL/Fl.H>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -159,6 +160,73 @@ TEST(Sequence, BadFilesAreRefused) {
   EXPECT_TRUE(readSequenceFile(tempFile("{\"other\": 1}").c_str(), &seq, &error));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "0 images in sequence\n\n");
   EXPECT_EQ(seq.count, 0);
+}
+
+// A pipe is refused at once (no writer is awaited); a file past the size
+// bound and a sequence of more entries than a sequence holds are refused
+// before their entries are made, the bound said in the message.
+TEST(Sequence, PipesAndFilesPastTheBoundsAreRefusedAtOnce) {
+  mt_test::tempDir dir("sequence-bounds");
+  ASSERT_EQ(mkfifo((dir / "pipe.json").c_str(), 0600), 0);
+  const std::string entry = "{\"camera\": \"MSI\", \"time\": \"2000-02-25T11:38:12\"}";
+  // Valid JSON: three entries, then blanks up to 5 MB.
+  std::string big = "{\"sequence\": [" + entry + "," + entry + "," + entry + "]}";
+  big += std::string(5 * 1048576 - big.size(), ' ');
+  ASSERT_TRUE(dir.write("big.json", big));
+  std::string many = "{\"sequence\": [" + entry;
+  for (int i = 1; i <= kSequenceMaxEntries; ++i) many += "," + entry;
+  ASSERT_TRUE(dir.write("many.json", many + "]}"));
+  const struct {
+    const char* name;
+    std::string why;
+  } cases[] = {
+      {"pipe.json", "The sequence file cannot be read: \"" + dir / "pipe.json" + "\": not a regular file"},
+      {"big.json", "The sequence file cannot be read: \"" + dir / "big.json" +
+                       "\": the file is too large to read: 5.0 MB (5242880 bytes), at most 4.0 MB "
+                       "(4194304 bytes)"},
+      {"many.json", "The sequence file " + dir / "many.json" + " has 10001 entries; a sequence holds at most 10000"},
+  };
+  for (const auto& c : cases) {
+    observationSequence seq{42, nullptr};
+    std::string error;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(readSequenceFile((dir / c.name).c_str(), &seq, &error)) << c.name;
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(error, c.why);
+    EXPECT_EQ(seq.count, 42);
+  }
+}
+
+// More frames than kSequenceFramesWithoutAsking are rendered only once the
+// user agrees; declined, nothing changes.
+TEST_F(NearSequence, ALongSequenceIsRenderedOnlyOnceAgreed) {
+  auto sequenceOf = [](int n) {
+    std::string text = "{\"sequence\": [";
+    for (int i = 0; i < n; ++i)
+      text += std::string(i ? "," : "") + "{\"camera\": \"MSI\", \"time\": \"2000-02-25T11:38:12\"}";
+    return tempFile(text + "]}");
+  };
+  const std::string longOne = sequenceOf(kSequenceFramesWithoutAsking + 1);
+  testing::internal::CaptureStdout();
+  dialogs_.choices = {0};
+  EXPECT_FALSE(runSequenceFile(longOne.c_str()));
+  ASSERT_EQ(dialogs_.questions.size(), 1u);
+  EXPECT_EQ(dialogs_.questions[0], "The sequence " + longOne + " renders 301 frames, each saved into "
+                                   "\"screenshots\". Render them all?");
+  EXPECT_TRUE(g_frames.empty());
+  EXPECT_EQ(_obsSequence.count, 0);
+  dialogs_.choices = {1};
+  EXPECT_TRUE(runSequenceFile(longOne.c_str()));
+  EXPECT_EQ(g_frames.size(), 301u);
+  EXPECT_EQ(_obsSequence.count, 301);
+  // Up to the bound, no question.
+  dialogs_.questions.clear();
+  g_frames.clear();
+  EXPECT_TRUE(runSequenceFile(sequenceOf(kSequenceFramesWithoutAsking).c_str()));
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(dialogs_.questions.empty());
+  EXPECT_EQ(g_frames.size(), 300u);
+  EXPECT_TRUE(dialogs_.alerts.empty()) << dialogs_.alerts[0];
 }
 
 TEST_F(NearSequence, ThreeEntriesGiveThreeFrames) {

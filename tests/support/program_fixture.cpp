@@ -1,5 +1,7 @@
 #include "support/program_fixture.h"
 
+#include <cjson/cJSON.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <sys/stat.h>
@@ -88,19 +90,33 @@ bool ProgramFixture::fileExists(const std::string& rel) const {
   return stat(workPath(rel).c_str(), &st) == 0;
 }
 
+namespace {
+
+// `text` as a JSON string, quotes included (a folder name may hold '"' or '\\').
+std::string jsonString(const std::string& text) {
+  cJSON* value = cJSON_CreateString(text.c_str());
+  char* printed = cJSON_PrintUnformatted(value);
+  std::string out = printed ? printed : "\"\"";
+  cJSON_free(printed);
+  cJSON_Delete(value);
+  return out;
+}
+
+}  // namespace
+
 void ProgramFixture::writeMissionPackage(const std::string& rel, const std::string& missionName) {
   std::string dir = fs::path(rel).parent_path().string();
   std::string shape = (dir.empty() ? "" : dir + "/") + "octahedron.obj";
   writeFile(shape, kOctahedron);
   std::ostringstream json;
   json << "{\n"
-       << "  \"mission\": \"" << missionName << "\",\n"
-       << "  \"objects\": [ { \"shape\": \"" << shape
-       << "\", \"SPICE_name\": \"TEST_BODY\", \"SPICE_fixedFrame\": \"TEST_FIXED\" } ],\n"
+       << "  \"mission\": " << jsonString(missionName) << ",\n"
+       << "  \"objects\": [ { \"shape\": " << jsonString(shape)
+       << ", \"SPICE_name\": \"TEST_BODY\", \"SPICE_fixedFrame\": \"TEST_FIXED\" } ],\n"
        << "  \"spacecraft\": {\n"
        << "    \"SPICE_spacecraftName\": \"TEST_SC\",\n"
        << "    \"SPICE_spacecraftFrame\": \"TEST_SC_FRAME\",\n"
-       << "    \"SPICE_metaKernel\": \"" << (dir.empty() ? "" : dir + "/") << "no_kernel.tm\",\n"
+       << "    \"SPICE_metaKernel\": " << jsonString((dir.empty() ? "" : dir + "/") + "no_kernel.tm") << ",\n"
        << "    \"instruments\": [ { \"SPICE_name\": \"TEST_CAM\", \"displayName\": \"Camera\",\n"
        << "      \"imWidth\": 512, \"imHeight\": 512, \"IFOV\": 0.0001,\n"
        << "      \"camBoresight\": [0, 0, 1], \"camUp\": [0, 1, 0], \"camRight\": [-1, 0, 0] } ]\n"

@@ -63,6 +63,13 @@ const char* answerFile(const char*) {
   current->files.erase(current->files.begin());
   return a;
 }
+int answerChoice(const char* text, const char*, const char*) {
+  current->questions.push_back(text ? text : "");
+  if (current->choices.empty()) return 0;
+  const int a = current->choices.front();
+  current->choices.erase(current->choices.begin());
+  return a;
+}
 }  // namespace
 
 ScriptedDialogs::ScriptedDialogs() {
@@ -71,6 +78,7 @@ ScriptedDialogs::ScriptedDialogs() {
   _sceneDialogs.alert = recordAlert;
   _sceneDialogs.input = answerInput;
   _sceneDialogs.chooseFile = answerFile;
+  _sceneDialogs.choice = answerChoice;
 }
 
 ScriptedDialogs::~ScriptedDialogs() {

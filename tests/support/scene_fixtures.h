@@ -38,6 +38,8 @@ struct ScriptedDialogs {
   std::vector<std::string> inputDefaults;
   std::vector<const char*> answers;  // null entries cancel
   std::vector<const char*> files;    // answers of the file chooser
+  std::vector<std::string> questions;  // the texts of the two-button questions
+  std::vector<int> choices;            // their answers in turn; none left: 0 (the closing button)
   ScriptedDialogs();   // installs itself in _sceneDialogs
   ~ScriptedDialogs();  // restores the toolkit's dialogs
 };
