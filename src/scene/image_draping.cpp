@@ -59,6 +59,11 @@ bool viewContext(int* w, int* h) { return SCENE_HOOK(viewContext)(w, h) && *w > 
 // ---- Images -----------------------------------------------------------------------------
 
 bool imageToTexture(const Fl_Image* image, textureImage* out, std::string* error) {
+  // A pixmap's data are the lines of an XPM text, not pixels.
+  if (image && image->count() > 1) {
+    if (error) *error = "the image is an indexed pixmap, not pixels";
+    return false;
+  }
   if (!image || image->w() <= 0 || image->h() <= 0 || image->count() < 1 || !image->data() ||
       !image->data()[0]) {
     if (error) *error = "the image has no pixels";
@@ -517,8 +522,8 @@ void imagesShown() {
 int freeImageSlots() { return std::max(0, MAX_DRAPED_IMAGES - _nbTexturesStored); }
 
 // The formats the toolkit's image readers take.
-const char* const kImageChooserTitle = "Open image (PNG, JPEG, BMP, GIF or PNM)";
-const char* const kMapChooserTitle = "Open map overlay image (PNG, JPEG, BMP, GIF or PNM)";
+const char* const kImageChooserTitle = "Open image (PNG, JPEG, BMP or PNM)";
+const char* const kMapChooserTitle = "Open map overlay image (PNG, JPEG, BMP or PNM)";
 
 const char* const drapingBusyMessage = "An image is being draped: wait until it is done";
 

@@ -68,10 +68,10 @@ struct textureImage {
 // Converts a decoded image: grey becomes grey RGB, grey with alpha grey RGB
 // (the alpha dropped), RGB and RGBA stay. Rows with padding (ld) are read as
 // such. False with the reason in *error (when not null) for any other channel
-// count or no pixels.
+// count, no pixels, or an indexed pixmap (XPM data).
 bool imageToTexture(const Fl_Image* image, textureImage* out, std::string* error);
 // Checks the file and the size its header declares (checkImageFile of
-// image_header.h: a regular file, PNG, JPEG, BMP, GIF or PNM, within the
+// image_header.h: a regular file, PNG, JPEG, BMP or PNM, within the
 // current context's texture size and the decoded-size bound), then decodes it
 // with the toolkit's loaders and converts it; *shared gets the toolkit's
 // image (release it) when not null. False with the reason ("<path>: unknown

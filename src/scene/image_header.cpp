@@ -77,70 +77,77 @@ imageHeader jpegSize(const unsigned char* b, size_t n, long long* width, long lo
 }
 
 // BMP: the file header (14 bytes), then the information header whose first 4
-// bytes give its size: 12 for the old header (16-bit sizes), more for the
-// others (32-bit signed sizes; a negative height stores the rows top first).
+// bytes give its size: 12 for the old header (16-bit sizes and depth), 40 to
+// 124 for the others (32-bit signed sizes, a negative height storing the rows
+// top first; then the depth, the compression and the number of colours).
+// The decoder trusts these fields: it skips a larger header byte by byte and
+// reads as many colours as said into a table of 256, so only headers that
+// exist, depths of 1, 4, 8, 16, 24 or 32 bits and at most 256 colours pass.
 imageHeader bmpSize(const unsigned char* b, size_t n, long long* width, long long* height,
                     std::string* why) {
   if (n < 26) return imageHeader::NeedMore;
   const unsigned long info = le32(b + 14);
-  if (info == 12) return sized(le16(b + 18), le16(b + 20), width, height, why);
-  if (info < 16) return bad(why, "the BMP file has a broken information header");
+  auto depthKnown = [](unsigned depth) {
+    return depth == 1 || depth == 4 || depth == 8 || depth == 16 || depth == 24 || depth == 32;
+  };
+  if (info == 12) {
+    if (!depthKnown(le16(b + 24))) return bad(why, "the BMP file has a broken depth");
+    return sized(le16(b + 18), le16(b + 20), width, height, why);
+  }
+  if (info != 40 && info != 52 && info != 56 && info != 64 && info != 108 && info != 124)
+    return bad(why, "the BMP file has a broken information header");
+  if (n < 50) return imageHeader::NeedMore;
+  if (!depthKnown(le16(b + 28))) return bad(why, "the BMP file has a broken depth");
+  if (le32(b + 30) > 3) return bad(why, "the BMP file has an unknown compression");
+  if (le32(b + 46) > 256) return bad(why, "the BMP file declares more than 256 colours");
   const long long w = (long long)(int)(unsigned)le32(b + 18);
   const long long h = (long long)(int)(unsigned)le32(b + 22);
   return sized(w, h < 0 ? -h : h, width, height, why);
 }
 
-// GIF: the logical screen size, then blocks up to the first image
-// descriptor, whose size the decoder allocates for.
-imageHeader gifSize(const unsigned char* b, size_t n, long long* width, long long* height,
-                    std::string* why) {
-  if (n < 13) return imageHeader::NeedMore;
-  long long w = le16(b + 6), h = le16(b + 8);
-  size_t i = 13;
-  if (b[10] & 0x80) i += 3u << ((b[10] & 7) + 1);  // the global colour table
-  for (;;) {
-    if (i >= n) return imageHeader::NeedMore;
-    const unsigned char block = b[i];
-    if (block == 0x2C) {  // image descriptor: left, top, width, height
-      if (i + 9 > n) return imageHeader::NeedMore;
-      const long long iw = le16(b + i + 5), ih = le16(b + i + 7);
-      return sized(w > iw ? w : iw, h > ih ? h : ih, width, height, why);
-    }
-    if (block != 0x21) return bad(why, "the GIF file holds no image");
-    i += 2;  // the extension's label, then its sub-blocks
-    for (;;) {
-      if (i >= n) return imageHeader::NeedMore;
-      const size_t size = b[i];
-      i += 1 + size;
-      if (size == 0) break;
-    }
-  }
-}
-
-// PNM: "P1" to "P6", then the width and the height in decimal, separated by
-// white space and comments ('#' to the end of the line).
+// PNM: "P1" to "P6", then the width and the height in decimal. Read as the
+// decoder reads them, so that both see the same size: lines of at most 1023
+// characters (a longer one goes on as the next), each ending at its first
+// NUL; a '#' skips the rest of its line, any other character that is not a
+// digit is passed over, and a number of 0 is read again.
 imageHeader pnmSize(const unsigned char* b, size_t n, long long* width, long long* height,
                     std::string* why) {
+  if (n < 3) return imageHeader::NeedMore;
+  // The decoder reads every digit after 'P' as the format ("P66" is no P6).
+  if (b[2] >= '0' && b[2] <= '9') return bad(why, "the PNM file has a broken format number");
+  size_t next = 0;  // where the next line starts
+  std::string line;
+  // False when the bytes end before the line does.
+  auto readLine = [&]() {
+    line.clear();
+    while (line.size() < 1023) {
+      if (next >= n) return false;
+      const char c = (char)b[next++];
+      line += c;
+      if (c == '\n') break;
+    }
+    line.resize(std::strlen(line.c_str()));
+    return true;
+  };
+  if (!readLine()) return imageHeader::NeedMore;
+  size_t at = 1;
+  while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
   long long values[2] = {0, 0};
-  size_t i = 2;
   for (long long& v : values) {
-    for (;;) {
-      if (i >= n) return imageHeader::NeedMore;
-      if (b[i] == '#') {
-        while (i < n && b[i] != '\n' && b[i] != '\r') ++i;
-      } else if (b[i] == ' ' || b[i] == '\t' || b[i] == '\n' || b[i] == '\r' || b[i] == '\v' ||
-                 b[i] == '\f') {
-        ++i;
+    while (v == 0) {
+      if (at >= line.size() || line[at] == '#') {
+        if (!readLine()) return imageHeader::NeedMore;
+        at = 0;
+      } else if (line[at] >= '0' && line[at] <= '9') {
+        for (; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at)
+          if ((v = v * 10 + (line[at] - '0')) > 100000000000LL)
+            return bad(why, "the PNM file declares a size beyond any image");
+        // A number cut by the end of the bytes may go on past them.
+        if (at >= line.size() && next >= n && line.back() != '\n') return imageHeader::NeedMore;
       } else {
-        break;
+        ++at;
       }
     }
-    if (b[i] < '0' || b[i] > '9') return bad(why, "the PNM file has no image size");
-    for (; i < n && b[i] >= '0' && b[i] <= '9'; ++i) {
-      if (v > 100000000000LL) return bad(why, "the PNM file declares a size beyond any image");
-      v = v * 10 + (b[i] - '0');
-    }
-    if (i >= n) return imageHeader::NeedMore;
   }
   return sized(values[0], values[1], width, height, why);
 }
@@ -153,8 +160,10 @@ imageHeader imageHeaderSize(const unsigned char* b, size_t n, long long* width, 
   if (n >= 8 && std::memcmp(b, kPng, 8) == 0) return pngSize(b, n, width, height, why);
   if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return jpegSize(b, n, width, height, why);
   if (n >= 2 && b[0] == 'B' && b[1] == 'M') return bmpSize(b, n, width, height, why);
+  // The toolkit's GIF decoder overruns its own tables on damaged data
+  // (found by fuzzing): GIF files are refused rather than decoded.
   if (n >= 6 && (std::memcmp(b, "GIF87a", 6) == 0 || std::memcmp(b, "GIF89a", 6) == 0))
-    return gifSize(b, n, width, height, why);
+    return bad(why, "GIF images are not read (a damaged one could crash the program): convert it to PNG");
   if (n >= 2 && b[0] == 'P' && b[1] >= '1' && b[1] <= '6') return pnmSize(b, n, width, height, why);
   if (n < 8) return imageHeader::NeedMore;
   return imageHeader::Unknown;

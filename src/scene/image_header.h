@@ -2,8 +2,9 @@
 // an image is decoded only once its size is known to fit what the program can
 // hold (the toolkit's decoders take the header's word and allocate for it).
 //
-// Formats: PNG, JPEG, BMP, GIF and PNM (P1 to P6), the ones the toolkit's
-// image readers decode. Any other content is "unknown image format".
+// Formats: PNG, JPEG, BMP and PNM (P1 to P6), decoded by the toolkit's image
+// readers. A GIF is Bad (the toolkit's GIF decoder is not safe on damaged
+// data); any other content is "unknown image format".
 #pragma once
 
 #include <cstddef>
@@ -22,7 +23,7 @@ enum class imageHeader {
 
 // Reads the declared size from the first n bytes of an image file. A JPEG's
 // frame header may follow long metadata: NeedMore then asks for more of the
-// file. GIF: the larger of the screen and the first image. Sizes are at least
+// file. Sizes are at least
 // 1; a declared size beyond what a long long holds is Bad.
 imageHeader imageHeaderSize(const unsigned char* bytes, size_t n, long long* width,
                             long long* height, std::string* why);

@@ -500,10 +500,10 @@ TEST_F(MenuCallbacks, EveryFileChooserTitleNamesTheFormatItReads) {
   } cases[] = {
       {"File/Load &shape... ", "Open shape file (OBJ, PLY, SHAPE, SHP, SHB or VER)"},
       {"File/Load SPICE meta &kernel... ", "Select SPICE meta kernel (text kernel, .tm)"},
-      {"File/Load map &overlay... ", "Open map overlay image (PNG, JPEG, BMP, GIF or PNM)"},
+      {"File/Load map &overlay... ", "Open map overlay image (PNG, JPEG, BMP or PNM)"},
       {"File/Load &data... ", "Select user data file (text, as the user manual describes)"},
       {"File/Load sequence... ", "Select sequence file (JSON)"},
-      {"File/Project &image... ", "Open image (PNG, JPEG, BMP, GIF or PNM)"},
+      {"File/Project &image... ", "Open image (PNG, JPEG, BMP or PNM)"},
   };
   for (const Case& c : cases) {
     g_chooserTitles.clear();

@@ -90,6 +90,11 @@ TEST(DrapeImage, FilesAreDecodedByTheToolkitAndBadFilesSayWhy) {
   }
   textureImage out;
   std::string why;
+  // A GIF, even a sound one, is refused before the toolkit's decoder sees it.
+  ASSERT_TRUE(dir.write("white.gif", mt_test::whiteGif2x2()));
+  EXPECT_FALSE(loadDrapeImage((dir / "white.gif").c_str(), &out, nullptr, &why));
+  EXPECT_EQ(why, (dir / "white.gif") +
+                     ": GIF images are not read (a damaged one could crash the program): convert it to PNG");
   EXPECT_FALSE(loadDrapeImage((dir / "junk.png").c_str(), &out, nullptr, &why));
   EXPECT_EQ(why, (dir / "junk.png") + ": unknown image format");
   EXPECT_FALSE(loadDrapeImage((dir / "missing.png").c_str(), &out, nullptr, &why));
@@ -484,7 +489,7 @@ TEST_F(DrapeView, ImagesBeyondTheTextureAndPipesAreRefusedBeforeDecoding) {
       {"wide.png", mt_test::pngDeclaring(20000, 20000), "the image of 20000 x 20000" + limit},
       {"huge.jpg", mt_test::jpegDeclaring(65535, 65535), "the image of 65535 x 65535" + limit},
       {"huge.bmp", mt_test::bmpDeclaring(60000, -60000), "the image of 60000 x 60000" + limit},
-      {"huge.gif", mt_test::gifDeclaring(65535, 65535), "the image of 65535 x 65535" + limit},
+      {"huge.gif", mt_test::gifDeclaring(65535, 65535), "GIF images are not read"},
       {"huge.pnm", mt_test::pnmDeclaring(60000, 60000), "the image of 60000 x 60000" + limit},
       {"pipe.png", "", "not a regular file"},
   };

@@ -31,9 +31,13 @@ TEST(ImageHeader, EveryFormatGivesTheSizeItDeclares) {
       {"bmp", mt_test::bmpDeclaring(30000, 20000), 30000, 20000},
       {"bmp top first", mt_test::bmpDeclaring(5, -9), 5, 9},
       {"bmp INT_MIN", mt_test::bmpDeclaring(5, (int32_t)0x80000000u), 5, 2147483648LL},
-      {"gif", mt_test::gifDeclaring(65535, 65535), 65535, 65535},
       {"pnm", mt_test::pnmDeclaring(123456, 7), 123456, 7},
       {"pnm P1", "P1 3 2\n0 1 0\n1 0 1\n", 3, 2},
+      // As the decoder reads it: a comment ends at its line's end only, and a
+      // line ends after 1023 characters (the rest is read as the next one).
+      {"pnm, CR in a comment", "P2\n# a\r5\n7 9\n255\n", 7, 9},
+      {"pnm, long comment", "P6\n#" + std::string(1022, 'x') + "40000 40000\n255\n", 40000, 40000},
+      {"pnm, letters and zeros", "P5 w=0 x4 y5\n255\n", 4, 5},
   };
   for (const auto& c : cases) {
     long long w = 0, h = 0;
@@ -47,6 +51,12 @@ TEST(ImageHeader, EveryFormatGivesTheSizeItDeclares) {
       EXPECT_TRUE(partial == imageHeader::NeedMore || partial == imageHeader::Size) << c.name << " " << n;
     }
   }
+}
+
+// A BMP declaring 8 x 6 pixels with `bytes` written over its header at `at`.
+std::string bmpWith(size_t at, const std::string& bytes) {
+  std::string bmp = mt_test::bmpDeclaring(8, 6);
+  return bmp.replace(at, bytes.size(), bytes);
 }
 
 TEST(ImageHeader, BrokenAndUnknownHeadersSayWhy) {
@@ -67,11 +77,19 @@ TEST(ImageHeader, BrokenAndUnknownHeadersSayWhy) {
        "the JPEG file has a segment of a broken length"},
       {"jpeg, long metadata", std::string("\xFF\xD8\xFF\xE1\xFF\xFF", 6) + std::string(100, 'x'),
        imageHeader::NeedMore, ""},
-      {"bmp info 8", "BM" + std::string(12, '\0') + std::string("\x08\0\0\0", 4) + std::string(8, '\0'),
-       imageHeader::Bad, "the BMP file has a broken information header"},
-      {"gif, trailer first", std::string("GIF87a\1\0\1\0\0\0\0\x3B", 14), imageHeader::Bad,
-       "the GIF file holds no image"},
-      {"pnm without size", "P6\nxx\n", imageHeader::Bad, "the PNM file has no image size"},
+      {"bmp info 8", bmpWith(14, "\x08\0\0\0"), imageHeader::Bad,
+       "the BMP file has a broken information header"},
+      {"bmp info past every header", bmpWith(14, "\x0b\x49\x48\x44"), imageHeader::Bad,
+       "the BMP file has a broken information header"},
+      {"bmp depth 0xffff", bmpWith(28, "\xff\xff"), imageHeader::Bad, "the BMP file has a broken depth"},
+      {"bmp compression 9", bmpWith(30, "\x09"), imageHeader::Bad, "the BMP file has an unknown compression"},
+      {"bmp 2^32-1 colours", bmpWith(46, "\xff\xff\xff\xff"), imageHeader::Bad,
+       "the BMP file declares more than 256 colours"},
+      {"gif", mt_test::gifDeclaring(2, 2), imageHeader::Bad,
+       "GIF images are not read (a damaged one could crash the program): convert it to PNG"},
+      {"pnm without size", "P6\nxx\n", imageHeader::NeedMore, ""},
+      {"pnm P66", "P66\n6\n" + std::string(100, '8') + "\n", imageHeader::Bad,
+       "the PNM file has a broken format number"},
       {"pnm, 30 digits", "P5 " + std::string(30, '9') + " 1\n", imageHeader::Bad,
        "the PNM file declares a size beyond any image"},
   };

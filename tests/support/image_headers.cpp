@@ -56,6 +56,16 @@ std::string gifDeclaring(uint16_t width, uint16_t height) {
   return gif;
 }
 
+std::string whiteGif2x2() {
+  std::string gif = "GIF87a" + le16(2) + le16(2) + std::string("\x80\x00\x00", 3);
+  gif += std::string("\x00\x00\x00\xFF\xFF\xFF", 6);
+  gif += std::string("\x2C", 1) + le16(0) + le16(0) + le16(2) + le16(2) + std::string("\x00", 1);
+  // Minimum code size 2: codes of 3 bits, clear (4), 1, clear, 1, clear, 1,
+  // clear, 1, end (5), packed from the lowest bit.
+  gif += std::string("\x02\x04\x0C\xC3\x30\x05\x00\x3B", 8);
+  return gif;
+}
+
 std::string pnmDeclaring(uint64_t width, uint64_t height) {
   return "P6\n# made by a test\n" + std::to_string(width) + " " + std::to_string(height) +
          "\n255\n" + std::string(64, '\0');

@@ -19,6 +19,9 @@ std::string bmpDeclaring(int32_t width, int32_t height);
 // A GIF89a: screen of that size, no colour table, a comment extension, then
 // an image descriptor of that size.
 std::string gifDeclaring(uint16_t width, uint16_t height);
+// A whole 2 x 2 GIF87a whose four pixels are white (a global colour table of
+// black and white; the data a clear code before each pixel).
+std::string whiteGif2x2();
 // A binary PNM ("P6") with a comment line before the size.
 std::string pnmDeclaring(uint64_t width, uint64_t height);
 

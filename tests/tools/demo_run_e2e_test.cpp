@@ -253,7 +253,7 @@ TEST_F(DemoFileCommands, LoadMapOverlayColoursTheGreyComet) {
   EXPECT_LT(grey, 0.01) << "the shape alone is shaded in grey";
 
   ASSERT_NO_FATAL_FAILURE(
-      chooseFile("ctrl+o", "Open map overlay image (PNG, JPEG, BMP, GIF or PNM)", "missions/Demo_Comet/images/demo_comet_map.png"));
+      chooseFile("ctrl+o", "Open map overlay image (PNG, JPEG, BMP or PNM)", "missions/Demo_Comet/images/demo_comet_map.png"));
   ASSERT_TRUE(waitForTrace("demo_comet_map.png loaded.", 1)) << programStdout() << programStderr();
   // The view redraws continuously: the map's colours show on the comet.
   double coloured = 0;
@@ -344,7 +344,7 @@ TEST_F(DemoTour, DataThenMapThenSequenceEachShowAndTheOverlaysSwitchOff) {
   EXPECT_GT(colouredShare(data), 0.5) << "the temperature map";
 
   // "File/Load map overlay": the global map over the temperature map.
-  ASSERT_NO_FATAL_FAILURE(chooseFile("ctrl+o", "Open map overlay image (PNG, JPEG, BMP, GIF or PNM)",
+  ASSERT_NO_FATAL_FAILURE(chooseFile("ctrl+o", "Open map overlay image (PNG, JPEG, BMP or PNM)",
                                      "missions/Demo_Comet/images/demo_comet_map.png"));
   ASSERT_TRUE(waitForTrace("demo_comet_map.png loaded.", 1)) << programStdout() << programStderr();
   const Screen map = waitForScreen([&](const Screen& s) { return changedShare(data, s) > 0.5; });
