@@ -251,6 +251,16 @@ TEST_F(DemoSceneActions, ActionsThatSetNoNewTimeLeaveTheFieldOfViewCommandsAsThe
          cb_FoV(nullptr, reinterpret_cast<void*>((intptr_t)cameraIndex(demo::kWacDisplayName)));
          testing::internal::GetCapturedStdout();
        }},
+      {"right-click on the moonlet, then the narrow camera and the wide camera again",
+       [](scene_test::ScriptedDialogs&) {
+         pickObject(1);
+         EXPECT_EQ(_currentActiveObject, 1);
+         testing::internal::CaptureStdout();
+         cb_FoV(nullptr, reinterpret_cast<void*>((intptr_t)cameraIndex(demo::kNacDisplayName)));
+         frame();
+         cb_FoV(nullptr, reinterpret_cast<void*>((intptr_t)cameraIndex(demo::kWacDisplayName)));
+         testing::internal::GetCapturedStdout();
+       }},
       {"File/Missions on a package that is refused",
        [](scene_test::ScriptedDialogs& d) {
          const size_t alerts = d.alerts.size();
