@@ -426,6 +426,10 @@ void OpenGL_Box::draw() {
       else
         drawMap(_mapType);
     }
+    // The map is drawn from the active object's record; between frames the
+    // working shape is object 0's again (the time setting, the movie step
+    // below and the field-of-view tools work in object 0's frame).
+    refreshWorkingShape();
   } else {
     setProjectionAndCamera(W, H);
     // Each object with its own pose; the active object's pose stays on the

@@ -342,4 +342,37 @@ TEST_F(DemoSceneActions, APickOnTheCometFromTheMoonletFindsWhatAPickFromTheComet
   }
 }
 
+// "View/Set time" while a map of the active moonlet is shown finds the
+// boresight's surface point on the comet, as in the 3-D view: a map frame
+// leaves the comet the working shape between frames (in each projection).
+TEST_F(DemoSceneActions, SetTimeWhileTheMoonletsMapIsShownFindsTheSurfacePointOnTheComet) {
+  ASSERT_NO_FATAL_FAILURE(chooseDemoAndWideCamera());
+  // The trace's line of the boresight's surface distance.
+  auto setDefaultTime = [this] {
+    dialogs_.answers = {demo::kDefaultTime};
+    testing::internal::CaptureStdout();
+    cb_setTime(nullptr, nullptr);
+    const std::string trace = testing::internal::GetCapturedStdout();
+    const size_t at = trace.find("  - Distance S/C - target surface:");
+    return at == std::string::npos ? trace : trace.substr(at, trace.find('\n', at) - at);
+  };
+  const std::string surface = setDefaultTime();
+  ASSERT_TRUE(_timeSet);
+  const vect aim = _spiceK.aimPoint;
+  ASSERT_LT(norm(vectSubtract(aim, _Spacecraft)), _spiceK.scDist - 0.1f);  // on the comet
+  frame();
+  for (int map = 1; map <= 4; ++map) {
+    SCOPED_TRACE("map projection " + std::to_string(map));
+    cb_setActiveObject(nullptr, reinterpret_cast<void*>(1));
+    cb_proj(nullptr, reinterpret_cast<void*>((intptr_t)map));
+    frame();
+    EXPECT_EQ(_shape.facetArray, _missionObjects[0].shape.facetArray);
+    EXPECT_EQ(setDefaultTime(), surface);
+    EXPECT_LT(norm(vectSubtract(_spiceK.aimPoint, aim)), 1e-3f);
+    cb_proj(nullptr, nullptr);
+    cb_setActiveObject(nullptr, nullptr);
+    frame();
+  }
+}
+
 }  // namespace
