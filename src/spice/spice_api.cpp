@@ -215,12 +215,22 @@ void str2et_c(const char* str, double* et) try {
   signalCaughtException();
 }
 
+namespace {
+// A time text cut to the room of a C string of `len` characters (its NUL
+// included), then without the blanks that end it, as the toolkit returns it.
+std::string cutForOutput(std::string s, int len) {
+  if (len >= 1 && s.size() > size_t(len - 1)) s.resize(size_t(len - 1));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+}  // namespace
+
 void et2utc_c(double et, const char* format, int prec, int utclen, char* utcstr) try {
   CallScope scope("et2utc_c --> ET2UTC");
   if (returnNow() || !checkInString(format, "format") || !checkOutString(utcstr, utclen, "utcstr"))
     return;
   std::string s;
-  if (etToUtcText(et, format, prec, s)) copyOut(s, utclen, utcstr);
+  if (etToUtcText(et, format, prec, s)) copyOut(cutForOutput(s, utclen), utclen, utcstr);
   else copyOut("", utclen, utcstr);
 } catch (...) {
   signalCaughtException();
@@ -231,7 +241,7 @@ void timout_c(double et, const char* pictur, int outlen, char* output) try {
   if (returnNow() || !checkInString(pictur, "pictur") || !checkOutString(output, outlen, "output"))
     return;
   std::string s;
-  if (etToPicture(et, pictur, s)) copyOut(s, outlen, output);
+  if (etToPicture(et, pictur, s)) copyOut(cutForOutput(s, outlen), outlen, output);
   else copyOut("", outlen, output);
 } catch (...) {
   signalCaughtException();

@@ -274,7 +274,8 @@ bool epochWritable(double et) {
 // ---- et2utc ------------------------------------------------------------------
 bool etToUtcText(double et, const std::string& format, int prec, std::string& out) {
   if (failed()) return false;
-  const std::string f = upper(format);
+  std::string f = upper(format);
+  while (!f.empty() && f.back() == ' ') f.pop_back();  // trailing blanks only
   if (f != "C" && f != "D" && f != "J" && f != "ISOC" && f != "ISOD") {
     setError("SPICE(INVALIDTIMEFORMAT)",
              "ET2UTC: Format specification for output time string is not recognized. Valid "
@@ -312,13 +313,22 @@ bool etToUtcText(double et, const std::string& format, int prec, std::string& ou
     }
   }
   Civil c = civilFromDay(t.day);
-  std::string year;
-  if (c.year >= 1) std::snprintf(buf, sizeof buf, "%04lld", c.year), year = buf;
-  else year = std::to_string(1 - c.year) + " B.C.";
+  // Years from 1000 A.D. on as they are; earlier ones without leading zeros
+  // and with their era in the calendar and day-of-year forms, A.D. ones only
+  // in the ISO forms.
+  const bool iso = f == "ISOC" || f == "ISOD";
+  std::string year = std::to_string(c.year >= 1 ? c.year : 1 - c.year);
+  if (c.year < 1 && iso) {
+    setError("SPICE(YEAROUTOFRANGE)", "The year of the ET epoch supplied is " + year +
+                                          " B.C.  Years in this era are not supported in ISO format.");
+    return false;
+  }
+  const bool era = !iso && c.year < 1000;
+  if (era) year += c.year >= 1 ? " A.D." : " B.C.";
   if (f == "C") {
     std::snprintf(buf, sizeof buf, " %.3s %02d %02d:%02d:", kMonthNames[c.month - 1], c.day, h, m);
   } else if (f == "D") {
-    std::snprintf(buf, sizeof buf, "-%03d // %02d:%02d:", c.doy, h, m);
+    std::snprintf(buf, sizeof buf, "%s%03d // %02d:%02d:", era ? " " : "-", c.doy, h, m);
   } else if (f == "ISOC") {
     std::snprintf(buf, sizeof buf, "-%02d-%02dT%02d:%02d:", c.month, c.day, h, m);
   } else {
@@ -358,7 +368,8 @@ std::string cased(const std::string& up, int mode) {  // 0 upper, 1 capitalised,
 }
 
 // The output system, rounding and calendar a picture asks for with its
-// "::" modifiers (the first of each kind wins), and its marks and literals.
+// "::" modifiers (the first system and calendar win, the last of ::RND and
+// ::TRNC), and its marks and literals.
 enum class Sys { Unset, UTC, TDB, TDT };
 struct Picture {
   Sys sys = Sys::Unset;
@@ -369,51 +380,52 @@ struct Picture {
 };
 
 // Reads the time zone offset that may follow "::UTC" at pic[*j] ("+5",
-// "-3:30") into *minutes and moves *j past it. False with the toolkit's
-// error set when the hours pass 12 or the minutes 59.
-bool readZoneOffset(const std::string& pic, size_t* j, int* minutes) {
+// "-3:30") into *minutes and moves *j past what it reads, as the toolkit
+// reads it: the sign always; the hours only when they are at most 12, and
+// then the minutes only when they are below 60 (what is not read stays in
+// the picture as text). When `read` is false (a time system was given
+// before), only the sign is taken.
+void readZoneOffset(const std::string& pic, size_t* j, int* minutes, bool read) {
   *minutes = 0;
   size_t k = *j;
-  if (!(k < pic.size() && (pic[k] == '+' || pic[k] == '-') && k + 1 < pic.size() &&
-        std::isdigit(static_cast<unsigned char>(pic[k + 1]))))
-    return true;
-  int sign = pic[k] == '+' ? 1 : -1;
-  ++k;
-  int hh = 0, mm = 0;
-  while (k < pic.size() && std::isdigit(static_cast<unsigned char>(pic[k])))
+  if (!(k < pic.size() && (pic[k] == '+' || pic[k] == '-'))) return;
+  const int sign = pic[k] == '+' ? 1 : -1;
+  *j = ++k;
+  if (!read) return;
+  long long hh = 0, mm = 0;
+  size_t digits = 0;
+  while (k < pic.size() && std::isdigit(static_cast<unsigned char>(pic[k])) && digits < 18) {
     hh = hh * 10 + (pic[k++] - '0');
-  if (k + 1 < pic.size() && pic[k] == ':' && std::isdigit(static_cast<unsigned char>(pic[k + 1]))) {
-    ++k;
-    while (k < pic.size() && std::isdigit(static_cast<unsigned char>(pic[k])))
-      mm = mm * 10 + (pic[k++] - '0');
+    ++digits;
   }
+  if (digits == 0 || hh > 12) return;
   *j = k;
-  if (hh > 12 || mm > 59) {
-    setError("SPICE(TIMEZONEERROR)",
-             "The time zone offset in the picture \"" + pic +
-                 "\" is out of range: the hours must be from 0 to 12 and the minutes "
-                 "from 0 to 59.");
-    return false;
+  if (k + 1 < pic.size() && pic[k] == ':' && std::isdigit(static_cast<unsigned char>(pic[k + 1]))) {
+    size_t m = k + 1;
+    digits = 0;
+    while (m < pic.size() && std::isdigit(static_cast<unsigned char>(pic[m])) && digits < 18) {
+      mm = mm * 10 + (pic[m++] - '0');
+      ++digits;
+    }
+    if (mm < 60) *j = m;
+    else mm = 0;
   }
-  *minutes = sign * (hh * 60 + mm);
-  return true;
+  *minutes = sign * int(hh * 60 + mm);
 }
 
 // Reads a "::" modifier at pic[*i] into *p and moves *i past it. Returns
 // false when pic[*i] starts no modifier (the text is then a mark or a
-// literal); *ok turns false on a bad time zone.
-bool readModifier(const std::string& pic, size_t* i, Picture* p, bool* ok) {
+// literal).
+bool readModifier(const std::string& pic, size_t* i, Picture* p) {
   if (pic.compare(*i, 2, "::") != 0) return false;
   std::string rest = pic.substr(*i + 2);
   auto starts = [&](const char* w) { return rest.compare(0, std::strlen(w), w) == 0; };
   if (starts("UTC")) {
     size_t j = *i + 5;
     int zm = 0;
-    if (!readZoneOffset(pic, &j, &zm)) {
-      *ok = false;
-      return true;
-    }
-    if (p->sys == Sys::Unset) {
+    const bool first = p->sys == Sys::Unset;
+    readZoneOffset(pic, &j, &zm, first);
+    if (first) {
       p->sys = Sys::UTC;
       p->zoneMinutes = zm;
     }
@@ -425,13 +437,13 @@ bool readModifier(const std::string& pic, size_t* i, Picture* p, bool* ok) {
     *i += 5;
     return true;
   }
-  if (starts("RND")) {
-    if (p->rnd < 0) p->rnd = 1;
+  if (starts("RND")) {  // the last of ::RND and ::TRNC counts
+    p->rnd = 1;
     *i += 5;
     return true;
   }
   if (starts("TRNC")) {
-    if (p->rnd < 0) p->rnd = 0;
+    p->rnd = 0;
     *i += 6;
     return true;
   }
@@ -483,12 +495,9 @@ bool readMark(const std::string& pic, size_t* i, std::vector<PicItem>* items) {
 // named. False with the toolkit's error set on a bad time zone.
 bool parsePicture(const std::string& pic, Picture* p) {
   size_t i = 0;
+  while (i < pic.size() && pic[i] == ' ') ++i;  // the toolkit drops the picture's leading blanks
   while (i < pic.size()) {
-    bool ok = true;
-    if (readModifier(pic, &i, p, &ok)) {
-      if (!ok) return false;
-      continue;
-    }
+    if (readModifier(pic, &i, p)) continue;
     if (readMark(pic, &i, &p->items)) continue;
     if (!p->items.empty() && p->items.back().mark == Mark::Literal)
       p->items.back().text += pic[i];
@@ -506,7 +515,7 @@ struct PictureFields {
   int h = 0, m = 0;      // hour and minute
   double sec = 0;        // seconds of the minute
   double dayLen = 0;     // 86401 on a UTC day that ends with a leap second
-  double formalOut = 0;  // seconds past J2000 in the system, zone included
+  double formalOut = 0;  // seconds past J2000 in the system (no zone)
   Civil c;
 };
 
@@ -529,7 +538,7 @@ bool timeInSystem(double et, const Picture& p, PictureFields* f) {
   f->t = splitFormal(formal, leap, p.sys == Sys::UTC ? ls : nullptr, zone);
   const bool leapDay = p.sys == Sys::UTC && zone == 0.0 && dayEndsWithLeap(*ls, f->t.day);
   f->dayLen = leapDay ? 86401.0 : 86400.0;
-  f->formalOut = formal + zone;
+  f->formalOut = formal;  // Julian dates and seconds past an epoch ignore the zone
   return true;
 }
 
@@ -554,22 +563,22 @@ void roundClock(const Picture& p, PictureFields* f) {
   if (p.rnd == 1 && finest >= 0) {
     static const double kUnit[] = {86400.0, 3600.0, 60.0, 1.0};
     const int d = finestDecimals > 13 ? 13 : finestDecimals;
-    const long long perSecond = (long long)pow10i(finest == 3 ? d : 0);
     const double unit = kUnit[finest] / pow10i(d);
-    long long k = std::llround(t.sod / unit);
-    long long dayUnits = std::llround(f->dayLen / unit);
-    if (k >= dayUnits) { t.day += 1; k -= dayUnits; }
-    // Whole seconds * perSecond for the clock fields.
-    const long long units = (long long)std::llround(double(k) * unit * double(perSecond));
-    t.sod = double(units) / double(perSecond);
-    const long long hourU = 3600 * perSecond, minU = 60 * perSecond;
-    long long hh = units / hourU;
+    double sod = std::floor(t.sod / unit + 0.5) * unit;  // halves up
+    // 24:00 (or, in a leap second, rounded past it) is the next day.
+    if (sod >= f->dayLen || (finest < 3 && sod >= 86400.0)) {
+      t.day += 1;
+      sod = sod >= f->dayLen ? sod - f->dayLen : 0.0;
+    }
+    if (sod < 0.0) sod = 0.0;
+    t.sod = sod;
+    int hh = int(sod / 3600.0);
     if (hh > 23) hh = 23;
-    long long mm = (units - hh * hourU) / minU;
+    int mm = int((sod - hh * 3600.0) / 60.0);
     if (mm > 59) mm = 59;
-    f->h = int(hh);
-    f->m = int(mm);
-    f->sec = double(units - hh * hourU - mm * minU) / double(perSecond);
+    f->h = hh;
+    f->m = mm;
+    f->sec = sod - hh * 3600.0 - mm * 60.0;
   } else {
     f->h = t.h;
     f->m = t.m;
@@ -579,6 +588,22 @@ void roundClock(const Picture& p, PictureFields* f) {
   f->c = julian ? julianCalendarFromDay(t.day) : civilFromDay(t.day);
 }
 
+// A number right-justified in `width` places and its decimals; a value too
+// wide for them is written in E notation (at most 14 significant digits)
+// right-justified in the same places, as the toolkit writes seconds past an
+// epoch and decimal years.
+std::string fixedOrE(double v, int width, int decimals, bool round) {
+  const std::string fixed = fmtComponent(v, width, decimals, true, round);
+  const int places = width + (decimals > 0 ? decimals + 1 : 0);
+  if (int(fixed.size()) <= places) return fixed;
+  int mantissa = places - 6 - (v < 0 ? 1 : 0);
+  if (mantissa > 13) mantissa = 13;
+  if (mantissa < 0) mantissa = 0;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%*.*E", places, mantissa, v);
+  return buf;
+}
+
 // Writes the picture's items from the fields; trailing blanks are dropped.
 std::string writePicture(const Picture& p, const PictureFields& f) {
   const bool round = p.rnd == 1;
@@ -586,6 +611,13 @@ std::string writePicture(const Picture& p, const PictureFields& f) {
   const Civil& c = f.c;
   const int h = f.h, m = f.m;
   const double sec = f.sec, dayLen = f.dayLen, formalOut = f.formalOut;
+  bool hasEra = false;
+  for (const PicItem& it : p.items) hasEra = hasEra || it.mark == Mark::EraUpper || it.mark == Mark::EraLower;
+  // The time elapsed in the year and in the month, as fractions of them.
+  const double dayFraction = t.sod / dayLen;
+  const double yearFraction = (double(c.doy - 1) + dayFraction) / double(daysInYear(c.year));
+  const int monthDays = daysInMonth(c.year, c.month);
+  const double monthFraction = (double(c.day - 1) + dayFraction) / double(monthDays ? monthDays : 30);
   auto numeric = [&](double v, int width, int decimals, bool spacePad) {
     return fmtComponent(v, width, decimals, spacePad, round);
   };
@@ -595,21 +627,27 @@ std::string writePicture(const Picture& p, const PictureFields& f) {
     switch (it.mark) {
       case Mark::Literal: s += it.text; break;
       case Mark::Year: {
-        // A year that does not fit its four places is written as stars.
-        const long long y = c.year >= 1 ? c.year : 1 - c.year;
-        if (y > 9999) {
+        // The year padded with blanks to four places: counted back from
+        // 1 A.D. when the picture names the era, else astronomical (1 B.C.
+        // is 0). A whole year that does not fit them is written as stars.
+        const long long y = hasEra && c.year < 1 ? 1 - c.year : c.year;
+        if (it.decimals) {
+          s += fixedOrE(double(y) + yearFraction, 4, it.decimals, round);
+        } else if (y > 9999 || y < -999) {
           s += "****";
         } else {
-          std::snprintf(buf, sizeof buf, "%04lld", y);
+          std::snprintf(buf, sizeof buf, "%4lld", y);
           s += buf;
         }
         break;
       }
       case Mark::Yr:
-        std::snprintf(buf, sizeof buf, "%02lld", ((c.year % 100) + 100) % 100);
-        s += buf;
+        s += numeric(double(((c.year % 100) + 100) % 100) + (it.decimals ? yearFraction : 0.0), 2,
+                     it.decimals, false);
         break;
-      case Mark::MonthNum: std::snprintf(buf, sizeof buf, "%02d", c.month); s += buf; break;
+      case Mark::MonthNum:
+        s += numeric(double(c.month) + (it.decimals ? monthFraction : 0.0), 2, it.decimals, false);
+        break;
       case Mark::Day: s += numeric(double(c.day) + (it.decimals ? t.sod / dayLen : 0.0), 2, it.decimals, false); break;
       case Mark::Doy: s += numeric(double(c.doy) + (it.decimals ? t.sod / dayLen : 0.0), 3, it.decimals, false); break;
       case Mark::Hour: s += numeric(double(h) + (it.decimals ? (t.sod - h * 3600.0) / 3600.0 : 0.0), 2, it.decimals, false); break;
@@ -620,9 +658,11 @@ std::string writePicture(const Picture& p, const PictureFields& f) {
       }
       case Mark::Minute: s += numeric(double(m) + (it.decimals ? sec / 60.0 : 0.0), 2, it.decimals, false); break;
       case Mark::Second: s += numeric(sec, 2, it.decimals, false); break;
-      case Mark::JulianDate: s += numeric(2451545.0 + formalOut / 86400.0, 0, it.decimals, false); break;
-      case Mark::Sp2000: s += numeric(formalOut, 11, it.decimals, true); break;
-      case Mark::Sp1950: s += numeric(formalOut + 1577923200.0, 11, it.decimals, true); break;
+      case Mark::JulianDate:  // never rounded
+        s += fmtComponent(2451545.0 + formalOut / 86400.0, 0, it.decimals, false, false);
+        break;
+      case Mark::Sp2000: s += fixedOrE(formalOut, 11, it.decimals, round); break;
+      case Mark::Sp1950: s += fixedOrE(formalOut + 1577880000.0, 11, it.decimals, round); break;
       case Mark::MonUpper: case Mark::MonCap: case Mark::MonLower:
         s += cased(std::string(kMonthNames[c.month - 1]).substr(0, 3),
                    it.mark == Mark::MonUpper ? 0 : it.mark == Mark::MonCap ? 1 : 2);

@@ -40,8 +40,8 @@ TEST(TimePictures, CalendarsAroundTheGregorianReform) {
 
 // Texts the toolkit refuses: a negative year (only a Julian date takes a
 // minus sign; earlier years are written with B.C.) and a time zone offset
-// beyond 12 hours, in str2et_c and in a timout_c picture. (Zone minutes of
-// 60 or more are ignored, as the toolkit reads them.)
+// beyond 12 hours in str2et_c. (Zone minutes of 60 or more are ignored, as
+// the toolkit reads them.)
 TEST(TimePictures, NegativeYearsAndZonesOutOfRangeAreRefused) {
   spice_test::freshToolkit();
   furnsh_c(mt_test::dataPath("kernels/generic/naif0012.tls").c_str());
@@ -69,9 +69,11 @@ TEST(TimePictures, NegativeYearsAndZonesOutOfRangeAreRefused) {
       EXPECT_FALSE(failed_c()) << c.text << ": " << spice_test::shortMessage();
   }
   reset_c();
-  char out[80] = "";
-  timout_c(0.0, "YYYY HR:MN ::UTC+13", sizeof out, out);
-  EXPECT_EQ(spice_test::shortMessage(), "SPICE(TIMEZONEERROR)");
+  // A picture takes a zone's hours only up to 12 and its minutes below 60;
+  // what it does not take stays in the output as text.
+  EXPECT_EQ(picture(0.0, "YYYY HR:MN ::UTC+13"), "2000 11:58 13");
+  EXPECT_EQ(picture(0.0, "YYYY HR:MN ::UTC+5:60"), "2000 16:58 :60");
+  EXPECT_FALSE(failed_c());
   reset_c();
   spice_test::freshToolkit();
 }
