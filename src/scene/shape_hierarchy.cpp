@@ -46,14 +46,15 @@ struct keptHierarchy {
 };
 
 const int kKept = 8;  // more than the mission objects
-keptHierarchy kept[kKept];
+// Never destroyed: the program's end does not wait for a build that runs.
+keptHierarchy* const kept = new keptHierarchy[kKept];
 int nextKept = 0;
 unsigned long builds = 0;
 
 keptHierarchy* find(const shapeModel& s) {
   const shapeKey key = keyOf(s);
-  for (keptHierarchy& k : kept)
-    if (k.bvh && k.key == key) return &k;
+  for (keptHierarchy* k = kept; k < kept + kKept; ++k)
+    if (k->bvh && k->key == key) return k;
   return nullptr;
 }
 
@@ -61,8 +62,8 @@ keptHierarchy* find(const shapeModel& s) {
 // copies of the arrays.
 keptHierarchy* start(const shapeModel& s) {
   // Hierarchies of shapes changed or gone since are released once built.
-  for (keptHierarchy& k : kept)
-    if (k.bvh && k.key.generation != _shapeGeneration && k.ready()) k.bvh.reset();
+  for (keptHierarchy* k = kept; k < kept + kKept; ++k)
+    if (k->bvh && k->key.generation != _shapeGeneration && k->ready()) k->bvh.reset();
   int slot = -1;
   for (int i = 0; i < kKept && slot < 0; ++i)
     if (!kept[i].bvh) slot = i;
