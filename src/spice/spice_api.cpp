@@ -59,9 +59,9 @@ bool checkOutString(char* s, int len, const char* name) {
 }  // namespace
 
 // ---- Kernels ---------------------------------------------------------------
-// A file name as the toolkit takes it: trailing blanks dropped (leading
-// ones stay part of the name).
-std::string fileName(const char* file) {
+// A file or variable name as the toolkit takes it: trailing blanks dropped
+// (leading ones stay part of the name).
+std::string withoutTrailingBlanks(const char* file) {
   std::string name = file;
   while (!name.empty() && name.back() == ' ') name.pop_back();
   return name;
@@ -70,7 +70,7 @@ std::string fileName(const char* file) {
 void furnsh_c(const char* file) try {
   CallScope scope("furnsh_c --> FURNSH");
   if (returnNow() || !checkInString(file, "file")) return;
-  const std::string name = fileName(file);
+  const std::string name = withoutTrailingBlanks(file);
   if (name.find_first_not_of(' ') == std::string::npos) {
     setError("SPICE(BLANKFILENAME)", "The file name is blank.");
     return;
@@ -83,7 +83,7 @@ void furnsh_c(const char* file) try {
 void unload_c(const char* file) try {
   CallScope scope("unload_c --> UNLOAD");
   if (returnNow() || !checkInString(file, "file")) return;
-  unloadKernel(fileName(file));
+  unloadKernel(withoutTrailingBlanks(file));
 } catch (...) {
   signalCaughtException();
 }
@@ -292,7 +292,8 @@ void m2eul_c(const double r[3][3], int axis3, int axis2, int axis1, double* angl
 // ---- Kernel pool -------------------------------------------------------------
 // gdpool_c / gcpool_c: values start..start+room-1 of a numeric / string
 // variable (start below 0 counts as 0; past the end, n = 0 and found true).
-// Outputs are written only when the variable exists with that type.
+// Outputs are written only when the variable exists with that type. The
+// name's trailing blanks are not part of it, as in the toolkit.
 namespace {
 
 bool checkRoom(int room) {
@@ -309,7 +310,7 @@ void gdpool_c(const char* name, int start, int room, int* n, double* values, int
   if (returnNow() || !checkInString(name, "name") || !n || !values || !found) return;
   *found = 0;
   if (!checkRoom(room)) return;
-  const std::vector<double>* v = pool::doubles(name);
+  const std::vector<double>* v = pool::doubles(withoutTrailingBlanks(name));
   if (!v) return;
   const size_t first = size_t(start < 0 ? 0 : start);
   int count = 0;
@@ -326,7 +327,7 @@ void gcpool_c(const char* name, int start, int room, int lenout, int* n, void* c
   if (!checkOutString(static_cast<char*>(cvals), lenout, "cvals")) return;
   *found = 0;
   if (!checkRoom(room)) return;
-  const std::vector<std::string>* v = pool::strings(name);
+  const std::vector<std::string>* v = pool::strings(withoutTrailingBlanks(name));
   if (!v) return;
   const size_t first = size_t(start < 0 ? 0 : start);
   int count = 0;
@@ -341,9 +342,9 @@ void gcpool_c(const char* name, int start, int room, int lenout, int* n, void* c
 void dtpool_c(const char* name, int* found, int* n, char type[1]) try {
   CallScope scope("dtpool_c --> DTPOOL");
   if (returnNow() || !checkInString(name, "name") || !found || !n || !type) return;
-  if (const std::vector<double>* d = pool::doubles(name)) {
+  if (const std::vector<double>* d = pool::doubles(withoutTrailingBlanks(name))) {
     *found = 1, *n = int(d->size()), type[0] = 'N';
-  } else if (const std::vector<std::string>* c = pool::strings(name)) {
+  } else if (const std::vector<std::string>* c = pool::strings(withoutTrailingBlanks(name))) {
     *found = 1, *n = int(c->size()), type[0] = 'C';
   } else {
     *found = 0, *n = 0, type[0] = 'X';

@@ -397,8 +397,8 @@ const Allowance kAllowances[] = {
     {"time_forms", 0},
     {"time_output", 22},
     {"sclk_edges", 0},
-    {"text_numbers", 53},
-    {"kernel_errors", 5},
+    {"text_numbers", 0},
+    {"kernel_errors", 4},
 };
 
 class Round2 : public ::testing::TestWithParam<Allowance> {};

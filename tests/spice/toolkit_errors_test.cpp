@@ -10,6 +10,7 @@
 
 #include "spice/spice.h"
 #include "support/paths.h"
+#include "support/temp_dir.h"
 #include "toolkit_state.h"
 
 namespace {
@@ -210,5 +211,32 @@ TEST(ToolkitErrors, SpkposCorrectionsAndTheTargetAsObserver) {
   double p[3], lt;
   spkpos_c("MOON", 1e8, "J2000", " ", "EARTH", p, &lt);
   EXPECT_EQ(longMessage(), "Requested aberration correction was  .");
+  freshToolkit();
+}
+
+// gdpool_c, gcpool_c and dtpool_c take a name without its trailing blanks,
+// as the toolkit does.
+TEST(ToolkitErrors, PoolCallsTakeNamesWithoutTrailingBlanks) {
+  freshToolkit();
+  mt_test::tempDir tmp("spice-names");
+  ASSERT_TRUE(tmp.write("names.tk", "\\begindata\nQUOTE = 'it''s'\nNUMBERS = ( 1 2 )\n"));
+  furnsh_c((tmp / "names.tk").c_str());
+  ASSERT_FALSE(failed_c()) << longMessage();
+  int found = 0, n = 0;
+  char type[1] = {'?'};
+  dtpool_c("QUOTE  ", &found, &n, type);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(type[0], 'C');
+  char values[2][16];
+  gcpool_c("QUOTE ", 0, 2, 16, &n, values, &found);
+  ASSERT_TRUE(found);
+  EXPECT_STREQ(values[0], "it's");
+  double d[2];
+  gdpool_c("NUMBERS ", 0, 2, &n, d, &found);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(n, 2);
+  dtpool_c(" QUOTE", &found, &n, type);  // a leading blank is part of the name
+  EXPECT_FALSE(found);
   freshToolkit();
 }
