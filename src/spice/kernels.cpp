@@ -142,6 +142,11 @@ bool loadMeta(const std::string& path, const std::vector<pool::Assignment>& meta
 }
 
 bool loadText(const std::string& path, std::FILE* text, const std::string& source) {
+  // A text kernel loaded again replaces its earlier copy, which goes first
+  // (as in the toolkit), so that its values are not counted twice against
+  // the pool's bounds. (A meta-kernel listing itself keeps its copy: it is
+  // refused as nested below.)
+  if (path != source) dropEarlierCopy(path);
   std::vector<pool::Assignment> all;
   pool::KernelTextError readErr;
   const bool readOk = pool::parseTextKernel(text, path, all, readErr);
@@ -167,7 +172,6 @@ bool loadText(const std::string& path, std::FILE* text, const std::string& sourc
     }
     meta.push_back(a);
   }
-  dropEarlierCopy(path);
   // As the toolkit: what was read before an error stays in the pool (and
   // the variable whose assignment failed is deleted), but the file is not
   // counted as loaded.
@@ -190,7 +194,8 @@ bool loadText(const std::string& path, std::FILE* text, const std::string& sourc
 }
 
 // A file loaded again moves to the top of the precedence order: its earlier
-// copy goes once the new one has been read and found valid.
+// copy goes (a binary file's once the new one has been read and found
+// valid, a text kernel's before it is read).
 void dropEarlierCopy(const std::string& path) {
   for (const Entry& e : table())
     if (e.info.path == path) {
