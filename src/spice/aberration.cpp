@@ -64,6 +64,10 @@ void rotateAbout(const double v[3], const double axis[3], double theta, double r
 }  // namespace
 
 bool parseAberrationCorrection(const std::string& text, AberrationCorrection& out) {
+  if (text == "NONE") {  // the common case, without building a copy
+    out = AberrationCorrection();
+    return true;
+  }
   std::string c;
   for (char ch : text)
     if (ch != ' ') c += char(std::toupper(static_cast<unsigned char>(ch)));
