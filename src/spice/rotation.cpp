@@ -47,9 +47,6 @@ void eulerToMatrix(double angle3, double angle2, double angle1, int axis3, int a
 }
 
 namespace {
-bool cyclic(int a, int b, int c) {
-  return (a == 1 && b == 2 && c == 3) || (a == 2 && b == 3 && c == 1) || (a == 3 && b == 1 && c == 2);
-}
 double clamp1(double x) { return x > 1.0 ? 1.0 : (x < -1.0 ? -1.0 : x); }
 }  // namespace
 
@@ -84,30 +81,53 @@ bool matrixToEuler(const double rin[3][3], int a3, int a2, int a1, double& angle
     setError("SPICE(NOTAROTATION)", "Input matrix is not a rotation.");
     return false;
   }
-  // The middle angle from the one element that holds its cosine or sine; at
-  // gimbal lock (that element at +-1) the first angle is 0 and the last
-  // carries the whole turn about the remaining axis.
+  // Every sequence is factored as the toolkit factors it: a-b-a as 3-1-3 and
+  // a-b-c as 1-2-3, in a right-handed basis whose axes are signed unit
+  // vectors of the original one. The change of basis is multiplied out in
+  // full (r * change, then change^T times that), so the zeros of the result
+  // carry the signs those products give them, and those signs choose between
+  // 0 and -0, pi and -pi. The middle angle comes from the one element that
+  // holds its cosine or sine; at gimbal lock (that element at +-1) the first
+  // angle is 0 and the last carries the whole turn about the remaining axis.
+  static const int kNext[3] = {2, 3, 1};
+  double change[3][3] = {};
+  double lastSign = 1.0;
   if (a3 == a1) {
-    const int i = a3 - 1, j = a2 - 1, k = 3 - i - j;
-    const double s = a2 == a3 % 3 + 1 ? 1.0 : -1.0;
-    angle2 = std::acos(clamp1(r[i][i]));
-    if (std::fabs(r[i][i]) >= 1.0) {
+    // Basis {e(b), e(next b), e(a)} when b follows a, else {e(b), -e(next a), e(a)}.
+    change[a2 - 1][0] = 1.0;
+    if (a2 == kNext[a3 - 1])
+      change[kNext[a2 - 1] - 1][1] = 1.0;
+    else
+      change[kNext[a3 - 1] - 1][1] = -1.0;
+    change[a3 - 1][2] = 1.0;
+  } else {
+    // Basis {e(a), e(b), e(c)} when b follows a, else {e(a), e(b), -e(c)}:
+    // the third axis reversed, which reverses the last angle.
+    change[a3 - 1][0] = 1.0;
+    change[a2 - 1][1] = 1.0;
+    if (a2 != kNext[a3 - 1]) lastSign = -1.0;
+    change[a1 - 1][2] = lastSign;
+  }
+  double turned[3][3], m[3][3];
+  matMul(r, change, turned);
+  matTMul(change, turned, m);
+  if (a3 == a1) {
+    angle2 = std::acos(clamp1(m[2][2]));
+    if (std::fabs(m[2][2]) >= 1.0) {
       angle3 = 0.0;
-      angle1 = std::atan2(s * r[j][k], r[j][j]);
+      angle1 = std::atan2(m[0][1], m[0][0]);
     } else {
-      angle3 = std::atan2(r[j][i], s * r[k][i]);
-      angle1 = std::atan2(r[i][j], -s * r[i][k]);
+      angle3 = std::atan2(m[0][2], m[1][2]);
+      angle1 = std::atan2(m[2][0], -m[2][1]);
     }
   } else {
-    const int i = a3 - 1, j = a2 - 1, k = a1 - 1;
-    const double s = cyclic(a3, a2, a1) ? 1.0 : -1.0;
-    angle2 = std::asin(clamp1(-s * r[i][k]));
-    if (std::fabs(r[i][k]) >= 1.0) {
+    angle2 = std::asin(clamp1(-m[0][2]));
+    if (std::fabs(m[0][2]) >= 1.0) {
       angle3 = 0.0;
-      angle1 = std::atan2(-s * r[j][i], r[j][j]);
+      angle1 = lastSign * std::atan2(-m[1][0], m[1][1]);
     } else {
-      angle3 = std::atan2(s * r[j][k], r[k][k]);
-      angle1 = std::atan2(s * r[i][j], r[i][i]);
+      angle3 = std::atan2(m[1][2], m[2][2]);
+      angle1 = lastSign * std::atan2(m[0][1], m[0][0]);
     }
   }
   return true;

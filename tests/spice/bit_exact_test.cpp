@@ -196,6 +196,43 @@ TEST(BitExactEuler, NearGimbalLockAndUnnormalisedColumns) {
   }
 }
 
+// m2eul at exact quarter and half turns: each sequence is solved in a basis
+// of signed axes multiplied out in full, so the zeros it reads carry the
+// signs of those products. They decide 0 or -0 and pi or -pi; a reversed
+// last axis reverses the last angle, pi included.
+TEST(BitExactEuler, SignedZerosAndHalfTurns) {
+  spice_test::freshToolkit();
+  const double pi = 0x1.921fb54442d18p+1, halfPi = 0x1.921fb54442d18p+0;
+  struct Case {
+    double m[9];
+    int a3, a2, a1;
+    double want[3];
+  };
+  const Case cases[] = {
+      {{1, 0, 0, 0, 1, 0, 0, 0, 1}, 3, 2, 3, {0, 0, 0}},
+      {{1, 0, 0, 0, -1, 0, 0, 0, -1}, 3, 2, 3, {0, pi, pi}},
+      {{-1, 0, 0, 0, -1, -0.0, 0, 0, 1}, 1, 2, 1, {0, pi, pi}},
+      {{1, -0.0, 0, -0.0, -1, 0, -0.0, 0, -1}, 3, 1, 3, {0, pi, 0}},
+      {{-1, -0.0, 0, -0.0, -1, -0.0, -0.0, 0, 1}, 3, 1, 3, {0, 0, pi}},
+      {{-0.0, 1, 0, -1, 0, -0.0, 0, -0.0, 1}, 1, 2, 3, {0, -0.0, halfPi}},
+      {{-1, 0, -0.0, -0.0, 0, -1, -0.0, -1, -0.0}, 1, 3, 2, {halfPi, -0.0, -pi}},
+      {{1, 0, -0.0, -0.0, -1, 0, -0.0, -0.0, -1}, 1, 3, 2, {pi, -0.0, -0.0}},
+      {{0, -1, -0.0, -1, 0, 0, -0.0, -0.0, -1}, 3, 1, 2, {-halfPi, -0.0, pi}},
+      {{-0.0, 0, -1, -0.0, 1, -0.0, 1, -0.0, 0}, 3, 2, 1, {0, halfPi, 0}},
+      {{1, 0, 0, 0, 1, 0, 0, 0, 1}, 3, 2, 1, {0, -0.0, -0.0}},
+      {{-0x1.958e76b179787p-9, -0x1.fd87189d99e87p-2, 0x1.bc1d1325d0011p-1, 0, 0x1.bc1d9e7916a9dp-1,
+        0x1.fd87b8765cf58p-2, -0x1.ffff5f60e218dp-1, 0x1.9399a22caf2cfp-10, -0x1.5fc9010681234p-9},
+       3, 2, 1, {pi, -0x1.9154edf3b5a39p+0, -0x1.4f759ca7a5e3ep+1}},
+  };
+  for (const Case& c : cases) {
+    double m[3][3], got[3];
+    std::memcpy(m, c.m, sizeof m);
+    m2eul_c(m, c.a3, c.a2, c.a1, &got[0], &got[1], &got[2]);
+    ASSERT_FALSE(failed_c()) << spice_test::shortMessage();
+    EXPECT_EQ(bitDifferences(got, c.want, 3), "") << c.a3 << "-" << c.a2 << "-" << c.a1;
+  }
+}
+
 // Pointing interpolated between two instances of a type 3 C-kernel (the
 // Cassini set): the rotation between them as a polished quaternion, its axis
 // and angle with the scaled norm, each basis vector turned about the axis.

@@ -381,7 +381,7 @@ struct Allowance {
   int failing;
 };
 const Allowance kAllowances[] = {
-    {"bit_exact_generic", 14},
+    {"bit_exact_generic", 0},
     {"bit_exact_cassini", 5},
     {"bit_exact_near_eros", 1},
     {"bit_exact_hayabusa_itokawa_nirs", 0},
