@@ -1,7 +1,7 @@
 // Speed of the toolkit calls the program makes most, on the real kernel sets
 // of tests/data/kernels: spkpos_c (Cassini relative to Saturn; the Sun
-// relative to the Earth), pxform_c (J2000 to IAU_EARTH) and str2et_c of an
-// ISO calendar text. Epochs are drawn at random over the coverage, or 60 s
+// relative to the Earth), pxform_c (J2000 to IAU_EARTH), str2et_c of an
+// ISO calendar text, et2utc_c, timout_c and the clock calls. Epochs are drawn at random over the coverage, or 60 s
 // apart. The original toolkit's rates (calls/s), measured once on a machine of
 // this kind, are the anchors of the table printed after the report.
 #include <benchmark/benchmark.h>
@@ -116,8 +116,69 @@ void BM_Str2etIso(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The time texts and clock calls (no anchor measured for them yet): et2utc_c
+// and timout_c of random epochs, the Cassini clock both ways and a clock
+// string of it.
+void BM_Et2utcIsoc(benchmark::State& state) {
+  if (!loadSet("generic", "generic.tm")) {
+    state.SkipWithError("kernel set not loaded");
+    return;
+  }
+  const std::vector<double> epochs = randomEpochs(kDeT0, kDeT1);
+  size_t i = 0;
+  char out[64];
+  for (auto _ : state) {
+    et2utc_c(epochs[i++ & 8191], "ISOC", 3, sizeof out, out);
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_TimoutPicture(benchmark::State& state) {
+  if (!loadSet("generic", "generic.tm")) {
+    state.SkipWithError("kernel set not loaded");
+    return;
+  }
+  const std::vector<double> epochs = randomEpochs(kDeT0, kDeT1);
+  size_t i = 0;
+  char out[64];
+  for (auto _ : state) {
+    timout_c(epochs[i++ & 8191], "YYYY-MM-DD HR:MN:SC.### ::RND", sizeof out, out);
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// which: 0 sce2c_c, 1 sct2e_c, 2 scencd_c.
+void clockBench(benchmark::State& state, int which) {
+  if (!loadSet("cassini", "cassini.tm")) {
+    state.SkipWithError("kernel set not loaded");
+    return;
+  }
+  const std::vector<double> epochs = randomEpochs(kCasT0, kCasT1);
+  size_t i = 0;
+  double v = 0;
+  for (auto _ : state) {
+    const double et = epochs[i++ & 8191];
+    if (which == 0) sce2c_c(-82, et, &v);
+    else if (which == 1) sct2e_c(-82, 1.8e11 + et, &v);
+    else scencd_c(-82, "1/1465674964.105", &v);
+    benchmark::DoNotOptimize(v);
+  }
+  if (failed_c()) state.SkipWithError("clock call failed");
+  state.SetItemsProcessed(state.iterations());
+}
+void BM_Sce2cCassini(benchmark::State& s) { clockBench(s, 0); }
+void BM_Sct2eCassini(benchmark::State& s) { clockBench(s, 1); }
+void BM_ScencdCassini(benchmark::State& s) { clockBench(s, 2); }
+
 }  // namespace
 
+BENCHMARK(BM_Et2utcIsoc);
+BENCHMARK(BM_TimoutPicture);
+BENCHMARK(BM_Sce2cCassini);
+BENCHMARK(BM_Sct2eCassini);
+BENCHMARK(BM_ScencdCassini);
 BENCHMARK(BM_SpkposCassiniSaturnRandom);
 BENCHMARK(BM_SpkposCassiniSaturnStep60);
 BENCHMARK(BM_SpkposSunEarthRandom);
