@@ -1,6 +1,7 @@
 #include "spice/time_convert.h"
 
 #include <cctype>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -61,7 +62,15 @@ Civil julianCalendarFromDay(long long dayFromJ2000) {
 // First day of the Gregorian calendar (1582-10-15) as a day number.
 const long long kGregorianStart = 2299161 - 2451545;
 
-long long floorDiv(double x, double unit) { return (long long)std::floor(x / unit); }
+// floor(x / unit) as a whole number. Quotients beyond +-1e15 (days: some
+// 2.7e12 years, far past any calendar the toolkit writes sensibly) are held
+// there, and a quotient that is not a number gives 0, so that no value is
+// converted out of the range of long long (found by fuzzing: JD 1e21).
+long long floorDiv(double x, double unit) {
+  const double q = std::floor(x / unit);
+  if (!(q == q)) return 0;
+  return (long long)std::max(-1e15, std::min(1e15, q));
+}
 
 // True when the day (from 2000-01-01) ends with a leap second.
 bool dayEndsWithLeap(const Leapseconds& ls, long long day) {
@@ -93,10 +102,10 @@ DayTime splitFormal(double formal, double leap, const Leapseconds* ls, double zo
   double sod = base - (double(t.day) * 86400.0 - 43200.0);
   if (sod < 0) { t.day -= 1; sod = base - (double(t.day) * 86400.0 - 43200.0); }
   if (sod >= 86400.0) { t.day += 1; sod = base - (double(t.day) * 86400.0 - 43200.0); }
-  t.h = int(sod / 3600.0);
-  if (t.h > 23) t.h = 23;
-  t.m = int((sod - t.h * 3600.0) / 60.0);
-  if (t.m > 59) t.m = 59;
+  // (Held within the day before converting: a day held by floorDiv leaves
+  // seconds far outside it.)
+  t.h = int(std::max(0.0, std::min(23.0, sod / 3600.0)));
+  t.m = int(std::max(0.0, std::min(59.0, (sod - t.h * 3600.0) / 60.0)));
   const double minuteStart = double(t.day) * 86400.0 - 43200.0 + t.h * 3600.0 + t.m * 60.0;
   if (leap >= 0.0) {
     t.sec = 60.0 + leap;

@@ -75,6 +75,19 @@ TEST(TimePictures, NegativeYearsAndZonesOutOfRangeAreRefused) {
   EXPECT_EQ(picture(0.0, "YYYY HR:MN ::UTC+5:60"), "2000 16:58 :60");
   EXPECT_FALSE(failed_c());
   reset_c();
+  // A zone of many digits (found by fuzzing: its hours overflowed an int).
+  timout_c(0.0, "YYYY HR:MN ::UTC+3101010011:59", sizeof out, out);
+  EXPECT_EQ(spice_test::shortMessage(), "SPICE(TIMEZONEERROR)");
+  reset_c();
+  // A Julian date far past any calendar reads, and its time is written
+  // without a day count out of range (found by fuzzing: JD 1e21).
+  double et = 0;
+  str2et_c("JD 1002009556703068823976", &et);
+  EXPECT_FALSE(failed_c()) << spice_test::shortMessage();
+  EXPECT_GT(et, 8e25);
+  et2utc_c(et, "ISOC", 3, sizeof out, out);
+  timout_c(et, "YYYY-MM-DD HR:MN:SC.### ::UTC", sizeof out, out);
+  reset_c();
   spice_test::freshToolkit();
 }
 
