@@ -413,7 +413,8 @@ bool assign(Tokens& t, const char* meaning, Found& out, Failure& f) {
   size_t m = 0;
   for (size_t k = 0; k < t.size(); ++k) {
     const char c = t[k].cls;
-    const char* what = meaning ? nullptr : std::strchr(kMeanings, c);
+    // (strchr finds a class of 0 at the list's terminating 0: no meaning.)
+    const char* what = meaning || !c ? nullptr : std::strchr(kMeanings, c);
     if (meaning) {
       if (!isNumberClass(c)) continue;
       if (!meaning[m]) return unparsed(f, "The time string has more numbers than its form.");

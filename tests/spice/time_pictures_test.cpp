@@ -75,10 +75,12 @@ TEST(TimePictures, NegativeYearsAndZonesOutOfRangeAreRefused) {
   EXPECT_EQ(picture(0.0, "YYYY HR:MN ::UTC+5:60"), "2000 16:58 :60");
   EXPECT_FALSE(failed_c());
   reset_c();
-  // A zone of many digits (found by fuzzing: its hours overflowed an int).
-  timout_c(0.0, "YYYY HR:MN ::UTC+3101010011:59", sizeof out, out);
-  EXPECT_EQ(spice_test::shortMessage(), "SPICE(TIMEZONEERROR)");
+  // A zone of many digits is no zone either (found by fuzzing: its hours
+  // overflowed an int).
+  EXPECT_EQ(picture(0.0, "YYYY HR:MN ::UTC+3101010011:59"), "2000 11:58 3101010011:59");
+  EXPECT_FALSE(failed_c());
   reset_c();
+  char out[80] = "";
   // A Julian date far past any calendar reads, and its time is written
   // without a day count out of range (found by fuzzing: JD 1e21).
   double et = 0;
