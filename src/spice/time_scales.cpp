@@ -138,9 +138,8 @@ void etToUtc(const Leapseconds& ls, double et, double& formalUtc, double& leap) 
 }
 
 double tdbToTdt(const Leapseconds& ls, double tdb) {
-  double tdt = tdb - tdbMinusTdt(ls, tdb);
-  tdt = tdb - tdbMinusTdt(ls, tdt);
-  return tdt;
+  // One step, the periodic term taken at TDB, as the toolkit takes it.
+  return tdb - tdbMinusTdt(ls, tdb);
 }
 
 }  // namespace spice

@@ -35,7 +35,8 @@ double utcToEt(const Leapseconds& ls, long long day, double secondsOfDay);
 // leap = the seconds elapsed in it (0 <= leap < 1), else -1.
 void etToUtc(const Leapseconds& ls, double et, double& formalUtc, double& leap);
 
-// TDT from TDB (the inverse of TDB = TDT + tdbMinusTdt(TDT)).
+// TDT from TDB: TDB less the periodic term taken at TDB, as the toolkit
+// computes it (which fixes the last bits of the pictures written in TDT).
 double tdbToTdt(const Leapseconds& ls, double tdb);
 
 }  // namespace spice
