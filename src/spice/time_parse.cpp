@@ -163,7 +163,7 @@ class Tokens {
         cls = c == '(' ? '[' : ']';
       } else if (c == '\'') {
         cls = 'Q';
-      } else if (std::strchr(",-/:.", c)) {
+      } else if (c != 0 && std::strchr(",-/:.", c)) {  // (strchr also finds the NUL)
         cls = char(c);
       } else if (const Keyword* k = keywordAt(s_, i)) {
         e = i + k->text.size();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "spice/spice.h"
+#include "spice/time_parse.h"
 #include "support/paths.h"
 #include "toolkit_state.h"
 
@@ -144,6 +145,17 @@ TEST(TimePictures, HugeFieldsAreRefused) {
   }
   reset_c();
   spice_test::freshToolkit();
+}
+
+// A NUL inside a text kernel's date is no character of a time: the date is
+// refused (it was read as if the NUL were not there).
+TEST(TimePictures, ANulInADateIsRefused) {
+  double v = 7.0;
+  EXPECT_TRUE(spice::parseAtDate("2000 JAN 01", v));
+  v = 7.0;
+  EXPECT_FALSE(spice::parseAtDate(std::string("2000 JAN 01\0", 12), v));
+  EXPECT_FALSE(spice::parseAtDate(std::string("2000\0JAN 01", 11), v));
+  EXPECT_EQ(v, 7.0);
 }
 
 // A year that does not fit the four places of YYYY is written as stars.
