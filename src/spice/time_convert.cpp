@@ -377,8 +377,7 @@ std::string cased(const std::string& up, int mode) {  // 0 upper, 1 capitalised,
 }
 
 // The output system, rounding and calendar a picture asks for with its
-// "::" modifiers (the first system and calendar win, the last of ::RND and
-// ::TRNC), and its marks and literals.
+// "::" modifiers (the first of each kind wins), and its marks and literals.
 enum class Sys { Unset, UTC, TDB, TDT };
 struct Picture {
   Sys sys = Sys::Unset;
@@ -446,13 +445,13 @@ bool readModifier(const std::string& pic, size_t* i, Picture* p) {
     *i += 5;
     return true;
   }
-  if (starts("RND")) {  // the last of ::RND and ::TRNC counts
-    p->rnd = 1;
+  if (starts("RND")) {
+    if (p->rnd < 0) p->rnd = 1;
     *i += 5;
     return true;
   }
   if (starts("TRNC")) {
-    p->rnd = 0;
+    if (p->rnd < 0) p->rnd = 0;
     *i += 6;
     return true;
   }
