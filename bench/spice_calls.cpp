@@ -119,7 +119,8 @@ void BM_Str2etIso(benchmark::State& state) {
 // The time texts and clock calls (no anchor measured for them yet): et2utc_c
 // and timout_c of random epochs, the Cassini clock both ways and a clock
 // string of it.
-void BM_Et2utcIsoc(benchmark::State& state) {
+// which: 0 et2utc_c ISOC, 1 timout_c with a picture.
+void timeTextBench(benchmark::State& state, int which) {
   if (!loadSet("generic", "generic.tm")) {
     state.SkipWithError("kernel set not loaded");
     return;
@@ -128,26 +129,15 @@ void BM_Et2utcIsoc(benchmark::State& state) {
   size_t i = 0;
   char out[64];
   for (auto _ : state) {
-    et2utc_c(epochs[i++ & 8191], "ISOC", 3, sizeof out, out);
+    const double et = epochs[i++ & 8191];
+    if (which == 0) et2utc_c(et, "ISOC", 3, sizeof out, out);
+    else timout_c(et, "YYYY-MM-DD HR:MN:SC.### ::RND", sizeof out, out);
     benchmark::DoNotOptimize(out);
   }
   state.SetItemsProcessed(state.iterations());
 }
-
-void BM_TimoutPicture(benchmark::State& state) {
-  if (!loadSet("generic", "generic.tm")) {
-    state.SkipWithError("kernel set not loaded");
-    return;
-  }
-  const std::vector<double> epochs = randomEpochs(kDeT0, kDeT1);
-  size_t i = 0;
-  char out[64];
-  for (auto _ : state) {
-    timout_c(epochs[i++ & 8191], "YYYY-MM-DD HR:MN:SC.### ::RND", sizeof out, out);
-    benchmark::DoNotOptimize(out);
-  }
-  state.SetItemsProcessed(state.iterations());
-}
+void BM_Et2utcIsoc(benchmark::State& s) { timeTextBench(s, 0); }
+void BM_TimoutPicture(benchmark::State& s) { timeTextBench(s, 1); }
 
 // which: 0 sce2c_c, 1 sct2e_c, 2 scencd_c.
 void clockBench(benchmark::State& state, int which) {

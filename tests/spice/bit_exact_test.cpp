@@ -162,14 +162,28 @@ TEST_F(BitExact, InertialAndBinaryPckRotations) {
 // m2eul near gimbal lock and on a matrix whose columns are not quite unit
 // vectors: the columns made unit with the scaled norm, the middle angle
 // from its one element.
+// An m2eul case: the matrix row by row, the axis sequence and the three
+// angles the toolkit gives, compared bit for bit.
+struct EulerCase {
+  double m[9];
+  int a3, a2, a1;
+  double want[3];
+};
+
+template <size_t N>
+void expectEulerBits(const EulerCase (&cases)[N]) {
+  for (const EulerCase& c : cases) {
+    double m[3][3], got[3];
+    std::memcpy(m, c.m, sizeof m);
+    m2eul_c(m, c.a3, c.a2, c.a1, &got[0], &got[1], &got[2]);
+    ASSERT_FALSE(failed_c()) << spice_test::shortMessage();
+    EXPECT_EQ(bitDifferences(got, c.want, 3), "") << c.a3 << "-" << c.a2 << "-" << c.a1;
+  }
+}
+
 TEST(BitExactEuler, NearGimbalLockAndUnnormalisedColumns) {
   spice_test::freshToolkit();
-  struct Case {
-    double m[9];
-    int a3, a2, a1;
-    double want[3];
-  };
-  const Case cases[] = {
+  const EulerCase cases[] = {
       {{0x1.f378436fe93b5p-21, 0x1.89c0b7351fb9fp-22, -0x1.fffffffffee68p-1, 0x1.d1d7c5b0c775ep-1,
         -0x1.a8e5b5a741633p-2, 0x1.74c02712633f4p-21, -0x1.a8e5b5a73f5aep-2, -0x1.d1d7c5b0c7e16p-1,
         -0x1.82609298a6275p-21},
@@ -187,13 +201,7 @@ TEST(BitExactEuler, NearGimbalLockAndUnnormalisedColumns) {
         0x1.facfe11d74c6cp-1},
        3, 1, 3, {0x1.3333333333333p-2, 0x1.9999999999972p-3, 0x1.9999999999999p-4}},
   };
-  for (const Case& c : cases) {
-    double m[3][3], got[3];
-    std::memcpy(m, c.m, sizeof m);
-    m2eul_c(m, c.a3, c.a2, c.a1, &got[0], &got[1], &got[2]);
-    ASSERT_FALSE(failed_c()) << spice_test::shortMessage();
-    EXPECT_EQ(bitDifferences(got, c.want, 3), "") << c.a3 << "-" << c.a2 << "-" << c.a1;
-  }
+  expectEulerBits(cases);
 }
 
 // m2eul at exact quarter and half turns: each sequence is solved in a basis
@@ -203,12 +211,7 @@ TEST(BitExactEuler, NearGimbalLockAndUnnormalisedColumns) {
 TEST(BitExactEuler, SignedZerosAndHalfTurns) {
   spice_test::freshToolkit();
   const double pi = 0x1.921fb54442d18p+1, halfPi = 0x1.921fb54442d18p+0;
-  struct Case {
-    double m[9];
-    int a3, a2, a1;
-    double want[3];
-  };
-  const Case cases[] = {
+  const EulerCase cases[] = {
       {{1, 0, 0, 0, 1, 0, 0, 0, 1}, 3, 2, 3, {0, 0, 0}},
       {{1, 0, 0, 0, -1, 0, 0, 0, -1}, 3, 2, 3, {0, pi, pi}},
       {{-1, 0, 0, 0, -1, -0.0, 0, 0, 1}, 1, 2, 1, {0, pi, pi}},
@@ -224,13 +227,7 @@ TEST(BitExactEuler, SignedZerosAndHalfTurns) {
         0x1.fd87b8765cf58p-2, -0x1.ffff5f60e218dp-1, 0x1.9399a22caf2cfp-10, -0x1.5fc9010681234p-9},
        3, 2, 1, {pi, -0x1.9154edf3b5a39p+0, -0x1.4f759ca7a5e3ep+1}},
   };
-  for (const Case& c : cases) {
-    double m[3][3], got[3];
-    std::memcpy(m, c.m, sizeof m);
-    m2eul_c(m, c.a3, c.a2, c.a1, &got[0], &got[1], &got[2]);
-    ASSERT_FALSE(failed_c()) << spice_test::shortMessage();
-    EXPECT_EQ(bitDifferences(got, c.want, 3), "") << c.a3 << "-" << c.a2 << "-" << c.a1;
-  }
+  expectEulerBits(cases);
 }
 
 // Pointing interpolated between two instances of a type 3 C-kernel (the
