@@ -53,4 +53,11 @@ std::string closeDialogsDuring(const std::function<void()>& f) {
   return seen;
 }
 
+std::string withoutBlanks(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ' && c != '\n') out += c;
+  return out;
+}
+
 }  // namespace mt_test

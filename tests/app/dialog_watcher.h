@@ -13,4 +13,9 @@ namespace mt_test {
 // "||".
 std::string closeDialogsDuring(const std::function<void()>& f);
 
+// The text without spaces and line breaks. A dialog wraps its text to the
+// screen, replacing a space by a line break or breaking a long path after a
+// '/', so where the breaks fall depends on the path: compare texts squeezed.
+std::string withoutBlanks(const std::string& text);
+
 }  // namespace mt_test

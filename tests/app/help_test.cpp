@@ -108,7 +108,8 @@ TEST(ManualGui, MissingManualShowsWhereItWasLookedFor) {
   std::string dir = mt_test::binaryDir() + "/no_manual_here";
   InDirectory in(dir, std::getenv("PATH") ? std::getenv("PATH") : "");
   std::string seen = mt_test::closeDialogsDuring([] { cb_manual(nullptr, nullptr); });
-  EXPECT_NE(seen.find("Error: the user manual " + dir + "/" MT_MANUAL_FILE " was not found"),
+  EXPECT_NE(mt_test::withoutBlanks(seen).find(mt_test::withoutBlanks(
+                "Error: the user manual " + dir + "/" MT_MANUAL_FILE " was not found")),
             std::string::npos)
       << seen;
 }
@@ -209,7 +210,8 @@ TEST(ManualGui, OpenerWithoutAProgramForPdfSaysSo) {
       Fl::wait(0.05);
   });
   EXPECT_FALSE(manualOpenerRunning());
-  EXPECT_NE(seen.find("Error: no program could open the user manual " + dir + "/" MT_MANUAL_FILE),
+  EXPECT_NE(mt_test::withoutBlanks(seen).find(mt_test::withoutBlanks(
+                "Error: no program could open the user manual " + dir + "/" MT_MANUAL_FILE)),
             std::string::npos)
       << seen;
 }
