@@ -165,13 +165,16 @@ bool type3(const CkSegmentInfo& s, const double* w, long size, double sclk, doub
       double c1[3][3], c2[3][3], rot[3][3], delta[3][3], axis[3], angle;
       cmatFromQuaternion(w + ps * i, c1);
       cmatFromQuaternion(w + ps * (i + 1), c2);
-      // The rotation from the first matrix to the second, a fraction of its
-      // angle about its axis, applied to the first (the toolkit's steps).
-      matTMul(c1, c2, rot);
+      // ROT12 = CMAT2^T CMAT1 takes the first frame to the second; the
+      // pointing is CMAT1 ROT1t^T, ROT1t a fraction of ROT12's angle about
+      // its axis. Built in exactly these steps (rather than the equivalent
+      // CMAT1^T CMAT2 and CMAT1 ROT1t), the result agrees with the toolkit's
+      // to the last bit.
+      matTMul(c2, c1, rot);
       rotationAxisAngle(rot, axis, &angle);
       const double frac = (sclk - t1) / (t2 - t1);
       axisAngleRotation(axis, frac * angle, delta);
-      matMul(c1, delta, cmat);
+      matMulT(c1, delta, cmat);
     }
     *clkout = sclk;
     return true;

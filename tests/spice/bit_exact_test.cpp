@@ -233,6 +233,8 @@ TEST(BitExactEuler, SignedZerosAndHalfTurns) {
 // Pointing interpolated between two instances of a type 3 C-kernel (the
 // Cassini set): the rotation between them as a polished quaternion, its axis
 // and angle with the scaled norm, each basis vector turned about the axis.
+// The last case tells CMAT2^T CMAT1 turned back onto CMAT1 (CMAT1 ROT^T)
+// from the mathematically equal CMAT1^T CMAT2 applied as CMAT1 ROT.
 TEST(BitExactPointing, Type3Interpolation) {
   spice_test::freshToolkit();
   spice_test::WorkingDir dir(mt_test::dataPath("kernels/cassini"));
@@ -261,6 +263,11 @@ TEST(BitExactPointing, Type3Interpolation) {
         -0x1.bf8037876aa10p-1, 0x1.863b838b72494p-2, 0x1.6a14948673ec6p-1, 0x1.02b0dad8be80dp-4,
         0x1.688cbef975e55p-1},
        0x1.f2eb5e4a02d6cp+37},
+      {-82000, 0x1.f2f2c896fef30p+37, 0x1.0000000000000p+16,
+       {-0x1.4e1553671bde6p-1, 0x1.c6a3090f5fbeap-2, 0x1.3a6b01fca1459p-1, 0x1.283c2d3b56951p-1,
+        -0x1.d9fc7b66ae386p-3, 0x1.906f1783cb6b0p-1, 0x1.f51b783224305p-2, 0x1.bb33f79738139p-1,
+        -0x1.b19fdce6058ecp-4},
+       0x1.f2f2c896fef30p+37},
   };
   for (const Case& c : cases) {
     double got[3][3], clkout = 0.0;

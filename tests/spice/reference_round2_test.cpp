@@ -382,10 +382,10 @@ struct Allowance {
 };
 const Allowance kAllowances[] = {
     {"bit_exact_generic", 0},
-    {"bit_exact_cassini", 5},
-    {"bit_exact_near_eros", 1},
+    {"bit_exact_cassini", 0},
+    {"bit_exact_near_eros", 0},
     {"bit_exact_hayabusa_itokawa_nirs", 0},
-    {"bit_exact_orex_bennu", 3},
+    {"bit_exact_orex_bennu", 0},
     {"frame_chains_generic", 0},
     {"frame_chains_cassini", 0},
     {"frame_chains_near_eros", 0},
