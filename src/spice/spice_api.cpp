@@ -209,8 +209,9 @@ void reset_c(void) { resetError(); }
 void str2et_c(const char* str, double* et) try {
   CallScope scope("str2et_c --> STR2ET");
   if (returnNow() || !checkInString(str, "str") || !et) return;
-  double v;
-  if (textToEt(str, v)) *et = v;
+  double v = *et;
+  textToEt(str, v);
+  *et = v;
 } catch (...) {
   signalCaughtException();
 }

@@ -120,11 +120,6 @@ DayTime splitFormal(double formal, double leap, const Leapseconds* ls, double zo
   return t;
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // Formats a numeric time component as the toolkit writes it: at most 14
 // significant digits are kept, the value is truncated (toward minus
 // infinity) or rounded there or at `decimals` places, whichever comes first,
@@ -220,6 +215,9 @@ bool textToEt(const std::string& text, double& et) {
     setError(shortMsg, longMsg);
     return false;
   }
+  // With an error already signalled (the REPORT action) a time that still
+  // needs leapseconds not yet read leaves the output as it was.
+  const bool wasFailed = failed();
   using S = ParsedTime::System;
   if (t.julianDate) {
     const double fromJ2000 = (t.jd - 2451545.0) * 86400.0;
@@ -228,7 +226,12 @@ bool textToEt(const std::string& text, double& et) {
       return true;
     }
     const Leapseconds* ls = leapseconds();
-    if (!ls) return false;
+    if (!ls) {
+      // The toolkit's conversion stops at the leapseconds with the parsed
+      // values in place and hands on the first of them: the Julian date.
+      if (t.system == S::UTC && !wasFailed) et = t.jd;
+      return false;
+    }
     if (t.system == S::TDT) {
       et = fromJ2000 + tdbMinusTdt(*ls, fromJ2000);
       return true;
@@ -258,7 +261,10 @@ bool textToEt(const std::string& text, double& et) {
     return true;
   }
   const Leapseconds* ls = leapseconds();
-  if (!ls) return false;
+  if (!ls) {
+    if (t.system == S::UTC && !wasFailed) et = double(t.year);  // (as above: the first parsed value)
+    return false;
+  }
   if (t.system == S::TDT) {
     const double tdt = double(day) * 86400.0 - 43200.0 + sod;
     et = tdt + tdbMinusTdt(*ls, tdt);
@@ -283,7 +289,7 @@ bool epochWritable(double et) {
 // ---- et2utc ------------------------------------------------------------------
 bool etToUtcText(double et, const std::string& format, int prec, std::string& out) {
   if (failed()) return false;
-  std::string f = upper(format);
+  std::string f = upperCase(format);
   while (!f.empty() && f.back() == ' ') f.pop_back();  // trailing blanks only
   if (f != "C" && f != "D" && f != "J" && f != "ISOC" && f != "ISOD") {
     setError("SPICE(INVALIDTIMEFORMAT)",

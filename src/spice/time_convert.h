@@ -6,7 +6,9 @@
 namespace spice {
 
 // Text to ET (TDB seconds past J2000). Needs the leapseconds kernel unless the
-// text is a TDB or TDT time.
+// text is a TDB time. When a UTC time fails for want of leapseconds, `et` is
+// given the first value the text was read into (its year, or its Julian
+// date), as the toolkit leaves it; on any other failure it is untouched.
 bool textToEt(const std::string& text, double& et);
 
 // ET to UTC text in format "C", "D", "J", "ISOC" or "ISOD" with prec decimals

@@ -9,6 +9,11 @@
 
 namespace spice {
 
+std::string upperCase(std::string s) {
+  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
 // ---- Calendar ----------------------------------------------------------------
 long long dayNumberFromJ2000(long long y, long long m, long long d) {
   // Carry months outside 1..12 into the year.
@@ -248,6 +253,7 @@ class Tokens {
     return s_.substr(0, b) + "<" + s_.substr(b, e - b) + ">" + s_.substr(e);
   }
   std::string markedTok(size_t k) const { return marked(toks_[k].b, toks_[k].e); }
+  const std::string& source() const { return s_; }
 
  private:
   void rebuild() {
@@ -369,18 +375,18 @@ const char* tokenName(char cls) {
   }
 }
 
-// The diagnostic for tokens left without a meaning: the first number, else
-// the first other token.
+// The diagnostic for tokens left without a meaning: the last number left,
+// else the first other token.
 bool leftover(const Tokens& t, Failure& f) {
   const std::string& r = t.rep();
   const Tokens& tt = t;
-  for (size_t k = 0; k < r.size(); ++k) {
+  const size_t k = r.find_last_of("in");
+  if (k != std::string::npos) {
     if (r[k] == 'i')
       return unparsed(f, "The meaning of the integer <" + tt.text(k) + "> could not be determined: ' " +
                              tt.markedTok(k) + "'");
-    if (r[k] == 'n')
-      return unparsed(f, "The meaning of the decimal number <" + tt.text(k) +
-                             "> could not be determined: " + tt.markedTok(k));
+    return unparsed(f, "The meaning of the decimal number <" + tt.text(k) +
+                           "> could not be determined: " + tt.markedTok(k));
   }
   for (size_t k = 0; k < r.size(); ++k)
     if (!std::strchr("YmDyHMS", r[k]))
@@ -403,6 +409,7 @@ struct Found {
   bool quotedYear = false;
   bool have[7] = {};  // Y m D y H M S
   double v[7] = {};
+  size_t tok[7] = {};  // the token each was read from
 };
 const char kMeanings[] = "YmDyHMS";
 enum { kY, kMonth, kDay, kDoy, kHour, kMinute, kSecond };
@@ -425,10 +432,17 @@ bool assign(Tokens& t, const char* meaning, Found& out, Failure& f) {
     if (out.have[slot]) {
       static const char* kNames[] = {"calendar year", "month", "day of month", "day of year",
                                      "hour", "minute", "second"};
+      const Tok& first = t[out.tok[slot]];
+      const std::string text = t.source();
       return unparsed(f, std::string("Two substrings indicating a ") + kNames[slot] +
-                             " were identified in the input time string: \" " + t.markedTok(k) + "\"");
+                             " were identified in the input time string <" + t.text(k) + "> and <" +
+                             t.text(out.tok[slot]) + ">: \" " + text.substr(0, first.b) + "<" +
+                             text.substr(first.b, first.e - first.b) + ">" +
+                             text.substr(first.e, t[k].b - first.e) + "<" +
+                             text.substr(t[k].b, t[k].e - t[k].b) + ">" + text.substr(t[k].e) + "\"");
     }
     out.have[slot] = true;
+    out.tok[slot] = k;
     out.v[slot] = c == 'm' && t[k].value > 0 ? double(t[k].value) : t.number(k);
   }
   return true;
@@ -546,7 +560,7 @@ bool parseCalendar(Tokens& t, Found& out, Failure& f) {
     if (std::strchr(",-/.d:", r[k]) && std::strchr(",-/.d:", r[k + 1]))
       return unparsed(f, "There are two successive delimiters <" + t.text(k) + t.text(k + 1) +
                              "> in the input string.  This is an ambiguous input. '" +
-                             t.markedTok(k) + "'");
+                             t.marked(t[k].b, t[k + 1].e) + "'");
   for (size_t k : {size_t(0), r.size() - 1})
     if (!r.empty() && std::strchr(",-/.", r[k]))
       return unparsed(f, std::string("An unexpected delimiter ('") + r[k] +
@@ -590,6 +604,29 @@ bool zoneOffset(Found& out, Failure& f) {
   return true;
 }
 
+const char* const kSystemNames[] = {"UTC", "TDB", "TDT"};
+
+// The date and time components a calendar string must give together: a
+// year; a month with its day, or a day of year; an hour before a minute and
+// a minute before a second.
+bool componentsComplete(const std::string& s, const Found& in, Failure& f) {
+  if (!in.have[kY])
+    return unparsed(f, "The input string \"" + s + "\" gives no year: a time of day alone or a "
+                       "date without its year names no date.");
+  if (!in.have[kMonth] && !in.have[kDoy])
+    return unparsed(f, "Neither a month nor day of year could be identified in the input time "
+                       "string: \"" + s + "\"");
+  if (in.have[kMonth] && !in.have[kDay] && !in.have[kDoy])
+    return unparsed(f, "A month was identified in the time string \"" + s +
+                           "\", but a day of month could not be identified.");
+  if (in.have[kDoy] ? (in.have[kMonth] || in.have[kDay]) : !(in.have[kMonth] && in.have[kDay]))
+    return unparsed(f, "The input string \"" + s + "\" does not give both a month and a day, or "
+                       "a day of year.");
+  if ((in.have[kMinute] && !in.have[kHour]) || (in.have[kSecond] && !in.have[kMinute]))
+    return unparsed(f, "The input string \"" + s + "\" gives a time of day without its hour or minute.");
+  return true;
+}
+
 bool isLastMinuteOfHalfYear(long long day) {
   // day: days from 2000-01-01; true on June 30 and December 31.
   const long long z = day + 10957 + 719468;
@@ -606,18 +643,12 @@ bool isLastMinuteOfHalfYear(long long day) {
 // The range checks of a parsed calendar time, in the toolkit's order, and
 // its conversion to checked fields.
 bool checkedFields(const std::string& s, Found& in, ParsedTime& out, Failure& f) {
-  if (!in.have[kY])
-    return unparsed(f, "The input string \"" + s + "\" gives no year: a time of day alone or a "
-                       "date without its year names no date.");
-  if (in.have[kDoy] ? (in.have[kMonth] || in.have[kDay]) : !(in.have[kMonth] && in.have[kDay]))
-    return unparsed(f, "The input string \"" + s + "\" does not give both a month and a day, or "
-                       "a day of year.");
-  if ((in.have[kMinute] && !in.have[kHour]) || (in.have[kSecond] && !in.have[kMinute]))
-    return unparsed(f, "The input string \"" + s + "\" gives a time of day without its hour or minute.");
+  if (!componentsComplete(s, in, f)) return false;
   if (in.system >= 0 && in.zone)
     return fail(f, "SPICE(TIMECONFLICT)",
-                "Both a time system and time zone have been specified in the input string. These "
-                "are inconsistent. A time zone is a fixed offset from UTC.");
+                std::string("Both a time system and time zone have been specified in the input "
+                            "string (") + kSystemNames[in.system] + " and " + upperCase(in.zoneText) +
+                    "). These are inconsistent. A time zone is a fixed offset from UTC.");
   if (in.zone && !zoneOffset(in, f)) return false;
   double year = in.v[kY];
   if (in.era == 0 && year < 100.0) year += year < 69.0 ? 2000.0 : 1900.0;
@@ -648,7 +679,7 @@ bool checkedFields(const std::string& s, Found& in, ParsedTime& out, Failure& f)
     const int n = daysInYear(out.year);
     if (!(d >= 1.0 && d < n + 1.0))
       return badTime(f, "Day " + fmtE(d, 7) + " has been specified for the year " +
-                            std::to_string(out.year) +
+                            std::to_string(in.era == 0 ? (long long)in.v[kY] : out.year) +
                             ". The correct range for the day of year for this year is from 1 to " +
                             std::to_string(n) + ".");
     out.dayOfYear = true;
@@ -712,9 +743,20 @@ bool checkedFields(const std::string& s, Found& in, ParsedTime& out, Failure& f)
 }  // namespace
 
 // ---- Entry points --------------------------------------------------------------
-bool parseTimeString(const std::string& text, ParsedTime& out, std::string& shortMsg,
+namespace {
+// The text as the toolkit sees it: the blanks that end it are no part of it
+// (nor of the messages that quote it).
+std::string withoutTrailingBlanks(const std::string& text) {
+  size_t n = text.size();
+  while (n > 0 && text[n - 1] == ' ') --n;
+  return text.substr(0, n);
+}
+}  // namespace
+
+bool parseTimeString(const std::string& input, ParsedTime& out, std::string& shortMsg,
                      std::string& longMsg) {
   out = ParsedTime();
+  const std::string text = withoutTrailingBlanks(input);
   Failure f;
   Found found;
   bool ok = parseTokens(text, found, f);
@@ -735,7 +777,8 @@ bool parseTimeString(const std::string& text, ParsedTime& out, std::string& shor
   return true;
 }
 
-bool parseAtDate(const std::string& text, double& out, std::string* why) {
+bool parseAtDate(const std::string& input, double& out, std::string* why) {
+  const std::string text = withoutTrailingBlanks(input);
   Found in;
   Failure f;
   auto refuse = [&](const std::string& reason) {
@@ -743,15 +786,21 @@ bool parseAtDate(const std::string& text, double& out, std::string* why) {
     return false;
   };
   if (!parseTokens(text, in, f)) return refuse(f.longMsg);
-  if (in.system >= 0 || in.zone)
-    return refuse("A time system or time zone cannot be given in a date of a text kernel.");
+  // These dates are on the formal TDB calendar: no other system, no zone
+  // and no 12-hour clock.
+  if (in.system >= 0)
+    return refuse(std::string("TPARSE does not support the specification of a time system in a "
+                              "string.  The time system ") +
+                  kSystemNames[in.system] + " was specified.");
+  if (in.zone)
+    return refuse("TPARSE does not support the specification of a time zone in a string.  The "
+                  "time zone '" + upperCase(in.zoneText) + "' was specified.");
+  if (in.ampm >= 0) return refuse("TPARSE does not support the AM/PM conventions for time strings.");
   if (in.jd) {
     out = (in.jdValue - 2451545.0) * 86400.0;
     return std::isfinite(out) ? true : refuse("The Julian date is not a finite number.");
   }
-  if (!in.have[kY] || (in.have[kDoy] ? (in.have[kMonth] || in.have[kDay])
-                                     : !(in.have[kMonth] && in.have[kDay])))
-    return refuse("The date \"" + text + "\" does not give a year with a month and day or a day of year.");
+  if (!componentsComplete(text, in, f)) return refuse(f.longMsg);
   double year = in.v[kY];
   if (in.era == 0 && year < 100.0) year += year < 69.0 ? 2000.0 : 1900.0;
   if (in.era < 0) year = 1.0 - year;
@@ -759,11 +808,7 @@ bool parseAtDate(const std::string& text, double& out, std::string* why) {
   const double day = in.have[kDoy] ? in.v[kDoy] : in.v[kDay];
   if (!(std::fabs(year) <= kMaxYear) || !(std::fabs(month) <= 1e6) || !(std::fabs(day) <= 1e9))
     return refuse("The date \"" + text + "\" lies beyond the years this toolkit converts.");
-  double h = in.v[kHour];
-  if (in.ampm >= 0) {
-    if (h >= 12.0) h -= 12.0;
-    if (in.ampm == 1) h += 12.0;
-  }
+  const double h = in.v[kHour];
   const long long dn = dayNumberFromJ2000((long long)year, (long long)month, (long long)day);
   out = double(dn) * 86400.0 - 43200.0 + h * 3600.0 + in.v[kMinute] * 60.0 + in.v[kSecond];
   return std::isfinite(out) ? true : refuse("The time of day is not a finite number.");

@@ -50,6 +50,9 @@ struct ParsedTime {
 bool parseTimeString(const std::string& text, ParsedTime& out, std::string& shortMsg,
                      std::string& longMsg);
 
+// The text with its letters in upper case (ASCII).
+std::string upperCase(std::string s);
+
 // Length of a month of the proleptic Gregorian calendar, and of a year.
 int daysInMonth(long long year, int month);
 int daysInYear(long long year);

@@ -124,6 +124,40 @@ TEST(Pool, RejectsBadAssignmentsAsTheToolkit) {
   EXPECT_EQ(a[0].name, "ABCDEFGHIJABCDEFGHIJABCDEFGHIJAB");
 }
 
+// An "@" date is read on the formal calendar: a time system, a time zone or a
+// 12-hour clock is refused as the toolkit refuses it, and a date the parser
+// cannot complete gets the parser's own diagnostic (a year alone, a month
+// without its day, a number left without meaning: the last one left).
+TEST(Pool, DatesRefusedWithTheParsersMessages) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"2000", "Neither a month nor day of year could be identified in the input time string: "
+               "\"2000\""},
+      {"2000-JAN", "A month was identified in the time string \"2000-JAN\", but a day of month "
+                   "could not be identified."},
+      {"0001-01-01", "The meaning of the integer <01> could not be determined: ' 0001-01-<01>'"},
+      {"1992/183//12/18/19",
+       "The meaning of the integer <19> could not be determined: ' 1992/183//12/18/<19>'"},
+      {"JDTDB2451545", "TPARSE does not support the specification of a time system in a string.  "
+                       "The time system TDB was specified."},
+      {"1-JAN-2000/12:00TDT", "TPARSE does not support the specification of a time system in a "
+                              "string.  The time system TDT was specified."},
+      {"1-JAN-2000/12:00est", "TPARSE does not support the specification of a time zone in a "
+                              "string.  The time zone 'EST' was specified."},
+      {"1-JAN-2000/01:00PM", "TPARSE does not support the AM/PM conventions for time strings."},
+  };
+  for (const auto& c : cases) {
+    std::vector<pool::Assignment> a;
+    pool::KernelTextError err;
+    const std::string text = std::string("\\begindata\nA = @") + c.first + "\n";
+    EXPECT_FALSE(pool::parseTextKernel(text, "bad.tk", a, err)) << c.first;
+    EXPECT_EQ(err.shortMsg, "SPICE(BADTIMESPEC)") << c.first;
+    EXPECT_EQ(err.longMsg, std::string("Encountered '") + c.first +
+                               "' while attempting to parse a time on line 2 of the text kernel "
+                               "file 'bad.tk'.  Error message: '" + c.second + "'")
+        << c.first;
+  }
+}
+
 // What the toolkit accepts: names of any printing characters, values after a
 // list's ')' not read, strings cut to 80 characters without trailing blanks,
 // an unclosed string running to the end of its line, lines cut to 132

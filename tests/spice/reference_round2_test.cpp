@@ -398,7 +398,7 @@ const Allowance kAllowances[] = {
     {"time_output", 19},
     {"sclk_edges", 0},
     {"text_numbers", 0},
-    {"kernel_errors", 4},
+    {"kernel_errors", 0},
 };
 
 class Round2 : public ::testing::TestWithParam<Allowance> {};
@@ -427,5 +427,43 @@ TEST_P(Round2, AgreesWithTheToolkit) {
 
 INSTANTIATE_TEST_SUITE_P(Files, Round2, ::testing::ValuesIn(kAllowances),
                          [](const ::testing::TestParamInfo<Allowance>& i) { return std::string(i.param.file); });
+
+// The long messages of the time strings str2et refuses (time_forms), which
+// the file test above compares by their short message only. Messages that
+// still differ from the toolkit's; the count comes down as classes are mended.
+const int kTimeFormsLongMessagesDiffering = 105;
+
+TEST(Round2Messages, TimeFormsLongMessagesAsTheToolkit) {
+  const std::string json = mt_test::readWholeFile(mt_test::dataPath("reference/time_forms.json"));
+  cJSON* root = cJSON_Parse(json.c_str());
+  ASSERT_TRUE(root) << "time_forms.json is missing or not JSON";
+  spice_test::freshToolkit();
+  int cases = 0;
+  std::vector<std::string> differing;
+  const cJSON* c = nullptr;
+  cJSON_ArrayForEach(c, cJSON_GetObjectItem(root, "cases")) {
+    const cJSON* want = cJSON_GetObjectItem(c, "error_long");
+    if (!cJSON_IsString(want) || std::string(cJSON_GetObjectItem(c, "call")->valuestring) != "str2et")
+      continue;
+    const std::string text = cJSON_GetArrayItem(cJSON_GetObjectItem(c, "args"), 0)->valuestring;
+    reset_c();
+    double et = 0;
+    str2et_c(text.c_str(), &et);
+    ++cases;
+    const std::string got = spice_test::longMessage();
+    if (got != want->valuestring)
+      differing.push_back("'" + text + "': '" + got + "', want '" + want->valuestring + "'");
+  }
+  cJSON_Delete(root);
+  spice_test::freshToolkit();
+  EXPECT_GT(cases, 900);
+  std::string list;
+  for (size_t i = 0; i < differing.size() && i < 30; ++i) list += "  " + differing[i] + "\n";
+  EXPECT_LE(int(differing.size()), kTimeFormsLongMessagesDiffering)
+      << differing.size() << " of " << cases << " long messages differ:\n" << list;
+  if (int(differing.size()) < kTimeFormsLongMessagesDiffering)
+    std::printf("[ round2 time_forms ] long messages: %d differ; lower the count to that\n",
+                int(differing.size()));
+}
 
 }  // namespace

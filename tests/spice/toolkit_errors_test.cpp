@@ -155,6 +155,46 @@ TEST(ToolkitErrors, PointingAndClocksWithoutTheirKernels) {
   freshToolkit();
 }
 
+// str2et_c without a leapseconds kernel: a UTC time fails with
+// SPICE(NOLEAPSECONDS) and its output holds the first value the text was read
+// into (the year, after the expansion of a short year and the era, or the
+// Julian date); a TDB time needs no kernel; a text that does not parse, or a
+// UTC time while an error is already pending, leaves the output alone.
+TEST(ToolkitErrors, Str2etWithoutLeapsecondsHandsOnTheFirstParsedValue) {
+  struct Case {
+    const char* text;
+    double out;
+    const char* shortMsg;
+  };
+  const Case cases[] = {
+      {"2000-01-01T12:00:00", 2000.0, "SPICE(NOLEAPSECONDS)"},
+      {"'99 JUL 4 10:00 UTC+3", 1999.0, "SPICE(NOLEAPSECONDS)"},
+      {"10 B.C. MAR 3", -9.0, "SPICE(NOLEAPSECONDS)"},
+      {"1996-129// 12:00", 1996.0, "SPICE(NOLEAPSECONDS)"},
+      {"JD 2451545.25", 2451545.25, "SPICE(NOLEAPSECONDS)"},
+      {"2000 JAN 1 12:00:30 TDB", 30.0, ""},
+      {"2000 JAN 1 12:00 TDT", -7.0, "SPICE(NOLEAPSECONDS)"},
+      {"2000 XYZ 1", -7.0, "SPICE(UNPARSEDTIME)"},
+  };
+  for (const Case& c : cases) {
+    freshToolkit();
+    double et = -7.0;
+    str2et_c(c.text, &et);
+    EXPECT_EQ(shortMessage(), c.shortMsg) << c.text;
+    EXPECT_EQ(et, c.out) << c.text;
+  }
+  // Already failed under REPORT: the output stays as it was.
+  freshToolkit();
+  erract_c("SET", 0, const_cast<char*>("REPORT"));
+  double pos[3], lt;
+  spkpos_c("NO_SUCH_BODY", 0.0, "J2000", "NONE", "EARTH", pos, &lt);
+  ASSERT_TRUE(failed_c());
+  double et = -7.0;
+  str2et_c("2000-01-01T12:00:00", &et);
+  EXPECT_EQ(et, -7.0);
+  freshToolkit();
+}
+
 // spkpos_c: a body seen from itself is the zero vector in any frame, known
 // or not, once the correction is valid; the corrections give the toolkit's
 // positions and light times; a bad one is SPICE(SPKINVALIDOPTION) naming it
