@@ -71,8 +71,9 @@ bool backFacesHidden(const shapeModel& s) {
   return hiddenFrom(s, &eye);
 }
 
-backFaceCulling::backFaceCulling(const shapeModel& s, bool allowed)
-    : on_(allowed && hiddenFrom(s, &eye_)) {
+backFaceCulling::backFaceCulling(const shapeModel& s, bool allowed) {
+  // In the body: eye_ is initialised after on_, and would lose the eye.
+  on_ = allowed && hiddenFrom(s, &eye_);
   if (!on_) return;
   wasEnabled_ = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
   GLint v = 0;

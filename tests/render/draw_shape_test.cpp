@@ -311,6 +311,45 @@ TEST_F(DrawShapeGl, CulledBackFacesLeaveRealShapesPixelForPixel) {
   }
 }
 
+// The eye a culling pass keeps is the one of its matrices: a unit direction
+// toward the viewer under glOrtho, the eye point under gluPerspective. The
+// facets that may face it are those of the sphere's cap seen from it: half
+// of them from afar, (1 - 1 / d) / 2 of a unit sphere from d (the eye was
+// once lost, and every facet went to the GL).
+TEST_F(DrawShapeGl, CullingKeepsTheEyeOfItsMatrices) {
+  shapeModel s = sphere_.shape;
+  s.isClosed = 1;
+  struct view {
+    const char* name;
+    bool perspective;
+    vect eye;
+  };
+  const view views[] = {{"orthographic", false, normalize(vect{1, 0.4f, -0.3f})},
+                        {"perspective at 1.53", true, vect{0.3f, -1.2f, 0.9f}}};
+  for (const view& v : views) {
+    win_->drawFrame([&] {
+      glMatrixMode(GL_PROJECTION);
+      glLoadIdentity();
+      if (v.perspective)
+        gluPerspective(80, 1, 0.1, 10);
+      else
+        glOrtho(-1.2, 1.2, -1.2, 1.2, -10, 10);
+      glMatrixMode(GL_MODELVIEW);
+      glLoadIdentity();
+      gluLookAt(v.eye.x, v.eye.y, v.eye.z, 0, 0, 0, 0, 0, 1);
+      backFaceCulling cull(s);
+      ASSERT_TRUE(cull.culling()) << v.name;
+      EXPECT_EQ(cull.eye().perspective, v.perspective) << v.name;
+      EXPECT_LT(norm(vectSubtract(cull.eye().at, v.eye)), 1e-5f) << v.name;
+      std::vector<GLuint> kept;
+      facingCorners(s, cull.eye(), nullptr, &kept);
+      const double share = kept.size() / 3.0 / s.nbFacets;
+      const double cap = v.perspective ? (1 - 1 / norm(v.eye)) / 2 : 0.5;
+      EXPECT_NEAR(share, cap, 0.03) << v.name;
+    });
+  }
+}
+
 TEST_F(DrawShapeGl, EdgesAndOutlines) {
   // Edges drawn after all facets instead of after each one: the pictures may
   // differ only where an edge meets a neighbour at the same depth.
