@@ -2,7 +2,7 @@
 #include "geometry/facet_bvh.h"
 
 #include <algorithm>
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -14,75 +14,105 @@ namespace {
 
 const int kLeafSize = 4;
 // The top levels of large builds split their two sides over threads (up to
-// 32 subtrees built at once), and ranges of more than kSharedPassItems items
-// share their bounding and binning passes among threads, in pieces of
-// kItemPiece items.
+// 32 subtrees built at once), and ranges of more than kSharedPassItems
+// references share their bounding, binning and partitioning passes among
+// threads, in pieces of kItemPiece references.
 const int kParallelDepth = 5;
 const int kParallelItems = 65536;
-const int kSharedPassItems = 1 << 18;
-const size_t kItemPiece = 1 << 15;
+const int kSharedPassItems = 1 << 17;
+const size_t kItemPiece = 1 << 14;
 const int kBins = 16;
 // Relative size of the rounding margin of the boxes (about 170 float ulps).
 const float kRelativeMargin = 1e-5f;
+// Stack entries a query holds without allocating.
+const int kLocalStack = 256;
 
 bool finite(vect v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool hasNaN(vect v) { return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z); }
 
-struct Box {
-  float lo[3], hi[3];
+}  // namespace
+
+// A box in lanes 0 to 2 of two SSE registers (lane 3 unused).
+struct FacetBvh::Bounds {
+  __m128 lo, hi;
   void clear() {
-    for (int a = 0; a < 3; ++a) {
-      lo[a] = std::numeric_limits<float>::max();
-      hi[a] = -std::numeric_limits<float>::max();
-    }
+    lo = _mm_set1_ps(std::numeric_limits<float>::max());
+    hi = _mm_set1_ps(-std::numeric_limits<float>::max());
   }
-  void add(const Box& b) {
-    for (int a = 0; a < 3; ++a) {
-      lo[a] = std::min(lo[a], b.lo[a]);
-      hi[a] = std::max(hi[a], b.hi[a]);
-    }
+  void add(__m128 l, __m128 h) {
+    lo = _mm_min_ps(lo, l);
+    hi = _mm_max_ps(hi, h);
   }
-  void addPoint(const float p[3]) {
-    for (int a = 0; a < 3; ++a) {
-      lo[a] = std::min(lo[a], p[a]);
-      hi[a] = std::max(hi[a], p[a]);
-    }
-  }
+  void add(const Bounds& b) { add(b.lo, b.hi); }
   float area() const {
-    float d[3];
-    for (int a = 0; a < 3; ++a) d[a] = std::max(0.0f, hi[a] - lo[a]);
+    alignas(16) float d[4];
+    _mm_store_ps(d, _mm_max_ps(_mm_sub_ps(hi, lo), _mm_setzero_ps()));
     return d[0] * d[1] + d[1] * d[2] + d[2] * d[0];
   }
+  void get(float l[3], float h[3]) const {
+    alignas(16) float x[4], y[4];
+    _mm_store_ps(x, lo);
+    _mm_store_ps(y, hi);
+    for (int a = 0; a < 3; ++a) {
+      l[a] = x[a];
+      h[a] = y[a];
+    }
+  }
 };
-
-}  // namespace
 
 // ---- Building ------------------------------------------------------------------
 
-struct FacetBvh::Item {
-  Box box;
-  float centre[3];
-  Tri tri;
+// What the build moves about: a facet's box and number (32 bytes, loaded as
+// two SSE registers; lane 3 of lo is zero, that of hi the facet's number).
+struct alignas(16) FacetBvh::Ref {
+  float lo[3];
+  float zero;
+  float hi[3];
+  int facet;
+  __m128 loLanes() const { return _mm_load_ps(lo); }
+  __m128 hiLanes() const {
+    return _mm_and_ps(_mm_load_ps(hi), _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1)));
+  }
+  float centre(int a) const { return 0.5f * (lo[a] + hi[a]); }
+  // The centre in lanes 0 to 2, as centre() gives it.
+  __m128 centreLanes() const { return _mm_mul_ps(_mm_add_ps(loLanes(), hiLanes()), _mm_set1_ps(0.5f)); }
 };
+
+namespace {
+
+// The box of refs [begin, end) and that of their centres.
+template <class Ref, class Bounds>
+void boundsOf(const Ref* refs, int begin, int end, Bounds* box, Bounds* centres) {
+  box->clear();
+  centres->clear();
+  for (int i = begin; i < end; ++i) {
+    const __m128 lo = refs[i].loLanes(), hi = refs[i].hiLanes();
+    box->add(lo, hi);
+    const __m128 c = _mm_mul_ps(_mm_add_ps(lo, hi), _mm_set1_ps(0.5f));
+    centres->add(c, c);
+  }
+}
+
+}  // namespace
 
 void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, const vect* normals,
                      int nbFacets) {
-  nodes_.clear();
   nodes4_.clear();
-  tris_.clear();
+  leaves_.clear();
   always_.clear();
   extent_ = 0;
+  stackSize_ = 0;
   nbFacets_ = nbFacets > 0 ? nbFacets : 0;
   // Each facet is classified (left out, boxed, or always tested), then the
   // boxed ones are written in facet order at offsets counted per piece: the
-  // same items as one pass over the facets, on every thread.
+  // same references as one pass over the facets, on every thread.
   enum : unsigned char { kLeftOut, kBoxed, kAlways };
   const size_t n = (size_t)nbFacets_;
   std::vector<unsigned char> kind(n);
   std::vector<size_t> boxedIn(pieceCount(n, kItemPiece) + 1, 0);
   auto triOf = [&](int f) {
     const int i0 = indices[3 * f], i1 = indices[3 * f + 1], i2 = indices[3 * f + 2];
-    return Tri{vertices[i0], vertices[i1], vertices[i2], normals[f], f, {0, 0, 0}, {0, 0, 0}};
+    return Tri{vertices[i0], vertices[i1], vertices[i2], normals[f], f};
   };
   parallelPieces(n, kItemPiece, [&](size_t piece, size_t begin, size_t end) {
     size_t boxed = 0;
@@ -106,89 +136,141 @@ void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, c
     boxedIn[piece + 1] = boxed;
   });
   for (size_t p = 1; p < boxedIn.size(); ++p) boxedIn[p] += boxedIn[p - 1];
-  std::vector<Item> items(boxedIn.back());
+  std::vector<Ref> refs(boxedIn.back());
   std::vector<float> extents(boxedIn.size(), 0.0f);
+  std::vector<Bounds> boxes(boxedIn.size()), centreBoxes(boxedIn.size());
+  for (size_t p = 0; p < boxes.size(); ++p) {
+    boxes[p].clear();
+    centreBoxes[p].clear();
+  }
   parallelPieces(n, kItemPiece, [&](size_t piece, size_t begin, size_t end) {
     size_t at = boxedIn[piece];
     float extent = 0;
     for (size_t f = begin; f < end; ++f) {
       if (kind[f] != kBoxed) continue;
-      Item& item = items[at++];
-      item.tri = triOf((int)f);
-      const Tri& t = item.tri;
-      item.box.clear();
-      for (const vect& c : {t.p1, t.p2, t.p3}) {
-        const float p[3] = {c.x, c.y, c.z};
-        item.box.addPoint(p);
-      }
+      Ref& r = refs[at++];
+      const Tri t = triOf((int)f);
+      const float c[3][3] = {{t.p1.x, t.p1.y, t.p1.z}, {t.p2.x, t.p2.y, t.p2.z}, {t.p3.x, t.p3.y, t.p3.z}};
       for (int a = 0; a < 3; ++a) {
-        item.tri.lo[a] = item.box.lo[a];
-        item.tri.hi[a] = item.box.hi[a];
-        item.centre[a] = 0.5f * (item.box.lo[a] + item.box.hi[a]);
-        extent = std::max({extent, std::fabs(item.box.lo[a]), std::fabs(item.box.hi[a])});
+        r.lo[a] = std::min(std::min(c[0][a], c[1][a]), c[2][a]);
+        r.hi[a] = std::max(std::max(c[0][a], c[1][a]), c[2][a]);
+        extent = std::max({extent, std::fabs(r.lo[a]), std::fabs(r.hi[a])});
       }
+      r.zero = 0;
+      r.facet = (int)f;
     }
     extents[piece] = extent;
+    boundsOf(refs.data(), (int)boxedIn[piece], (int)at, &boxes[piece], &centreBoxes[piece]);
   });
   for (float e : extents) extent_ = std::max(extent_, e);
   for (size_t f = 0; f < n; ++f)
     if (kind[f] == kAlways) always_.push_back(triOf((int)f));
+  if (refs.empty()) return;
 
-  if (!items.empty()) {
-    Subtree all;
-    all.nodes.reserve(2 * items.size() / kLeafSize + 2);
-    all.tris.reserve(items.size());
-    buildNode(all, items, 0, (int)items.size(), 0);
-    nodes_.swap(all.nodes);
-    tris_.swap(all.tris);
-    root_ = nodes_[0];
-    if (root_.count == 0) {
-      nodes4_.reserve(nodes_.size() / 2 + 1);
-      collapse(0);
-    }
-    std::vector<Node>().swap(nodes_);  // only the collapsed form is used
+  Subtree all;
+  all.nodes.reserve(2 * refs.size() / kLeafSize + 2);
+  Bounds box, centres;
+  box.clear();
+  centres.clear();
+  for (size_t p = 0; p < boxes.size(); ++p) {
+    box.add(boxes[p]);
+    centres.add(centreBoxes[p]);
   }
+  buildNode(all, refs.data(), 0, (int)refs.size(), 0, box, centres);
+  // Leaves become blocks of four lanes, numbered as the collapse meets them.
+  std::vector<int> leafFirst, leafCount;
+  leafFirst.reserve(refs.size() / 2 + 1);
+  leafCount.reserve(refs.size() / 2 + 1);
+  nodes4_.reserve(all.nodes.size() / 2 + 1);
+  if (all.nodes[0].count == 0) {
+    collapse(all.nodes, 0, 1, leafFirst, leafCount);
+  } else {
+    // A single leaf: a root with one lane.
+    Node4 root;
+    const Node& leaf = all.nodes[0];
+    for (int k = 0; k < 4; ++k) {
+      for (int a = 0; a < 3; ++a) {
+        root.lo[a][k] = k == 0 ? leaf.lo[a] : INFINITY;
+        root.hi[a][k] = k == 0 ? leaf.hi[a] : -INFINITY;
+      }
+      root.child[k] = 0;
+      root.count[k] = k == 0 ? leaf.count : -1;
+    }
+    nodes4_.push_back(root);
+    leafFirst.push_back(leaf.first);
+    leafCount.push_back(leaf.count);
+    stackSize_ = 4;
+  }
+  std::vector<Node>().swap(all.nodes);  // only the collapsed form is used
+  leaves_.resize(leafFirst.size());
+  parallelPieces(leaves_.size(), 1 << 12, [&](size_t, size_t begin, size_t end) {
+    for (size_t l = begin; l < end; ++l) {
+      Leaf4& out = leaves_[l];
+      for (int k = 0; k < 4; ++k) {
+        Tri t{};
+        t.facet = -1;
+        if (k < leafCount[l]) t = triOf(refs[(size_t)leafFirst[l] + (size_t)k].facet);
+        // As testIntersection computes it (zero in an empty lane).
+        const vect facing = cross(vectSubtract(t.p2, t.p1), vectSubtract(t.p3, t.p1));
+        const vect* v[5] = {&t.p1, &t.p2, &t.p3, &t.normal, &facing};
+        float(*lanes[5])[4] = {out.p1, out.p2, out.p3, out.normal, out.facing};
+        for (int j = 0; j < 5; ++j) {
+          lanes[j][0][k] = v[j]->x;
+          lanes[j][1][k] = v[j]->y;
+          lanes[j][2][k] = v[j]->z;
+        }
+        out.facet[k] = t.facet;
+      }
+    }
+  });
 }
 
 // Turns the binary inner node into a Node4 holding its grandchildren (or
 // children that are leaves), opening the child with the largest box first;
-// returns its index in nodes4_.
-int FacetBvh::collapse(int node) {
-  auto area = [this](int n) {
-    const Node& b = nodes_[(size_t)n];
+// returns its index in nodes4_. Leaves are numbered in the order met, their
+// references' range kept in leafFirst / leafCount. depth counts the Node4
+// levels down to this one (for the query's stack size).
+int FacetBvh::collapse(const std::vector<Node>& nodes, int node, int depth, std::vector<int>& leafFirst,
+                       std::vector<int>& leafCount) {
+  auto area = [&nodes](int n) {
+    const Node& b = nodes[(size_t)n];
     float d[3];
     for (int a = 0; a < 3; ++a) d[a] = b.hi[a] - b.lo[a];
     return d[0] * d[1] + d[1] * d[2] + d[2] * d[0];
   };
-  int lanes[4] = {node + 1, nodes_[(size_t)node].first, -1, -1};
+  int lanes[4] = {node + 1, nodes[(size_t)node].first, -1, -1};
   int used = 2;
   while (used < 4) {
     int open = -1;
     for (int k = 0; k < used; ++k)
-      if (nodes_[(size_t)lanes[k]].count == 0 && (open < 0 || area(lanes[k]) > area(lanes[open]))) open = k;
+      if (nodes[(size_t)lanes[k]].count == 0 && (open < 0 || area(lanes[k]) > area(lanes[open]))) open = k;
     if (open < 0) break;
     int n = lanes[open];
     lanes[open] = n + 1;
-    lanes[used++] = nodes_[(size_t)n].first;
+    lanes[used++] = nodes[(size_t)n].first;
   }
+  // Each level leaves at most three siblings on the stack.
+  stackSize_ = std::max(stackSize_, 3 * depth + 4);
   int index = (int)nodes4_.size();
   nodes4_.push_back(Node4{});
   Node4 out;
   for (int k = 0; k < 4; ++k) {
     for (int a = 0; a < 3; ++a) {
-      out.lo[a][k] = k < used ? nodes_[(size_t)lanes[k]].lo[a] : INFINITY;
-      out.hi[a][k] = k < used ? nodes_[(size_t)lanes[k]].hi[a] : -INFINITY;
+      out.lo[a][k] = k < used ? nodes[(size_t)lanes[k]].lo[a] : INFINITY;
+      out.hi[a][k] = k < used ? nodes[(size_t)lanes[k]].hi[a] : -INFINITY;
     }
     out.child[k] = 0;
     out.count[k] = -1;
     if (k >= used) continue;
-    const Node& c = nodes_[(size_t)lanes[k]];
+    const Node& c = nodes[(size_t)lanes[k]];
     if (c.count > 0) {
-      out.child[k] = c.first;
+      out.child[k] = (int)leafFirst.size();
       out.count[k] = c.count;
+      leafFirst.push_back(c.first);
+      leafCount.push_back(c.count);
     } else {
       out.count[k] = 0;
-      out.child[k] = collapse(lanes[k]);
+      out.child[k] = collapse(nodes, lanes[k], depth + 1, leafFirst, leafCount);
     }
   }
   nodes4_[(size_t)index] = out;
@@ -208,105 +290,98 @@ void FacetBvh::build(const shapeModel& shape) {
 
 // Binned surface-area split on the longest axis of the centres (median split
 // when the centres coincide); depth first, the first child right after its
-// parent. Every step is deterministic, so the hierarchy depends on the input
-// only (and the queries do not depend on the hierarchy at all).
-int FacetBvh::buildNode(Subtree& out, std::vector<Item>& items, int begin, int end, int depth) const {
+// parent, leaves as ranges of refs. Every step is deterministic, so the
+// hierarchy depends on the input only (and the queries do not depend on the
+// hierarchy at all).
+int FacetBvh::buildNode(Subtree& out, Ref* refs, int begin, int end, int depth, const Bounds& box,
+                        const Bounds& centres) const {
   std::vector<Node>& nodes = out.nodes;
-  std::vector<Tri>& tris = out.tris;
   int index = (int)nodes.size();
   nodes.push_back(Node{});
-  // Large ranges (the top of the tree) share their passes over the items
-  // among threads; boxes and counts merge exactly in any order.
-  const bool shared = end - begin > kSharedPassItems;
+  Node node;
+  box.get(node.lo, node.hi);
+  int count = end - begin;
+  if (count <= kLeafSize) {
+    node.first = begin;
+    node.count = count;
+    nodes[(size_t)index] = node;
+    return index;
+  }
+  // Large ranges (the top of the tree) share their passes over the
+  // references among threads; boxes and counts merge exactly in any order.
+  const bool shared = count > kSharedPassItems;
+  const size_t pieces = shared ? pieceCount((size_t)count, kItemPiece) : 1;
   auto eachPiece = [&](auto fn) {
     if (shared)
-      parallelPieces((size_t)(end - begin), kItemPiece,
+      parallelPieces((size_t)count, kItemPiece,
                      [&](size_t piece, size_t b, size_t e) { fn(piece, begin + (int)b, begin + (int)e); });
     else
       fn(0, begin, end);
   };
-  const size_t pieces = shared ? pieceCount((size_t)(end - begin), kItemPiece) : 1;
-  Box box, centres;
-  box.clear();
-  centres.clear();
-  {
-    std::vector<Box> boxes(pieces), centreBoxes(pieces);
-    eachPiece([&](size_t piece, int b, int e) {
-      Box bx, cx;
-      bx.clear();
-      cx.clear();
-      for (int i = b; i < e; ++i) {
-        bx.add(items[(size_t)i].box);
-        cx.addPoint(items[(size_t)i].centre);
-      }
-      boxes[piece] = bx;
-      centreBoxes[piece] = cx;
-    });
-    for (size_t p = 0; p < pieces; ++p) {
-      box.add(boxes[p]);
-      centres.add(centreBoxes[p]);
-    }
-  }
-  Node node;
-  for (int a = 0; a < 3; ++a) {
-    node.lo[a] = box.lo[a];
-    node.hi[a] = box.hi[a];
-  }
-  int count = end - begin;
-  if (count <= kLeafSize) {
-    node.first = (int)tris.size();
-    node.count = count;
-    for (int i = begin; i < end; ++i) tris.push_back(items[(size_t)i].tri);
-    nodes[(size_t)index] = node;
-    return index;
-  }
+  float clo[3], chi[3];
+  centres.get(clo, chi);
   int axis = 0;
   for (int a = 1; a < 3; ++a)
-    if (centres.hi[a] - centres.lo[a] > centres.hi[axis] - centres.lo[axis]) axis = a;
-  float lo = centres.lo[axis], width = centres.hi[axis] - centres.lo[axis];
+    if (chi[a] - clo[a] > chi[axis] - clo[axis]) axis = a;
+  const float lo = clo[axis], width = chi[axis] - clo[axis];
 
   int mid = begin + count / 2;
+  // The children's boxes and those of their centres, when the binning gave
+  // them.
+  Bounds childBox[2], childCentres[2];
+  bool bounded = false;
   if (width > 0) {
     // Surface-area cost of each of the kBins - 1 bin boundaries.
-    Box bins[kBins];
-    int counts[kBins] = {0};
-    for (Box& b : bins) b.clear();
-    auto binOf = [&](const Item& it) {
-      int b = (int)((it.centre[axis] - lo) / width * kBins);
+    const float scale = (float)kBins / width;
+    auto binOf = [&](const Ref& r) {
+      int b = (int)((r.centre(axis) - lo) * scale);
       return std::min(std::max(b, 0), kBins - 1);
     };
-    {
-      struct binned {
-        Box bins[kBins];
-        int counts[kBins];
-      };
-      std::vector<binned> perPiece(pieces);
-      eachPiece([&](size_t piece, int b, int e) {
-        binned& out = perPiece[piece];
+    struct binned {
+      Bounds box[kBins], centres[kBins];
+      int counts[kBins];
+      void clear() {
         for (int k = 0; k < kBins; ++k) {
-          out.bins[k].clear();
-          out.counts[k] = 0;
+          box[k].clear();
+          centres[k].clear();
+          counts[k] = 0;
         }
-        for (int i = b; i < e; ++i) {
-          const int k = binOf(items[(size_t)i]);
-          out.bins[k].add(items[(size_t)i].box);
-          ++out.counts[k];
-        }
-      });
+      }
+    };
+    auto binRange = [&](binned& into, int b, int e) {
+      into.clear();
+      for (int i = b; i < e; ++i) {
+        const Ref& r = refs[i];
+        const int k = binOf(r);
+        const __m128 l = r.loLanes(), h = r.hiLanes();
+        into.box[k].add(l, h);
+        const __m128 c = _mm_mul_ps(_mm_add_ps(l, h), _mm_set1_ps(0.5f));
+        into.centres[k].add(c, c);
+        ++into.counts[k];
+      }
+    };
+    binned all;
+    if (shared) {
+      std::vector<binned> perPiece(pieces);
+      eachPiece([&](size_t piece, int b, int e) { binRange(perPiece[piece], b, e); });
+      all.clear();
       for (const binned& p : perPiece)
         for (int k = 0; k < kBins; ++k) {
-          bins[k].add(p.bins[k]);
-          counts[k] += p.counts[k];
+          all.box[k].add(p.box[k]);
+          all.centres[k].add(p.centres[k]);
+          all.counts[k] += p.counts[k];
         }
+    } else {
+      binRange(all, begin, end);
     }
     float rightArea[kBins];
     int rightCount[kBins];
-    Box acc;
+    Bounds acc;
     acc.clear();
     int n = 0;
     for (int b = kBins - 1; b > 0; --b) {
-      acc.add(bins[b]);
-      n += counts[b];
+      acc.add(all.box[b]);
+      n += all.counts[b];
       rightArea[b] = acc.area();
       rightCount[b] = n;
     }
@@ -315,8 +390,8 @@ int FacetBvh::buildNode(Subtree& out, std::vector<Item>& items, int begin, int e
     float bestCost = std::numeric_limits<float>::max();
     int bestSplit = -1;
     for (int b = 1; b < kBins; ++b) {
-      acc.add(bins[b - 1]);
-      n += counts[b - 1];
+      acc.add(all.box[b - 1]);
+      n += all.counts[b - 1];
       if (n == 0 || rightCount[b] == 0) continue;
       float cost = acc.area() * (float)n + rightArea[b] * (float)rightCount[b];
       if (cost < bestCost) {
@@ -325,51 +400,89 @@ int FacetBvh::buildNode(Subtree& out, std::vector<Item>& items, int begin, int e
       }
     }
     if (bestSplit > 0) {
-      Item* split = std::partition(items.data() + begin, items.data() + end,
-                                   [&](const Item& it) { return binOf(it) < bestSplit; });
-      mid = (int)(split - items.data());
+      for (int side = 0; side < 2; ++side) {
+        childBox[side].clear();
+        childCentres[side].clear();
+      }
+      for (int k = 0; k < kBins; ++k) {
+        childBox[k < bestSplit ? 0 : 1].add(all.box[k]);
+        childCentres[k < bestSplit ? 0 : 1].add(all.centres[k]);
+      }
+      bounded = true;
+      auto left = [&](const Ref& r) { return binOf(r) < bestSplit; };
+      if (shared) {
+        // Each piece's references keep their order on their side: counted,
+        // then copied out to their places and back.
+        std::vector<int> leftIn(pieces + 1, 0), rightIn(pieces + 1, 0);
+        eachPiece([&](size_t piece, int b, int e) {
+          int l = 0;
+          for (int i = b; i < e; ++i) l += left(refs[i]);
+          leftIn[piece + 1] = l;
+          rightIn[piece + 1] = (e - b) - l;
+        });
+        for (size_t p = 1; p <= pieces; ++p) {
+          leftIn[p] += leftIn[p - 1];
+          rightIn[p] += rightIn[p - 1];
+        }
+        std::vector<Ref> moved((size_t)count);
+        eachPiece([&](size_t piece, int b, int e) {
+          Ref* l = moved.data() + leftIn[piece];
+          Ref* r = moved.data() + leftIn[pieces] + rightIn[piece];
+          for (int i = b; i < e; ++i) *(left(refs[i]) ? l++ : r++) = refs[i];
+        });
+        eachPiece([&](size_t, int b, int e) {
+          std::copy(moved.data() + (b - begin), moved.data() + (e - begin), refs + b);
+        });
+        mid = begin + leftIn[pieces];
+      } else {
+        mid = (int)(std::partition(refs + begin, refs + end, left) - refs);
+      }
     }
   }
   if (mid <= begin || mid >= end) {
     mid = begin + count / 2;
-    std::nth_element(items.begin() + begin, items.begin() + mid, items.begin() + end,
-                     [axis](const Item& x, const Item& y) {
-                       if (x.centre[axis] != y.centre[axis]) return x.centre[axis] < y.centre[axis];
-                       return x.tri.facet < y.tri.facet;
-                     });
+    std::nth_element(refs + begin, refs + mid, refs + end, [axis](const Ref& x, const Ref& y) {
+      const float cx = x.centre(axis), cy = y.centre(axis);
+      if (cx != cy) return cx < cy;
+      return x.facet < y.facet;
+    });
+    bounded = false;
+  }
+  if (!bounded) {
+    boundsOf(refs, begin, mid, &childBox[0], &childCentres[0]);
+    boundsOf(refs, mid, end, &childBox[1], &childCentres[1]);
   }
   if (depth < kParallelDepth && count > kParallelItems) {
     // The two sides on two threads, each into a subtree of its own, then
     // joined in the order a one-thread build gives.
     Subtree left, right;
     left.nodes.reserve(2 * (size_t)(mid - begin) / kLeafSize + 2);
-    left.tris.reserve((size_t)(mid - begin));
     right.nodes.reserve(2 * (size_t)(end - mid) / kLeafSize + 2);
-    right.tris.reserve((size_t)(end - mid));
-    std::thread other([&] { buildNode(right, items, mid, end, depth + 1); });
-    buildNode(left, items, begin, mid, depth + 1);
+    std::thread other(
+        [&] { buildNode(right, refs, mid, end, depth + 1, childBox[1], childCentres[1]); });
+    buildNode(left, refs, begin, mid, depth + 1, childBox[0], childCentres[0]);
     other.join();
     append(out, left);
     node.first = (int)nodes.size();
     append(out, right);
   } else {
-    buildNode(out, items, begin, mid, depth + 1);
-    node.first = buildNode(out, items, mid, end, depth + 1);
+    buildNode(out, refs, begin, mid, depth + 1, childBox[0], childCentres[0]);
+    node.first = buildNode(out, refs, mid, end, depth + 1, childBox[1], childCentres[1]);
   }
   node.count = 0;
   nodes[(size_t)index] = node;
   return index;
 }
 
-// Appends sub to out, moving its node and facet numbers past out's.
+// Appends sub to out, moving its node numbers past out's (leaves keep their
+// ranges of references).
 void FacetBvh::append(Subtree& out, const Subtree& sub) {
-  int nodeOffset = (int)out.nodes.size(), triOffset = (int)out.tris.size();
+  int nodeOffset = (int)out.nodes.size();
   out.nodes.reserve(out.nodes.size() + sub.nodes.size());
   for (Node n : sub.nodes) {
-    n.first += n.count > 0 ? triOffset : nodeOffset;
+    if (n.count == 0) n.first += nodeOffset;
     out.nodes.push_back(n);
   }
-  out.tris.insert(out.tris.end(), sub.tris.begin(), sub.tris.end());
 }
 
 // ---- Queries -------------------------------------------------------------------
@@ -386,34 +499,22 @@ void FacetBvh::testTri(const Tri& t, vect origin, vect direction, int* best, flo
 
 namespace {
 
-// A ray prepared for the box tests: for each axis the side of a box it
-// enters by (0 lo, 1 hi), 1 / direction, and the margin in ray parameter.
-struct PreparedRay {
-  float o[3], inv[3], padInv[3];
-  int enter[3];
+// Three lanes of coordinates (x, y, z of four points or vectors).
+struct V4 {
+  __m128 x, y, z;
 };
-
-// The parameter range [tmin, tmax] of the whole line origin + t direction
-// inside the box (lo[3] then hi[3]) widened by the margin; false when the
-// line misses it. A zero direction component gives infinities or NaN, which
-// the comparisons ignore: the test then keeps the box (never drops one it
-// should keep).
-inline bool lineBox(const PreparedRay& r, const float* box, float* tmin, float* tmax) {
-  float t0 = -INFINITY, t1 = INFINITY;
-  for (int a = 0; a < 3; ++a) {
-    float tin = (box[3 * r.enter[a] + a] - r.o[a]) * r.inv[a] - r.padInv[a];
-    float tout = (box[3 * (1 - r.enter[a]) + a] - r.o[a]) * r.inv[a] + r.padInv[a];
-    t0 = tin > t0 ? tin : t0;
-    t1 = tout < t1 ? tout : t1;
-  }
-  if (!(t0 <= t1)) return false;
-  *tmin = t0;
-  *tmax = t1;
-  return true;
+inline V4 load3(const float (*p)[4]) { return {_mm_load_ps(p[0]), _mm_load_ps(p[1]), _mm_load_ps(p[2])}; }
+inline V4 sub(V4 a, V4 b) { return {_mm_sub_ps(a.x, b.x), _mm_sub_ps(a.y, b.y), _mm_sub_ps(a.z, b.z)}; }
+// dot and cross of vectors.h, lane by lane: the same products and sums in
+// the same order.
+inline __m128 dot(V4 a, V4 b) {
+  __m128 s = _mm_add_ps(_mm_mul_ps(a.x, b.x), _mm_mul_ps(a.y, b.y));
+  return _mm_add_ps(s, _mm_mul_ps(a.z, b.z));
 }
-
-inline float lowerBound(float tmin, float tmax, float dirLen) {
-  return dirLen * (tmin > 0 ? tmin : (tmax < 0 ? -tmax : 0.0f));
+inline V4 cross(V4 a, V4 b) {
+  return {_mm_sub_ps(_mm_mul_ps(a.y, b.z), _mm_mul_ps(a.z, b.y)),
+          _mm_sub_ps(_mm_mul_ps(a.z, b.x), _mm_mul_ps(a.x, b.z)),
+          _mm_sub_ps(_mm_mul_ps(a.x, b.y), _mm_mul_ps(a.y, b.x))};
 }
 
 }  // namespace
@@ -422,95 +523,124 @@ int FacetBvh::nearestHit(vect origin, vect direction, float* distance) const {
   int best = -1;
   float bestDist = INFINITY;
   for (const Tri& t : always_) testTri(t, origin, direction, &best, &bestDist);
+  if (nodes4_.empty()) {
+    if (distance) *distance = best >= 0 ? bestDist : 0.0f;
+    return best;
+  }
 
-  if (!tris_.empty()) {
-    const float dirLen = norm(direction);
-    const float pad = kRelativeMargin * (norm(origin) + 2.0f * extent_);
-    PreparedRay ray;
-    const float o[3] = {origin.x, origin.y, origin.z};
-    const float d[3] = {direction.x, direction.y, direction.z};
+  const float dirLen = norm(direction);
+  const float pad = kRelativeMargin * (norm(origin) + 2.0f * extent_);
+  // A box at lower bound lb may hold a hit not farther than the best one
+  // when !(lb > limit) (the margins cover the rounding of both distances).
+  float limit = INFINITY;
+  auto setLimit = [&] { limit = best < 0 ? INFINITY : bestDist * (1.0f + kRelativeMargin) + pad; };
+  setLimit();
+
+  // For each axis the side of a box the line enters by (the first or the
+  // second half of a Node4, as an offset in floats), 1 / direction, and the
+  // margin in ray parameter.
+  const float o[3] = {origin.x, origin.y, origin.z};
+  const float d[3] = {direction.x, direction.y, direction.z};
+  __m128 org[3], inv[3], padInv[3];
+  int nearOff[3], farOff[3];
+  for (int a = 0; a < 3; ++a) {
+    const float invA = 1.0f / d[a];
+    org[a] = _mm_set1_ps(o[a]);
+    inv[a] = _mm_set1_ps(invA);
+    padInv[a] = _mm_set1_ps(pad * std::fabs(invA));
+    nearOff[a] = invA >= 0 ? 4 * a : 12 + 4 * a;
+    farOff[a] = invA >= 0 ? 12 + 4 * a : 4 * a;
+  }
+  const __m128 zero = _mm_setzero_ps(), len = _mm_set1_ps(dirLen);
+  const V4 rayO{org[0], org[1], org[2]};
+  const V4 rayD{_mm_set1_ps(d[0]), _mm_set1_ps(d[1]), _mm_set1_ps(d[2])};
+
+  // testIntersection on the four lanes of a leaf, then the scan's rule on
+  // those that hit.
+  auto testLeaf = [&](const Leaf4& l) {
+    const V4 p1 = load3(l.p1), p2 = load3(l.p2), p3 = load3(l.p3), nrm = load3(l.normal),
+             facing = load3(l.facing);
+    const V4 toP1 = sub(p1, rayO);
+    // Not behind (a NaN goes on, as in the function), and the front side.
+    __m128 ok = _mm_and_ps(_mm_cmpnlt_ps(dot(toP1, rayD), zero), _mm_cmplt_ps(dot(facing, rayD), zero));
+    if (!_mm_movemask_ps(ok)) return;
+    const __m128 t = _mm_div_ps(dot(toP1, nrm), dot(nrm, rayD));
+    const V4 q{_mm_add_ps(rayO.x, _mm_mul_ps(t, rayD.x)), _mm_add_ps(rayO.y, _mm_mul_ps(t, rayD.y)),
+               _mm_add_ps(rayO.z, _mm_mul_ps(t, rayD.z))};
+    ok = _mm_and_ps(ok, _mm_cmpgt_ps(dot(cross(sub(p2, p1), sub(q, p1)), facing), zero));
+    ok = _mm_and_ps(ok, _mm_cmpgt_ps(dot(cross(sub(p3, p2), sub(q, p2)), facing), zero));
+    ok = _mm_and_ps(ok, _mm_cmpgt_ps(dot(cross(sub(p1, p3), sub(q, p3)), facing), zero));
+    int hits = _mm_movemask_ps(ok);
+    if (!hits) return;
+    const V4 toQ = sub(q, rayO);
+    alignas(16) float dist[4];
+    _mm_store_ps(dist, _mm_sqrt_ps(dot(toQ, toQ)));
+    for (int k = 0; k < 4; ++k) {
+      if (!(hits >> k & 1)) continue;
+      const int f = l.facet[k];
+      if (best < 0 || dist[k] < bestDist || (dist[k] == bestDist && f < best)) {
+        best = f;
+        bestDist = dist[k];
+      }
+    }
+    setLimit();
+  };
+
+  struct Entry {
+    int child, count;
+    float lb;
+  };
+  Entry local[kLocalStack];
+  std::vector<Entry> large;
+  Entry* stack = local;
+  if (stackSize_ > kLocalStack) {
+    large.resize((size_t)stackSize_);
+    stack = large.data();
+  }
+  int top = 0;
+  stack[top++] = {0, 0, 0.0f};
+  while (top > 0) {
+    const Entry e = stack[--top];
+    if (e.lb > limit) continue;
+    if (e.count > 0) {
+      testLeaf(leaves_[(size_t)e.child]);
+      continue;
+    }
+    // Four boxes at once, over the whole line, each widened by the margin; a
+    // NaN lane value is dropped by max/min (they return their second
+    // operand), so a box is never dropped by a NaN.
+    const Node4& n = nodes4_[(size_t)e.child];
+    const float* box = n.lo[0];
+    __m128 t0 = _mm_set1_ps(-INFINITY), t1 = _mm_set1_ps(INFINITY);
     for (int a = 0; a < 3; ++a) {
-      ray.o[a] = o[a];
-      ray.inv[a] = 1.0f / d[a];
-      ray.padInv[a] = pad * std::fabs(ray.inv[a]);
-      ray.enter[a] = ray.inv[a] >= 0 ? 0 : 1;
+      const __m128 in = _mm_load_ps(box + nearOff[a]), out = _mm_load_ps(box + farOff[a]);
+      const __m128 tin = _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(in, org[a]), inv[a]), padInv[a]);
+      const __m128 tout = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(out, org[a]), inv[a]), padInv[a]);
+      t0 = _mm_max_ps(tin, t0);
+      t1 = _mm_min_ps(tout, t1);
     }
-    // Whether a box at lower bound lb may hold a hit not farther than the
-    // best one (the margins cover the rounding of both distances).
-    auto worthVisiting = [&](float lb) {
-      return best < 0 || !(lb > bestDist * (1.0f + kRelativeMargin) + pad);
-    };
-    auto testLeaf = [&](int first, int count) {
-      float tmin, tmax;
-      for (int i = 0; i < count; ++i) {
-        const Tri& t = tris_[(size_t)(first + i)];
-        // The facet's own box first: a cheap test that only passes over
-        // facets the line cannot meet near enough.
-        if (!lineBox(ray, t.lo, &tmin, &tmax) || !worthVisiting(lowerBound(tmin, tmax, dirLen)))
-          continue;
-        testTri(t, origin, direction, &best, &bestDist);
+    // Lower bound of the distance: t0 ahead, -t1 behind, else 0.
+    const __m128 ahead = _mm_max_ps(t0, zero), behind = _mm_max_ps(_mm_sub_ps(zero, t1), zero);
+    const __m128 lbv = _mm_mul_ps(len, _mm_max_ps(ahead, behind));
+    // Lanes met by the line and near enough: !(lb > limit), as at the pop.
+    int hitMask = _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(t0, t1),
+                                             _mm_cmpngt_ps(lbv, _mm_set1_ps(limit))));
+    if (!hitMask) continue;
+    alignas(16) float lb[4];
+    _mm_store_ps(lb, lbv);
+    Entry found[4];
+    int nf = 0;
+    for (int k = 0; k < 4; ++k) {
+      if (!(hitMask >> k & 1) || n.count[k] < 0) continue;
+      // Keep found[] in descending lb, so the nearest is pushed last.
+      int j = nf++;
+      while (j > 0 && found[j - 1].lb < lb[k]) {
+        found[j] = found[j - 1];
+        --j;
       }
-    };
-
-    float tmin, tmax;
-    if (lineBox(ray, root_.lo, &tmin, &tmax)) {
-      if (root_.count > 0) {
-        testLeaf(root_.first, root_.count);
-      } else {
-        // Four boxes at once: the same sums as lineBox, lane by lane; a NaN
-        // lane value is dropped by max/min (they return their second
-        // operand), so a box is never dropped by a NaN.
-        __m128 org[3], inv[3], padInv[3];
-        for (int a = 0; a < 3; ++a) {
-          org[a] = _mm_set1_ps(ray.o[a]);
-          inv[a] = _mm_set1_ps(ray.inv[a]);
-          padInv[a] = _mm_set1_ps(ray.padInv[a]);
-        }
-        const __m128 zero = _mm_setzero_ps(), len = _mm_set1_ps(dirLen);
-        struct Entry { int child, count; float lb; };
-        Entry stack[256];
-        int top = 0;
-        stack[top++] = {0, 0, 0.0f};
-        while (top > 0) {
-          Entry e = stack[--top];
-          if (!worthVisiting(e.lb)) continue;
-          if (e.count > 0) {
-            testLeaf(e.child, e.count);
-            continue;
-          }
-          const Node4& n = nodes4_[(size_t)e.child];
-          __m128 t0 = _mm_set1_ps(-INFINITY), t1 = _mm_set1_ps(INFINITY);
-          for (int a = 0; a < 3; ++a) {
-            __m128 lo = _mm_load_ps(n.lo[a]), hi = _mm_load_ps(n.hi[a]);
-            __m128 in = ray.enter[a] == 0 ? lo : hi, out = ray.enter[a] == 0 ? hi : lo;
-            __m128 tin = _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(in, org[a]), inv[a]), padInv[a]);
-            __m128 tout = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(out, org[a]), inv[a]), padInv[a]);
-            t0 = _mm_max_ps(tin, t0);
-            t1 = _mm_min_ps(tout, t1);
-          }
-          int hitMask = _mm_movemask_ps(_mm_cmple_ps(t0, t1));
-          if (!hitMask) continue;
-          // Lower bound of the distance: t0 ahead, -t1 behind, else 0.
-          __m128 ahead = _mm_max_ps(t0, zero), behind = _mm_max_ps(_mm_sub_ps(zero, t1), zero);
-          __m128 lbv = _mm_mul_ps(len, _mm_max_ps(ahead, behind));
-          alignas(16) float lb[4];
-          _mm_store_ps(lb, lbv);
-          Entry found[4];
-          int nf = 0;
-          for (int k = 0; k < 4; ++k) {
-            if (!(hitMask >> k & 1) || n.count[k] < 0 || !worthVisiting(lb[k])) continue;
-            // Keep found[] in descending lb, so the nearest is pushed last.
-            int j = nf++;
-            while (j > 0 && found[j - 1].lb < lb[k]) {
-              found[j] = found[j - 1];
-              --j;
-            }
-            found[j] = {n.child[k], n.count[k], lb[k]};
-          }
-          for (int k = 0; k < nf && top < 256; ++k) stack[top++] = found[k];
-        }
-      }
+      found[j] = {n.child[k], n.count[k], lb[k]};
     }
+    for (int k = 0; k < nf; ++k) stack[top++] = found[k];
   }
   if (distance) *distance = best >= 0 ? bestDist : 0.0f;
   return best;

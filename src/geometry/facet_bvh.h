@@ -22,8 +22,12 @@
 //   hit and are left out.
 //
 // Layout: a binned surface-area binary tree (leaves of at most 4 facets),
-// collapsed into nodes of four children whose boxes are tested at once with
-// SSE; nearer children are visited first.
+// built over compact references (a facet's box and number) with threads over
+// its subtrees, then collapsed into nodes of four children whose boxes are
+// tested at once with SSE; nearer children are visited first. The facets of
+// each leaf sit side by side in a block of four lanes, where testIntersection's
+// own operations run on the four at once (the same operations in the same
+// order, so the same bits as the function itself).
 //
 // Degenerate input: an empty shape gives an empty hierarchy (no hit);
 // facets with vertex indices out of range are left out.
@@ -59,39 +63,46 @@ class FacetBvh {
  private:
   struct Node {
     float lo[3], hi[3];
-    int first;  // leaf: first slot; inner: index of the second child
-    int count;  // leaf: number of slots; inner: 0 (first child follows)
+    int first;  // leaf: first reference; inner: index of the second child
+    int count;  // leaf: number of references; inner: 0 (first child follows)
   };
   struct Tri {
     vect p1, p2, p3, normal;
     int facet;
-    float lo[3], hi[3];  // the facet's box
   };
 
   // Four children side by side, for testing their boxes at once. Lane k:
   // count[k] < 0 empty, 0 an inner node (child[k] indexes nodes4_), > 0 a
-  // leaf of count[k] facets from tris_[child[k]].
+  // leaf of count[k] facets (child[k] indexes leaves_).
   struct alignas(16) Node4 {
     float lo[3][4], hi[3][4];
     int child[4];
     int count[4];
   };
+  // The facets of one leaf, lane by lane: corners, normal, the facing vector
+  // cross(p2 - p1, p3 - p1) (as testIntersection computes it) and the facet
+  // number (-1 in an empty lane, whose zero facing never hits).
+  struct alignas(16) Leaf4 {
+    float p1[3][4], p2[3][4], p3[3][4], normal[3][4], facing[3][4];
+    int facet[4];
+  };
 
-  struct Item;
+  struct Ref;
+  struct Bounds;
   struct Subtree {
     std::vector<Node> nodes;
-    std::vector<Tri> tris;
   };
-  int buildNode(Subtree& out, std::vector<Item>& items, int begin, int end, int depth) const;
+  int buildNode(Subtree& out, Ref* refs, int begin, int end, int depth, const Bounds& box,
+                const Bounds& centres) const;
   static void append(Subtree& out, const Subtree& sub);
-  int collapse(int node);
+  int collapse(const std::vector<Node>& nodes, int node, int depth, std::vector<int>& leafFirst,
+               std::vector<int>& leafCount);
   void testTri(const Tri& t, vect origin, vect direction, int* best, float* bestDist) const;
 
-  std::vector<Node> nodes_;  // binary hierarchy while building, then collapsed into nodes4_
-  std::vector<Node4> nodes4_;
-  Node root_;                // the box of everything
-  std::vector<Tri> tris_;    // in leaf order
-  std::vector<Tri> always_;  // tested for every ray
-  float extent_ = 0;         // largest absolute coordinate of the boxed facets
+  std::vector<Node4> nodes4_;  // nodes4_[0] is the root when there are facets to box
+  std::vector<Leaf4> leaves_;
+  std::vector<Tri> always_;    // tested for every ray
+  float extent_ = 0;           // largest absolute coordinate of the boxed facets
+  int stackSize_ = 0;          // entries a query's stack may hold at once
   int nbFacets_ = 0;
 };
