@@ -75,7 +75,7 @@ bool type1(const CkSegmentInfo& s, const double* w, long size, double sclk, doub
 void type2Eval(const double* rec, double start, double t, double cmat[3][3]) {
   const double* av = rec + 4;
   const double seconds = (t - start) * rec[7];
-  const double angle = seconds * std::sqrt(av[0] * av[0] + av[1] * av[1] + av[2] * av[2]);
+  const double angle = seconds * vectorNorm(av);
   double rot[3][3], c0[3][3];
   axisAngleRotation(av, angle, rot);
   cmatFromQuaternion(rec, c0);
@@ -225,7 +225,10 @@ void windowEval(const double* packets, const double* t, long first, long last, i
     }
     for (int c = 0; c < 4; ++c) q[c] = hermite(t + first, f + c, df + c, 4, n, sclk);
   }
-  cmatFromQuaternion(q, cmat);
+  // The interpolated quaternion is unitised before it becomes a matrix.
+  double unit[4];
+  unitQuaternion(q, unit);
+  cmatFromQuaternion(unit, cmat);
 }
 
 // Window of at most wndsiz/2 instances on each side of sclk within [lo, hi].

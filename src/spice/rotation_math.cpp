@@ -13,6 +13,22 @@ double vectorNorm(const double v[3]) {
   return big * std::sqrt(a * a + b * b + c * c);
 }
 
+void unitQuaternion(const double q[4], double out[4]) {
+  double big = 0.0;
+  for (int i = 0; i < 4; ++i) big = std::max(big, std::fabs(q[i]));
+  if (big == 0.0) {
+    for (int i = 0; i < 4; ++i) out[i] = 0.0;
+    return;
+  }
+  double sum = 0.0;
+  for (int i = 0; i < 4; ++i) {
+    const double a = q[i] / big;
+    sum = sum + a * a;
+  }
+  const double len = big * std::sqrt(sum);
+  for (int i = 0; i < 4; ++i) out[i] = q[i] / len;
+}
+
 void quaternionToMatrix(const double q[4], double m[3][3]) {
   const double l2 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
   if (l2 == 0.0) {

@@ -16,6 +16,11 @@ double vectorNorm(const double v[3]);
 // identity.
 void quaternionToMatrix(const double q[4], double m[3][3]);
 
+// q divided by its length, the length taken with every component first
+// divided by the largest magnitude (the toolkit's unitising of a 4-vector, to
+// the bit); the zero quaternion stays zero.
+void unitQuaternion(const double q[4], double out[4]);
+
 // Unit quaternion of rotation matrix m, with q0 >= 0. m is assumed to be a
 // rotation (no check).
 void matrixToQuaternion(const double m[3][3], double q[4]);

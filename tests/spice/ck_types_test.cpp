@@ -114,6 +114,37 @@ TEST(CkTypes, Type2ConstantRateIntervals) {
   for (const Probe& p : probes) expectPointing(s, p, spinZ);
 }
 
+// A rate vector whose squared components underflow still has its length:
+// (3, 4, 0) * 2^-540 rad/s over ticks of 2^540 s turns 5 rad per tick about
+// (0.6, 0.8, 0), and a rate of 2^600 rad/s (whose square overflows) at the
+// interval start leaves the stored pointing as it is.
+void spinTilted(double t, double q[4]) {
+  const double angle = 5.0 * t;
+  q[0] = std::cos(angle / 2);
+  q[1] = -0.6 * std::sin(angle / 2);
+  q[2] = -0.8 * std::sin(angle / 2);
+  q[3] = 0;
+}
+
+TEST(CkTypes, Type2RatesOfAnyMagnitude) {
+  spice_test::freshToolkit();
+  const double tiny = std::ldexp(1.0, -540), huge = std::ldexp(1.0, 600);
+  Data d = {1, 0, 0, 0, 3 * tiny, 4 * tiny, 0, std::ldexp(1.0, 540), 0, 1};
+  const Segment s = makeSegment(2, true, 0, 1, d);
+  const Probe probes[] = {{0, 0, true, 0}, {0.125, 0, true, 0.125}, {0.5, 0, true, 0.5}, {1, 0, true, 1}};
+  for (const Probe& p : probes) expectPointing(s, p, spinTilted);
+
+  const double q[4] = {0.9, 0.1, -0.3, 0.2};
+  d = {q[0], q[1], q[2], q[3], huge, huge, 0, 1.0, 0, 1};
+  const Segment fast = makeSegment(2, true, 0, 1, d);
+  double cmat[3][3], want[3][3], clk = -1;
+  std::string corrupt;
+  ASSERT_TRUE(spice::ckSegmentPointing(fast.info, 0, 0, cmat, &clk, &corrupt)) << corrupt;
+  spice::quaternionToMatrix(q, want);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(cmat[i][j], want[i][j]) << i << "," << j;
+}
+
 // Types 5 and 6 packets of each subtype for a quaternion linear in time (its
 // derivative per second is the slope divided by the clock rate).
 Data packet(int subtype, double t, double rate, double sign) {
@@ -162,6 +193,47 @@ TEST(CkTypes, Type5AllSubtypesInsideAndBetweenIntervals) {
                             {99, 0, true, 99},    {100.5, 0, false, 0}};
     for (const Probe& p : probes) expectPointing(s, p, linearQuat);
   }
+}
+
+// The interpolated quaternion is unitised (its length scaled by its largest
+// component) before it becomes a matrix, so packets of any length give the
+// pointing of their direction: scaled by 2^600 or 2^-600, whose squared
+// lengths overflow or underflow, they give the same bits as unscaled.
+TEST(CkTypes, Type5QuaternionsOfAnyLength) {
+  spice_test::freshToolkit();
+  auto pointing = [](int subtype, double scale, double t, double cmat[3][3]) {
+    const double times[] = {0, 4, 8, 12};
+    Data d;
+    for (double tag : times) {
+      Data p = packet(subtype, tag, 1.0, 1.0);
+      for (double& x : p) x *= scale;
+      d.insert(d.end(), p.begin(), p.end());
+    }
+    d.insert(d.end(), times, times + 4);
+    d.push_back(0);  // interval start
+    d.push_back(1.0);
+    d.push_back(subtype);
+    d.push_back(4);
+    d.push_back(1);
+    d.push_back(4);
+    const Segment s = makeSegment(5, subtype >= 2, 0, 12, d);
+    double clk = -1;
+    std::string corrupt;
+    EXPECT_TRUE(spice::ckSegmentPointing(s.info, t, 0, cmat, &clk, &corrupt)) << corrupt;
+  };
+  for (int subtype = 0; subtype < 4; ++subtype)
+    for (double t : {0.0, 5.0, 6.5, 12.0}) {
+      SCOPED_TRACE("subtype " + std::to_string(subtype) + " t=" + std::to_string(t));
+      double unit[3][3], big[3][3], small[3][3];
+      pointing(subtype, 1.0, t, unit);
+      pointing(subtype, std::ldexp(1.0, 600), t, big);
+      pointing(subtype, std::ldexp(1.0, -600), t, small);
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+          EXPECT_EQ(big[i][j], unit[i][j]) << i << "," << j;
+          EXPECT_EQ(small[i][j], unit[i][j]) << i << "," << j;
+        }
+    }
 }
 
 TEST(CkTypes, Type6MiniSegmentsAndTheBoundaryFlag) {
