@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "spice/errors.h"
 #include "spice/time_parse.h"
@@ -120,18 +121,17 @@ DayTime splitFormal(double formal, double leap, const Leapseconds* ls, double zo
   return t;
 }
 
-// Formats a numeric time component as the toolkit writes it: at most 14
-// significant digits are kept, the value is truncated (toward minus
-// infinity) or rounded there or at `decimals` places, whichever comes first,
-// and the fraction is padded with zeros to `decimals` places. The integer
-// part is zero padded to intWidth digits, or space padded (sign included)
-// when spacePad.
-std::string fmtComponent(double v, int intWidth, int decimals, bool spacePad, bool round) {
-  // First to the requested places (truncated or rounded), then to 14
-  // significant digits (a half goes down there, as in the toolkit's output).
+// Formats a numeric time component as the toolkit writes it: the value is
+// truncated (toward minus infinity) to `decimals` places, then rounded to 14
+// significant digits when it has more, and the fraction is padded with zeros
+// to `decimals` places. The integer part is zero padded to intWidth digits,
+// or space padded (sign included) when spacePad.
+std::string fmtComponent(double v, int intWidth, int decimals, bool spacePad) {
+  // First to the requested places, then to 14 significant digits (a half
+  // goes down there, as in the toolkit's output).
   double p = 1.0;
   for (int i = 0; i < decimals; ++i) p *= 10.0;
-  const double y = (round ? std::floor(v * p + 0.5) : std::floor(v * p)) / p;
+  const double y = std::floor(v * p) / p;
   double a = std::fabs(y);
   int intDigits = 1;
   for (double t = 10.0; t <= a && intDigits < 20; t *= 10.0) ++intDigits;
@@ -175,14 +175,22 @@ double pow10i(int d) {
   return p;
 }
 
-// v >= 0 with `decimals` places, halves rounded up (as the toolkit rounds),
-// the integer part zero padded to intWidth digits.
-std::string fixedHalfUp(double v, int decimals, int intWidth) {
+// v >= 0 with `decimals` places and halves rounded up (as the toolkit
+// rounds), the integer part zero padded to intWidth digits. When exact, v is
+// rounded from its exact decimal value; else from v scaled to the places in
+// floating point (as the toolkit rounds a value it first cut to 14 digits).
+std::string fixedHalfUp(double v, int decimals, int intWidth, bool exact) {
   const double scale = pow10i(decimals);
-  const double k = std::floor(v * scale + 0.5);
+  const double p = v * scale;
+  char buf[96];
+  if (exact && !(std::fma(v, scale, -p) == 0.0 && p - std::floor(p) == 0.5)) {
+    // Not an exact half: the correctly rounded decimal text.
+    std::snprintf(buf, sizeof buf, "%0*.*f", intWidth + (decimals > 0 ? decimals + 1 : 0), decimals, v);
+    return buf;
+  }
+  const double k = std::floor(p + 0.5);
   const double ip = std::floor(k / scale);
   const double fp = k - ip * scale;
-  char buf[96];
   std::snprintf(buf, sizeof buf, "%0*.0f", intWidth, ip);
   std::string out = buf;
   if (decimals > 0) {
@@ -303,25 +311,26 @@ bool etToUtcText(double et, const std::string& format, int prec, std::string& ou
   if (prec < 0) prec = 0;
   if (prec > 14) prec = 14;
   double formal, leap;
-  etToUtc(*ls, et, formal, leap);
   char buf[128];
   if (f == "J") {
+    etToUtc(*ls, et, formal, leap);
     const double jd = 2451545.0 + formal / 86400.0;
     const int decimals = prec > 7 ? 7 : prec;
     // The toolkit keeps 14 significant digits (7 decimals) before rounding
     // to the requested places.
     const double jd14 = std::floor(jd * 1e7 + 0.5) / 1e7;
-    out = "JD " + fixedHalfUp(jd14, decimals, 0);
+    out = "JD " + fixedHalfUp(jd14, decimals, 0, false);
     if (decimals == 0) out += ".";
     return true;
   }
+  etToUtc(*ls, et, formal, leap);
   DayTime t = splitFormal(formal, leap, ls);
   const int decimals = prec > 13 ? 13 : prec;
   int h = t.h, m = t.m;
-  std::string sbuf = fixedHalfUp(t.sec, decimals, 2);
+  std::string sbuf = fixedHalfUp(t.sec, decimals, 2, true);
   if (std::strtod(sbuf.c_str(), nullptr) >= t.minuteLen) {
     // Rounded up into the next minute.
-    sbuf = fixedHalfUp(0.0, decimals, 2);
+    sbuf = fixedHalfUp(0.0, decimals, 2, true);
     if (++m == 60) {
       m = 0;
       if (++h == 24) { h = 0; t.day += 1; }
@@ -366,6 +375,7 @@ struct PicItem {
   Mark mark;
   std::string text;  // literal
   int decimals = 0;
+  int extraDigits = 0;  // "#" right after a numeric mark: one more integer digit each
 };
 
 bool numericMark(Mark m) {
@@ -489,12 +499,19 @@ bool readMark(const std::string& pic, size_t* i, std::vector<PicItem>* items) {
   for (const Named& n : kMarks) {
     size_t len = std::strlen(n.text);
     if (pic.compare(*i, len, n.text) != 0) continue;
-    PicItem it{n.mark, "", 0};
+    PicItem it{n.mark, "", 0, 0};
     *i += len;
+    // One modifier may follow a numeric mark: ".##..." for decimals, or
+    // "##..." (no point) for as many more digits of its integer part.
     if (numericMark(n.mark) && *i + 1 < pic.size() && pic[*i] == '.' && pic[*i + 1] == '#') {
       ++*i;
       while (*i < pic.size() && pic[*i] == '#') {
         ++it.decimals;
+        ++*i;
+      }
+    } else if (numericMark(n.mark)) {
+      while (*i < pic.size() && pic[*i] == '#') {
+        ++it.extraDigits;
         ++*i;
       }
     }
@@ -525,89 +542,110 @@ bool parsePicture(const std::string& pic, Picture* p) {
 
 // The clock and calendar fields a picture is written from.
 struct PictureFields {
-  DayTime t;             // day and seconds of day, after rounding
-  int h = 0, m = 0;      // hour and minute
-  double sec = 0;        // seconds of the minute
-  double dayLen = 0;     // 86401 on a UTC day that ends with a leap second
+  DayTime t;             // day and clock (in the zone)
   double formalOut = 0;  // seconds past J2000 in the system (no zone)
+  double cont = 0;       // the time on the system's continuous count (TAI for UTC), plus the zone
+  double zone = 0;       // the zone's offset in seconds
   Civil c;
+  bool julian = false;   // c is a date of the Julian calendar
+  const Leapseconds* ls = nullptr;  // UTC: the leap seconds; else null
 };
 
+// The length in seconds of the unit of the least significant numeric mark
+// of a picture (its decimals included), 0 when it has none. Years and months
+// count as their mean lengths.
+double leastUnit(const Picture& p) {
+  double unit = 0.0;
+  for (const PicItem& it : p.items) {
+    double base = 0.0;
+    switch (it.mark) {
+      case Mark::Year: case Mark::Yr: base = 365.25 * 86400.0; break;
+      case Mark::MonthNum: base = 365.25 * 86400.0 / 12.0; break;
+      case Mark::Day: case Mark::Doy: case Mark::JulianDate: base = 86400.0; break;
+      case Mark::Hour: case Mark::Ap: base = 3600.0; break;
+      case Mark::Minute: base = 60.0; break;
+      case Mark::Second: case Mark::Sp2000: case Mark::Sp1950: base = 1.0; break;
+      default: break;
+    }
+    if (base == 0.0) continue;
+    const double u = base / pow10i(it.decimals > 15 ? 15 : it.decimals);
+    if (unit == 0.0 || u < unit) unit = u;
+  }
+  return unit;
+}
+
 // The time et in the picture's system and zone, split into day and clock
-// (TDB needs no leapseconds). False when the leapseconds the system needs
-// are missing and the toolkit's error says so.
+// (TDB needs no leapseconds). A zone moves the clock of the UTC reading (a
+// leap second moves with it); "::RND" adds half the unit of the least
+// significant mark to the epoch, and every field is then truncated. False when the leapseconds the system needs are
+// missing and the toolkit's error says so.
 bool timeInSystem(double et, const Picture& p, PictureFields* f) {
   const Leapseconds* ls = p.sys == Sys::TDB ? &fallbackLeapseconds() : leapseconds();
   if (!ls) {
     if (!failed()) return false;
     ls = &fallbackLeapseconds();
   }
-  double formal = et, leap = -1.0;
-  if (p.sys == Sys::UTC) {
-    etToUtc(*ls, et, formal, leap);
-  } else if (p.sys == Sys::TDT) {
-    formal = tdbToTdt(*ls, et);
-  }
   const double zone = p.zoneMinutes * 60.0;
-  f->t = splitFormal(formal, leap, p.sys == Sys::UTC ? ls : nullptr, zone);
-  const bool leapDay = p.sys == Sys::UTC && zone == 0.0 && dayEndsWithLeap(*ls, f->t.day);
-  f->dayLen = leapDay ? 86401.0 : 86400.0;
+  double t = et;
+  if (p.rnd == 1) t += 0.5 * leastUnit(p);
+  double formal = t, leap = -1.0, cont = t;
+  if (p.sys == Sys::UTC) {
+    etToUtc(*ls, t, formal, leap, &cont);
+    f->ls = ls;
+  } else if (p.sys == Sys::TDT) {
+    formal = cont = tdbToTdt(*ls, t);
+  }
   f->formalOut = formal;  // Julian dates and seconds past an epoch ignore the zone
+  f->cont = cont + zone;
+  f->zone = zone;
+  f->t = splitFormal(formal, leap, f->ls, zone);
+  const DayTime& d = f->t;
+  f->julian = p.calendar == 1 || (p.calendar == 2 && d.day < kGregorianStart);
+  f->c = f->julian ? julianCalendarFromDay(d.day) : civilFromDay(d.day);
   return true;
 }
 
-// With "::RND", rounds the time to the least significant clock or day mark
-// of the picture (and its decimals), carrying into the next day; then sets
-// the hour, minute and second fields and the calendar date.
-void roundClock(const Picture& p, PictureFields* f) {
-  int finest = -1;  // 0 day, 1 hour, 2 minute, 3 second
-  int finestDecimals = 0;
-  for (const PicItem& it : p.items) {
-    int level = -1;
-    if (it.mark == Mark::Day || it.mark == Mark::Doy) level = 0;
-    else if (it.mark == Mark::Hour || it.mark == Mark::Ap) level = 1;
-    else if (it.mark == Mark::Minute) level = 2;
-    else if (it.mark == Mark::Second) level = 3;
-    if (level > finest || (level == finest && it.decimals > finestDecimals)) {
-      finest = level;
-      finestDecimals = it.decimals;
-    }
-  }
-  DayTime& t = f->t;
-  if (p.rnd == 1 && finest >= 0) {
-    static const double kUnit[] = {86400.0, 3600.0, 60.0, 1.0};
-    const int d = finestDecimals > 13 ? 13 : finestDecimals;
-    const double unit = kUnit[finest] / pow10i(d);
-    double sod = std::floor(t.sod / unit + 0.5) * unit;  // halves up
-    // 24:00 (or, in a leap second, rounded past it) is the next day.
-    if (sod >= f->dayLen || (finest < 3 && sod >= 86400.0)) {
-      t.day += 1;
-      sod = sod >= f->dayLen ? sod - f->dayLen : 0.0;
-    }
-    if (sod < 0.0) sod = 0.0;
-    t.sod = sod;
-    int hh = int(sod / 3600.0);
-    if (hh > 23) hh = 23;
-    int mm = int((sod - hh * 3600.0) / 60.0);
-    if (mm > 59) mm = 59;
-    f->h = hh;
-    f->m = mm;
-    f->sec = sod - hh * 3600.0 - mm * 60.0;
-  } else {
-    f->h = t.h;
-    f->m = t.m;
-    f->sec = t.sec;
-  }
-  const bool julian = p.calendar == 1 || (p.calendar == 2 && t.day < kGregorianStart);
-  f->c = julian ? julianCalendarFromDay(t.day) : civilFromDay(t.day);
+// Day number (from 2000-01-01) of a date of the Julian calendar; month and
+// day may lie outside their ranges and carry over.
+long long julianCalendarDay(long long year, long long month, long long day) {
+  auto fdiv = [](long long x, long long d) { return x >= 0 ? x / d : -((-x + d - 1) / d); };
+  const long long carry = fdiv(month - 1, 12);
+  year += carry;
+  month -= carry * 12;
+  const long long a = (14 - month) / 12;
+  const long long y = year + 4800 - a;
+  const long long m = month + 12 * a - 3;
+  const long long jdn = day + (153 * m + 2) / 5 + 365 * y + fdiv(y, 4) - 32083;
+  return jdn - 2451545;
+}
+
+// The continuous count (plus the zone) at a formal time of the zone's clock:
+// with leap seconds, each counts from the start of the day after it.
+double startAt(const PictureFields& f, double formal) {
+  if (!f.ls) return formal;
+  const double utc = formal - f.zone;
+  return formal + deltaAtOnDay(*f.ls, floorDiv(utc + 43200.0, 86400.0));
+}
+
+// The part of the span between two formal times of the zone's clock elapsed
+// at the fields' time, on the continuous count (leap seconds included).
+double elapsedPart(const PictureFields& f, double from, double to) {
+  const double s = startAt(f, from);
+  return (f.cont - s) / (startAt(f, to) - s);
+}
+
+double dayFormal(long long day) { return double(day) * 86400.0 - 43200.0; }
+
+long long dateDay(const PictureFields& f, long long y, long long m, long long d) {
+  return f.julian ? julianCalendarDay(y, m, d) : dayNumberFromJ2000(y, m, d);
 }
 
 // A number right-justified in `width` places and its decimals; a value too
 // wide for them is written in E notation (at most 14 significant digits)
 // right-justified in the same places, as the toolkit writes seconds past an
 // epoch and decimal years.
-std::string fixedOrE(double v, int width, int decimals, bool round) {
-  const std::string fixed = fmtComponent(v, width, decimals, true, round);
+std::string fixedOrE(double v, int width, int decimals) {
+  const std::string fixed = fmtComponent(v, width, decimals, true);
   const int places = width + (decimals > 0 ? decimals + 1 : 0);
   if (int(fixed.size()) <= places) return fixed;
   int mantissa = places - 6 - (v < 0 ? 1 : 0);
@@ -619,21 +657,33 @@ std::string fixedOrE(double v, int width, int decimals, bool round) {
 }
 
 // Writes the picture's items from the fields; trailing blanks are dropped.
+// Every numeric field is truncated (rounding, if asked, was done on the time).
 std::string writePicture(const Picture& p, const PictureFields& f) {
-  const bool round = p.rnd == 1;
   const DayTime& t = f.t;
   const Civil& c = f.c;
-  const int h = f.h, m = f.m;
-  const double sec = f.sec, dayLen = f.dayLen, formalOut = f.formalOut;
+  const int h = t.h, m = t.m;
   bool hasEra = false;
   for (const PicItem& it : p.items) hasEra = hasEra || it.mark == Mark::EraUpper || it.mark == Mark::EraLower;
-  // The time elapsed in the year and in the month, as fractions of them.
-  const double dayFraction = t.sod / dayLen;
-  const double yearFraction = (double(c.doy - 1) + dayFraction) / double(daysInYear(c.year));
-  const int monthDays = daysInMonth(c.year, c.month);
-  const double monthFraction = (double(c.day - 1) + dayFraction) / double(monthDays ? monthDays : 30);
-  auto numeric = [&](double v, int width, int decimals, bool spacePad) {
-    return fmtComponent(v, width, decimals, spacePad, round);
+  // The parts of the year, month, day, hour and minute elapsed, on the
+  // continuous count of the system (a leap second lengthens its minute,
+  // hour, day, month and year).
+  auto yearPart = [&] {
+    return elapsedPart(f, dayFormal(dateDay(f, c.year, 1, 1)), dayFormal(dateDay(f, c.year + 1, 1, 1)));
+  };
+  auto monthPart = [&] {
+    return elapsedPart(f, dayFormal(dateDay(f, c.year, c.month, 1)),
+                       dayFormal(dateDay(f, c.year, c.month + 1, 1)));
+  };
+  const double day0 = dayFormal(t.day);
+  auto dayPart = [&] { return elapsedPart(f, day0, day0 + 86400.0); };
+  // Hours and minutes are parts of 3600 and 60 seconds, a leap second
+  // counted as a second run of their last second.
+  const double inLeap = t.sec >= 60.0 ? 1.0 : 0.0;
+  auto hourPart = [&] { return (t.sod - inLeap - h * 3600.0) / 3600.0; };
+  auto minutePart = [&] { return (t.sec - inLeap) / 60.0; };
+  auto numeric = [&](double whole, const PicItem& it, int width, const std::function<double()>& part) {
+    return fmtComponent(whole + (it.decimals ? part() : 0.0), width + it.extraDigits, it.decimals,
+                        false);
   };
   std::string s;
   char buf[64];
@@ -645,38 +695,28 @@ std::string writePicture(const Picture& p, const PictureFields& f) {
         // 1 A.D. when the picture names the era, else astronomical (1 B.C.
         // is 0). A whole year that does not fit them is written as stars.
         const long long y = hasEra && c.year < 1 ? 1 - c.year : c.year;
+        const int width = 4 + it.extraDigits;
         if (it.decimals) {
-          s += fixedOrE(double(y) + yearFraction, 4, it.decimals, round);
-        } else if (y > 9999 || y < -999) {
-          s += "****";
+          s += fixedOrE(double(y) + yearPart(), width, it.decimals);
         } else {
-          std::snprintf(buf, sizeof buf, "%4lld", y);
-          s += buf;
+          std::snprintf(buf, sizeof buf, "%*lld", width, y);
+          s += int(std::strlen(buf)) > width ? std::string(size_t(width), '*') : std::string(buf);
         }
         break;
       }
-      case Mark::Yr:
-        s += numeric(double(((c.year % 100) + 100) % 100) + (it.decimals ? yearFraction : 0.0), 2,
-                     it.decimals, false);
+      case Mark::Yr: s += numeric(double(((c.year % 100) + 100) % 100), it, 2, yearPart); break;
+      case Mark::MonthNum: s += numeric(double(c.month), it, 2, monthPart); break;
+      case Mark::Day: s += numeric(double(c.day), it, 2, dayPart); break;
+      case Mark::Doy: s += numeric(double(c.doy), it, 3, dayPart); break;
+      case Mark::Hour: s += numeric(double(h), it, 2, hourPart); break;
+      case Mark::Ap: s += numeric(double(h % 12 == 0 ? 12 : h % 12), it, 2, hourPart); break;
+      case Mark::Minute: s += numeric(double(m), it, 2, minutePart); break;
+      case Mark::Second: s += fmtComponent(t.sec, 2 + it.extraDigits, it.decimals, false); break;
+      case Mark::JulianDate:
+        s += fmtComponent(2451545.0 + f.formalOut / 86400.0, it.extraDigits, it.decimals, false);
         break;
-      case Mark::MonthNum:
-        s += numeric(double(c.month) + (it.decimals ? monthFraction : 0.0), 2, it.decimals, false);
-        break;
-      case Mark::Day: s += numeric(double(c.day) + (it.decimals ? t.sod / dayLen : 0.0), 2, it.decimals, false); break;
-      case Mark::Doy: s += numeric(double(c.doy) + (it.decimals ? t.sod / dayLen : 0.0), 3, it.decimals, false); break;
-      case Mark::Hour: s += numeric(double(h) + (it.decimals ? (t.sod - h * 3600.0) / 3600.0 : 0.0), 2, it.decimals, false); break;
-      case Mark::Ap: {
-        int ap = h % 12 == 0 ? 12 : h % 12;
-        s += numeric(double(ap) + (it.decimals ? (t.sod - h * 3600.0) / 3600.0 : 0.0), 2, it.decimals, false);
-        break;
-      }
-      case Mark::Minute: s += numeric(double(m) + (it.decimals ? sec / 60.0 : 0.0), 2, it.decimals, false); break;
-      case Mark::Second: s += numeric(sec, 2, it.decimals, false); break;
-      case Mark::JulianDate:  // never rounded
-        s += fmtComponent(2451545.0 + formalOut / 86400.0, 0, it.decimals, false, false);
-        break;
-      case Mark::Sp2000: s += fixedOrE(formalOut, 11, it.decimals, round); break;
-      case Mark::Sp1950: s += fixedOrE(formalOut + 1577880000.0, 11, it.decimals, round); break;
+      case Mark::Sp2000: s += fixedOrE(f.formalOut, 11 + it.extraDigits, it.decimals); break;
+      case Mark::Sp1950: s += fixedOrE(f.formalOut + 1577880000.0, 11 + it.extraDigits, it.decimals); break;
       case Mark::MonUpper: case Mark::MonCap: case Mark::MonLower:
         s += cased(std::string(kMonthNames[c.month - 1]).substr(0, 3),
                    it.mark == Mark::MonUpper ? 0 : it.mark == Mark::MonCap ? 1 : 2);
@@ -713,7 +753,6 @@ bool etToPicture(double et, const std::string& pic, std::string& out) {
   if (!parsePicture(pic, &picture)) return false;
   PictureFields fields;
   if (!timeInSystem(et, picture, &fields)) return false;
-  roundClock(picture, &fields);
   out = writePicture(picture, fields);
   return true;
 }

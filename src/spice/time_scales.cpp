@@ -117,8 +117,13 @@ double utcToEt(const Leapseconds& ls, long long day, double sod) {
   return tdt + tdbMinusTdt(ls, tdt);
 }
 
-void etToUtc(const Leapseconds& ls, double et, double& formalUtc, double& leap) {
+void etToUtc(const Leapseconds& ls, double et, double& formalUtc, double& leap, double* taiOut) {
   const double tai = (et - ls.deltaTA - tdbMinusTdt(ls, et));
+  if (taiOut) *taiOut = tai;
+  taiToUtc(ls, tai, formalUtc, leap);
+}
+
+void taiToUtc(const Leapseconds& ls, double tai, double& formalUtc, double& leap) {
   leap = -1.0;
   size_t n = ls.epochs.size();
   // Last entry whose start (in TAI) is not after tai.

@@ -32,8 +32,14 @@ double utcToEt(const Leapseconds& ls, long long day, double secondsOfDay);
 
 // UTC of an ET: the formal UTC seconds past J2000 (no leap seconds counted;
 // during a leap second, the start of the next day) and, during a leap second,
-// leap = the seconds elapsed in it (0 <= leap < 1), else -1.
-void etToUtc(const Leapseconds& ls, double et, double& formalUtc, double& leap);
+// leap = the seconds elapsed in it (0 <= leap < 1), else -1. When tai is
+// given it receives TAI seconds past J2000, the continuous count the formal
+// time comes from.
+void etToUtc(const Leapseconds& ls, double et, double& formalUtc, double& leap,
+             double* tai = nullptr);
+
+// UTC of a TAI epoch (seconds past J2000), as etToUtc gives it.
+void taiToUtc(const Leapseconds& ls, double tai, double& formalUtc, double& leap);
 
 // TDT from TDB: TDB less the periodic term taken at TDB, as the toolkit
 // computes it (which fixes the last bits of the pictures written in TDT).

@@ -166,3 +166,83 @@ TEST(TimePictures, YearsBeyondFourDigitsAreStars) {
   EXPECT_EQ(picture(2.5e11, "YYYY ::TDB"), "9922");
   EXPECT_FALSE(failed_c());
 }
+
+namespace {
+struct PictureCase {
+  double et;
+  const char* pic;
+  const char* want;
+};
+
+void expectPictures(const PictureCase* cases, size_t n) {
+  spice_test::freshToolkit();
+  furnsh_c(mt_test::dataPath("kernels/generic/naif0012.tls").c_str());
+  ASSERT_FALSE(failed_c());
+  for (size_t i = 0; i < n; ++i) {
+    char out[200];
+    timout_c(cases[i].et, cases[i].pic, sizeof out, out);
+    EXPECT_EQ(std::string(out), cases[i].want) << cases[i].pic << " at " << cases[i].et;
+  }
+  EXPECT_FALSE(failed_c());
+}
+}  // namespace
+
+// ::RND adds half the unit of the least significant numeric mark to the epoch
+// and every field is then truncated: the weekday, the half of the day and the
+// date move with it, a half too small for the epoch's precision is lost, and
+// a coarser mark than the least significant one is truncated.
+TEST(TimePictures, RoundingMovesTheEpochByHalfTheLeastUnit) {
+  const PictureCase cases[] = {
+      {159903444147.6806, ", ::RNDYR.##) Wkd.####::UTC-7#", ", 67.14) Fri.#####"},
+      {159903444147.6806, ", YR.##) Wkd.####::UTC-7#", ", 67.13) Wed.#####"},
+      {221313425058.2765, "::UTC-8:15DD::RND) ampm.###weekday.####MONTHDOY",
+       "22) p.m..###monday.####FEBRUARY053"},
+      {-62167219200.0, "YYYY MON DD HR:MN:SC.#########::RND", "  29 DEC 31 11:59:18.815147399"},
+      {576390610.367995, "::RNDxMN.#########::TRNCDYYYY.#", "x29.019705688D2018.2"},
+  };
+  expectPictures(cases, sizeof cases / sizeof cases[0]);
+}
+
+// "#" right after a numeric mark (no point before it) adds a digit to its
+// integer part; after any other mark it is text.
+TEST(TimePictures, AHashAfterANumberWidensIt) {
+  const PictureCase cases[] = {
+      {-71206439586.32062, " (HR#", "(021"},
+      {-71206439586.32062, " (HR##", "(0021"},
+      {44433396134.483826, "::UTC+12:59xAP#::GCAL) AP.######Y", "x011) 11.001472Y"},
+      {0.0, "Wkd# MON# ::TDB", "Sat# JAN#"},
+  };
+  expectPictures(cases, sizeof cases / sizeof cases[0]);
+}
+
+// Fractions of a year count its leap seconds; fractions of an hour take a
+// leap second as a second run of its last second; a zone moves the clock of
+// the UTC day, leap second included.
+TEST(TimePictures, FractionsAroundLeapSeconds) {
+  const PictureCase cases[] = {
+      {-457703943.2489525, "YYYY.#########PDTYYYY) WeekdayWEEKDAY.#::JCALmonth",
+       "1985.460274039PDT1985) MondayMONDAY.#june"},
+      {-552398347.7402892, "AP.###::UTC+5:30 UTCMM", "05.499 UTC07"},
+      {-552398347.7402892, "HR:MN:SC.###::UTC+5:30", "05:29:60.075"},
+      {-457703947.2710009, "::TRNCeraYDmonAP.##############WKDWKD.######",
+       "a.d.YDjun11.99959580393300SUNSUN.######"},
+      {-173707137.83794683, "Wkd Mon DD HR:MN:SC PDT YYYY ::UTC-7", "Thu Jun 30 17:00:00 PDT 1994"},
+  };
+  expectPictures(cases, sizeof cases / sizeof cases[0]);
+}
+
+// et2utc_c rounds the seconds from their exact decimal value (a product
+// scaled to the places must not round a ...4999 up).
+TEST(TimePictures, CalendarSecondsRoundFromTheirExactValue) {
+  spice_test::freshToolkit();
+  furnsh_c(mt_test::dataPath("kernels/generic/naif0012.tls").c_str());
+  ASSERT_FALSE(failed_c());
+  char out[100];
+  et2utc_c(1088840613.2122474, "ISOC", 13, sizeof out, out);
+  EXPECT_STREQ(out, "2034-07-03T19:42:24.0282011032104");
+  et2utc_c(0.5, "ISOC", 16, sizeof out, out);
+  EXPECT_STREQ(out, "2000-01-01T11:58:56.3160727366086");
+  et2utc_c(0.5, "C", 0, sizeof out, out);
+  EXPECT_STREQ(out, "2000 JAN 01 11:58:56");
+  EXPECT_FALSE(failed_c());
+}
