@@ -64,6 +64,12 @@ class DemoImagesInTheView : public demo_test::GeneratedDemo {
     _sceneHooks.showImages = showDrapedImages;
     _sceneHooks.showFullMap = showDrapedFullMap;
     ASSERT_TRUE(view_.open(kView, kView));
+    // The view's first frame colours the shapes (it has the context the Sun's
+    // shadow pass needs). Whether the window's expose has drawn it by now
+    // depends on the machine's load: draw it here, so that it never comes
+    // first inside a test and recolours facets the test has coloured.
+    frame();
+    ASSERT_FALSE(_isFirstRender);
     updateColors();
   }
   void TearDown() override {
