@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -200,6 +201,30 @@ void signalCaughtException() {
   } catch (...) {
     setError("SPICE(BUG)", "An unexpected failure occurred.");
   }
+}
+
+std::string messageNumber(double v) {
+  char buf[64];
+  if (v == 0.0) return "0.0000000000000E+00";
+  if (!std::isfinite(v) || std::fabs(v) < 1e-300 || std::fabs(v) > 1e300) {
+    std::snprintf(buf, sizeof buf, "%.13E", v);
+    return buf;
+  }
+  const double x = std::fabs(v);
+  auto scaled = [x](int e) { return x * std::strtod(("1e" + std::to_string(-e)).c_str(), nullptr); };
+  int e = int(std::floor(std::log10(x)));
+  double y = scaled(e);
+  if (y >= 10.0) y = scaled(++e);
+  if (y < 1.0) y = scaled(--e);
+  double n = std::floor(y * 1e13 + 0.5);
+  if (n >= 1e14) {
+    n = std::floor(n / 10.0 + 0.5);
+    ++e;
+  }
+  const long long digits = (long long)n;
+  std::snprintf(buf, sizeof buf, "%s%lld.%013lldE%c%02d", v < 0 ? "-" : "", digits / 10000000000000LL,
+                digits % 10000000000000LL, e < 0 ? '-' : '+', e < 0 ? -e : e);
+  return buf;
 }
 
 }  // namespace spice

@@ -53,6 +53,12 @@ enum ErrorPart { PartShort = 1, PartLong = 2, PartExplain = 4, PartTraceback = 8
 int errorParts();
 void setErrorParts(int parts);
 
+// A number as the toolkit writes it into a long message: 14 significant
+// digits in E format ("-4.1515841825999E+08"). The digits are those of the
+// number scaled into [1, 10) by a power of ten and then rounded at its 14th
+// digit, so a value just below a half in the 15th digit may round up.
+std::string messageNumber(double v);
+
 // Formats the text the toolkit writes to the device for one error (exposed for tests).
 std::string formatErrorReport(const std::string& shortMsg, const std::string& longMsg,
                               const std::string& trace, int parts);

@@ -651,9 +651,7 @@ bool rotationById(int from, int to, double et, double r[3][3]) {
     ia = indexIn(a, b.ids.back());
   }
   if (ia < 0) {
-    char num[64];
-    std::snprintf(num, sizeof num, "%.13E", et);
-    std::string msg = std::string("At epoch ") + num + " TDB (" + tdbText(et) +
+    std::string msg = "At epoch " + messageNumber(et) + " TDB (" + tdbText(et) +
                       " TDB), there is insufficient information available to transform from "
                       "reference frame " + frameLabel(from) + " to reference frame " +
                       frameLabel(to) + ".";

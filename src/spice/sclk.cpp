@@ -218,9 +218,7 @@ bool sclkTicksToEt(int sc, double ticks, double* et) {
   if (!c) return false;
   // From the first coefficient record to the clock's last tick.
   if (!(ticks >= c->coefTicks.front()) || ticks > c->totalTicks) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.13E", ticks);
-    setError("SPICE(VALUEOUTOFRANGE)", std::string("Invalid value of SCLKDP. Value was ") + buf + ".");
+    setError("SPICE(VALUEOUTOFRANGE)", "Invalid value of SCLKDP. Value was " + messageNumber(ticks) + ".");
     return false;
   }
   const long n = static_cast<long>(c->coefTicks.size());
@@ -238,9 +236,7 @@ bool sclkEtToTicks(int sc, double et, double* ticks) {
   double par;
   if (!etToParallel(*c, et, &par)) return false;
   auto outOfRange = [&] {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.13E", et);
-    setError("SPICE(VALUEOUTOFRANGE)", std::string("Invalid value of ET. Value was ") + buf + ".");
+    setError("SPICE(VALUEOUTOFRANGE)", "Invalid value of ET. Value was " + messageNumber(et) + ".");
     return false;
   };
   const long n = static_cast<long>(c->coefPar.size());

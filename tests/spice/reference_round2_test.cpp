@@ -3,7 +3,8 @@
 // builtin_frames, time_forms, time_output, sclk_edges, text_numbers,
 // kernel_errors). Every case is run and sorted into one of four kinds:
 //   exact        every output bit-identical (a negative zero included), or
-//                the expected error by its short message;
+//                the expected error by its short message (and its long
+//                message, in the files whose long messages all agree);
 //   within       every number within 1e-12 of the expected one, relative to
 //                the largest magnitude among the call's outputs (at least 1);
 //   wrong        a number outside that, or a text, flag or count that differs;
@@ -242,8 +243,10 @@ Verdict compareOutputs(const std::vector<Out>& got, const std::vector<Out>& want
   return v;
 }
 
-// One case of a "spice-reference/1" file (no error pending before it).
-Verdict runCase(const cJSON* c, std::string& why) {
+// One case of a "spice-reference/1" file (no error pending before it); an
+// expected error is compared by its short message, and by its long one too
+// when `longMessages`.
+Verdict runCase(const cJSON* c, bool longMessages, std::string& why) {
   const std::string call = cJSON_GetObjectItem(c, "call")->valuestring;
   const cJSON* args = cJSON_GetObjectItem(c, "args");
   const cJSON* errorShort = cJSON_GetObjectItem(c, "error_short");
@@ -255,7 +258,14 @@ Verdict runCase(const cJSON* c, std::string& why) {
   }
   if (cJSON_IsString(errorShort)) {
     const std::string expected = errorShort->valuestring;
-    if (failed_c() && shortMsg() == expected) return Exact;
+    const cJSON* expectedLong = cJSON_GetObjectItem(c, "error_long");
+    if (failed_c() && shortMsg() == expected) {
+      if (!longMessages || !cJSON_IsString(expectedLong) ||
+          spice_test::longMessage() == expectedLong->valuestring)
+        return Exact;
+      why = "long message '" + spice_test::longMessage() + "', want '" + expectedLong->valuestring + "'";
+      return WrongError;
+    }
     why = "expected " + expected + ", got " + (failed_c() ? shortMsg() : std::string("success"));
     return WrongError;
   }
@@ -304,7 +314,7 @@ void record(Tally& t, Verdict v, bool bitExact, const std::string& what, const s
   if (!pass) t.failures.push_back(what + ": " + why);
 }
 
-Tally runCaseFile(const std::string& name, const cJSON* root) {
+Tally runCaseFile(const std::string& name, bool longMessages, const cJSON* root) {
   Tally t;
   const bool bitExact = name.compare(0, 10, "bit_exact_") == 0;
   const std::string setDir = cJSON_GetObjectItem(root, "set_dir")->valuestring;
@@ -326,7 +336,7 @@ Tally runCaseFile(const std::string& name, const cJSON* root) {
   int index = 0;
   cJSON_ArrayForEach(c, cJSON_GetObjectItem(root, "cases")) {
     std::string why;
-    const Verdict v = runCase(c, why);
+    const Verdict v = runCase(c, longMessages, why);
     char* args = cJSON_PrintUnformatted(cJSON_GetObjectItem(c, "args"));
     record(t, v, bitExact,
            "case " + std::to_string(index) + " " + cJSON_GetObjectItem(c, "call")->valuestring + " " + args,
@@ -379,6 +389,7 @@ Tally runSequenceFile(const cJSON* root) {
 struct Allowance {
   const char* file;
   int failing;
+  bool longMessages = true;  // expected errors compared by their long message too
 };
 const Allowance kAllowances[] = {
     {"bit_exact_generic", 0},
@@ -394,9 +405,9 @@ const Allowance kAllowances[] = {
     {"frames_dynamic_hayabusa_itokawa_nirs", 0},
     {"frames_dynamic_orex_bennu", 0},
     {"builtin_frames", 0},
-    {"time_forms", 0},
-    {"time_output", 9},
-    {"sclk_edges", 0},
+    {"time_forms", 0, false},  // (long messages: TimeFormsLongMessagesAsTheToolkit)
+    {"time_output", 9, false},
+    {"sclk_edges", 0, false},
     {"text_numbers", 0},
     {"kernel_errors", 0},
 };
@@ -409,7 +420,7 @@ TEST_P(Round2, AgreesWithTheToolkit) {
   cJSON* root = cJSON_Parse(json.c_str());
   ASSERT_TRUE(root) << a.file << ".json is missing or not JSON";
   const std::string format = cJSON_GetObjectItem(root, "format")->valuestring;
-  const Tally t = format == "spice-error-sequences/1" ? runSequenceFile(root) : runCaseFile(a.file, root);
+  const Tally t = format == "spice-error-sequences/1" ? runSequenceFile(root) : runCaseFile(a.file, a.longMessages, root);
   cJSON_Delete(root);
   std::printf("[ round2 %s ] %d cases: %d exact, %d within 1e-12, %d wrong, %d wrong error\n", a.file,
               t.cases, t.counts[Exact], t.counts[Within], t.counts[Wrong], t.counts[WrongError]);
