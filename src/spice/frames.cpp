@@ -413,8 +413,11 @@ bool tkLink(const FrameInfo& f, LinkResult& out) {
         const std::vector<double>* q = pool::doubles(p + "Q");
         if (!q || q->size() != 4) fail("TKFRAME_..._Q must hold 4 numbers.");
         else {
-          double qq[4] = {(*q)[0], (*q)[1], (*q)[2], (*q)[3]};
-          quaternionToMatrix(qq, m);
+          // Unitised first, then made a matrix.
+          const double qq[4] = {(*q)[0], (*q)[1], (*q)[2], (*q)[3]};
+          double unit[4];
+          unitQuaternion(qq, unit);
+          quaternionToMatrix(unit, m);
           ok = true;
         }
       } else {

@@ -283,6 +283,38 @@ TEST(Kernels, FixedOffsetFramesInEveryForm) {
   fresh();
 }
 
+// A frame given as a quaternion is unitised (its length scaled by its
+// largest component) before it becomes a matrix: a quaternion of length 2e200
+// or 2e-200, whose squared length overflows or underflows, gives the frame of
+// its direction, to the bit.
+TEST(Kernels, QuaternionFramesOfAnyLength) {
+  fresh();
+  mt_test::tempDir tmp("spice-tkq");
+  std::string fk = "\\begindata\n";
+  const char* qs[] = {"0.5 0.5 0.5 0.5", "1.0D200 1.0D200 1.0D200 1.0D200", "1.0D-200 1.0D-200 1.0D-200 1.0D-200"};
+  for (int k = 0; k < 3; ++k) {
+    const std::string id = std::to_string(-1101 - k), name = "TK_Q" + std::to_string(k);
+    fk += "FRAME_" + name + " = " + id + "\nFRAME_" + id + "_NAME = '" + name + "'\nFRAME_" + id +
+          "_CLASS = 4\nFRAME_" + id + "_CLASS_ID = " + id + "\nFRAME_" + id + "_CENTER = 399\nTKFRAME_" + id +
+          "_RELATIVE = 'J2000'\nTKFRAME_" + id + "_SPEC = 'QUATERNION'\nTKFRAME_" + id + "_Q = ( " + qs[k] +
+          " )\n";
+  }
+  ASSERT_TRUE(tmp.write("q.tf", fk));
+  furnsh_c((tmp / "q.tf").c_str());
+  ASSERT_FALSE(failed_c()) << shortMsg();
+  // (0.5, 0.5, 0.5, 0.5) turns x to y, y to z, z to x: J2000 -> TK is the
+  // transpose of that matrix, exactly.
+  const double want[3][3] = {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}};
+  for (const char* f : {"TK_Q0", "TK_Q1", "TK_Q2"}) {
+    double r[3][3];
+    pxform_c("J2000", f, 0.0, r);
+    ASSERT_FALSE(failed_c()) << f << " " << shortMsg();
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) EXPECT_EQ(r[i][j], want[i][j]) << f << " " << i << "," << j;
+  }
+  fresh();
+}
+
 // A frame given as a matrix is made orthonormal first, as the toolkit makes
 // it: the navigation camera of the OSIRIS-REx frames kernel (16-digit
 // entries, a few units in the last place from orthonormal) against the
