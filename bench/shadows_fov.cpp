@@ -22,7 +22,7 @@
 #include "bench_support.h"
 #include "geometry/helpers.h"
 #include "render/coverage.h"
-#include "render/gl_projection.h"
+#include "scene/gl_projection.h"
 #include "render/render_globals.h"
 #include "render/sun_shadows.h"
 #include "scene/camera.h"

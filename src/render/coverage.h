@@ -7,7 +7,7 @@
 #pragma once
 
 #include "geometry/shapes.h"
-#include "render/gl_projection.h"
+#include "scene/gl_projection.h"
 
 // Records the current modelview as the one object k is drawn with in this
 // frame (the frame calls it after placing each object). k outside

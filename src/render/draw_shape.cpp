@@ -71,9 +71,11 @@ struct shapeArrays {
   std::vector<float> tex;    // 6 per facet
   std::vector<GLuint> edge;  // 6 per facet: the three edges as line pairs
   GLsizei count = 0;         // corners written
-  std::vector<GLuint> facing;  // corners of the facets that may face facingEye
-  viewEye facingEye;
-  bool facingValid = false;    // facing made from these corners for facingEye
+  std::vector<GLuint> facing;  // corners of the facets drawn (drawnCorners)
+  viewEye facingEye;           // made for this eye (when facingCulled)
+  glView facingView;           // and this view (when facingByPixel)
+  bool facingCulled = false, facingByPixel = false;
+  bool facingValid = false;    // facing made from these corners
 };
 shapeArrays arrays;
 
@@ -357,14 +359,23 @@ void drawFromArrays(const shapeModel& shape, drawMode mode, shapeArrays* a, bool
     }
     {
       backFaceCulling cull(shape, mode != kFullMap);
-      if (cull.culling() && shape.normArray && shape.facetVertexArray) {
-        // The facets that may face the eye only, kept while the eye stays:
-        // the GL would cull the others, and is spared their corners.
-        const viewEye& e = cull.eye();
-        if (!a->facingValid || a->facingEye.perspective != e.perspective ||
-            !vectEqual(a->facingEye.at, e.at)) {
-          facingCorners(shape, e, nullptr, &a->facing);
+      // The facets that may face the eye when culling (the GL would cull
+      // the others) and that may cover a pixel centre (the GL would draw no
+      // fragment of the others), kept while the view stays: the GL is spared
+      // their corners, the picture is the same.
+      const bool facing = cull.culling() && shape.normArray && shape.facetVertexArray;
+      glView view;
+      const bool byPixel = pixelCentreView(&view);
+      if (facing || byPixel) {
+        const viewEye e = facing ? cull.eye() : viewEye();
+        if (!a->facingValid || a->facingCulled != facing || a->facingByPixel != byPixel ||
+            (facing && (a->facingEye.perspective != e.perspective || !vectEqual(a->facingEye.at, e.at))) ||
+            (byPixel && !sameGlView(a->facingView, view))) {
+          drawnCorners(shape, facing ? &e : nullptr, byPixel ? &view : nullptr, nullptr, &a->facing);
           a->facingEye = e;
+          a->facingView = view;
+          a->facingCulled = facing;
+          a->facingByPixel = byPixel;
           a->facingValid = true;
         }
         if (!a->facing.empty())

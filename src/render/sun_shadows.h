@@ -21,7 +21,7 @@
 
 #include "geometry/shapes.h"
 #include "geometry/vectors.h"
-#include "render/gl_projection.h"
+#include "scene/gl_projection.h"
 
 struct missionObject;
 

@@ -140,16 +140,72 @@ const std::vector<GLuint>& indicesOf(const shapeModel& s) {
 
 }  // namespace
 
-void facingCorners(const shapeModel& s, const viewEye& eye, const GLuint* corners,
-                   std::vector<GLuint>* out) {
+namespace {
+
+// The window position of every vertex of the shape in the view (x, y per
+// vertex, as projectPoint gives them, through the product of the view's
+// matrices), NaN where the GL's clip-space w is not positive or the
+// position lies too far off to trust.
+void windowPositions(const shapeModel& s, const glView& view, std::vector<float>* xy) {
+  double m[16];  // projection x modelview, column-major
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      double sum = 0;
+      for (int k = 0; k < 4; ++k) sum += view.projection[4 * k + i] * view.modelview[4 * j + k];
+      m[4 * j + i] = sum;
+    }
+  const double halfW = 0.5 * view.viewport[2], halfH = 0.5 * view.viewport[3];
+  const double x0 = view.viewport[0] + halfW, y0 = view.viewport[1] + halfH;
+  const float kFar = 1e7f;  // pixels
+  xy->resize(2 * (size_t)s.nbVertices);
+  float* out = xy->data();
+  parallelPieces((size_t)s.nbVertices, 65536, [&](size_t, size_t begin, size_t end) {
+    for (size_t v = begin; v < end; ++v) {
+      const vect p = s.vertexArray[v];
+      const double w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+      const double x = (m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12]) / w * halfW + x0;
+      const double y = (m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13]) / w * halfH + y0;
+      const bool ok = w > 0 && std::fabs(x) < kFar && std::fabs(y) < kFar;
+      out[2 * v] = ok ? (float)x : NAN;
+      out[2 * v + 1] = ok ? (float)y : NAN;
+    }
+  });
+}
+
+}  // namespace
+
+bool pixelCentreView(glView* view) {
+  GLint modes[2] = {0, 0};
+  glGetIntegerv(GL_POLYGON_MODE, modes);
+  if (modes[0] != GL_FILL || modes[1] != GL_FILL || glIsEnabled(GL_POLYGON_SMOOTH)) return false;
+  GLint sampleBuffers = 0;
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+  if (sampleBuffers > 0 && glIsEnabled(GL_MULTISAMPLE)) return false;
+  *view = currentGlView();
+  return true;
+}
+
+void drawnCorners(const shapeModel& s, const viewEye* eye, const glView* view,
+                  const GLuint* corners, std::vector<GLuint>* out) {
   const size_t n = (size_t)s.nbFacets, piece = 65536;
+  static std::vector<float> xy;  // the GL's thread only
+  if (view) windowPositions(s, *view, &xy);
+  // The facets' vertices from the kept indices (bad facets collapsed onto
+  // vertex 0, no area) rather than from the facet records.
+  const GLuint* vertices = corners ? corners : view ? indicesOf(s).data() : nullptr;
   std::vector<size_t> counts(pieceCount(n, piece) + 1, 0);
   std::vector<unsigned char> keep(n);
   parallelPieces(n, piece, [&](size_t p, size_t begin, size_t end) {
     size_t count = 0;
     for (size_t i = begin; i < end; ++i) {
-      keep[i] = mayFaceEye(eye, s.normArray[i], s.facetVertexArray[i]);
-      count += keep[i];
+      bool k = !eye || mayFaceEye(*eye, s.normArray[i], s.facetVertexArray[i]);
+      if (k && view) {
+        const GLuint* v = vertices + 3 * i;
+        k = mayCoverPixel(&xy[2 * (size_t)v[0]], &xy[2 * (size_t)v[1]], &xy[2 * (size_t)v[2]],
+                          view->viewport);
+      }
+      keep[i] = k;
+      count += k;
     }
     counts[p + 1] = count;
   });
@@ -169,12 +225,16 @@ void drawShapeDepth(const shapeModel& s) {
   if (!isShapeLoaded(s) || s.nbFacets <= 0) return;
   const std::vector<GLuint>* indices = &indicesOf(s);
   backFaceCulling cull(s);
-  // Culling: the facets that may face the eye only (the same depths; the
-  // GL's work on the others is saved).
-  static std::vector<GLuint> facing;
-  if (cull.culling() && s.normArray && s.facetVertexArray) {
-    facingCorners(s, cull.eye(), indices->data(), &facing);
-    indices = &facing;
+  // The facets that may face the eye when culling, and that may cover a
+  // pixel centre: the same depths, the GL's work on the others saved.
+  static std::vector<GLuint> drawn;
+  const bool facing = cull.culling() && s.normArray && s.facetVertexArray;
+  glView view;
+  const bool byPixel = pixelCentreView(&view);
+  if (facing || byPixel) {
+    drawnCorners(s, facing ? &cull.eye() : nullptr, byPixel ? &view : nullptr, indices->data(),
+                 &drawn);
+    indices = &drawn;
   }
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(3, GL_FLOAT, sizeof(vect), s.vertexArray);

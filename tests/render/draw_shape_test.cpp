@@ -211,6 +211,19 @@ TEST_F(DrawShapeGl, FullMapSamePixels) {
   glDeleteTextures(1, &tex);
 }
 
+// A real shape of the test data (the loader's trace dropped), each facet in a
+// random colour drawn from seed.
+shapeModel closedShapeInColours(const char* file, unsigned seed) {
+  testing::internal::CaptureStdout();
+  shapeModel s = loadShape(mt_test::dataPath(file).c_str());
+  testing::internal::GetCapturedStdout();
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> u(0, 1);
+  for (int i = 0; isShapeLoaded(s) && i < s.nbFacets; ++i)
+    s.facetArray[i]->displayColor = vect{u(rng), u(rng), u(rng)};
+  return s;
+}
+
 // Real shapes, closed and facing outwards, drawn with their back faces
 // culled give the pixels of the same shapes drawn with nothing culled (the
 // record said not closed), exactly: from outside under orthographic and
@@ -235,14 +248,9 @@ TEST_F(DrawShapeGl, CulledBackFacesLeaveRealShapesPixelForPixel) {
   unsigned long colours = 100;
   for (const char* file : {"shapes/67P_lowres.obj", "shapes/eros_64.obj", "shapes/itokawa_32.obj",
                            "shapes/bennu.obj"}) {
-    testing::internal::CaptureStdout();
-    shapeModel s = loadShape(mt_test::dataPath(file).c_str());
-    testing::internal::GetCapturedStdout();
+    shapeModel s = closedShapeInColours(file, 7);
     ASSERT_TRUE(isShapeLoaded(s)) << file;
     ASSERT_EQ(s.isClosed, 1) << file;
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> u(0, 1);
-    for (int i = 0; i < s.nbFacets; ++i) s.facetArray[i]->displayColor = vect{u(rng), u(rng), u(rng)};
     const float R = s.boundingRadius;
     for (const view& v : views) {
       auto setView = [&] {
@@ -342,11 +350,137 @@ TEST_F(DrawShapeGl, CullingKeepsTheEyeOfItsMatrices) {
       EXPECT_EQ(cull.eye().perspective, v.perspective) << v.name;
       EXPECT_LT(norm(vectSubtract(cull.eye().at, v.eye)), 1e-5f) << v.name;
       std::vector<GLuint> kept;
-      facingCorners(s, cull.eye(), nullptr, &kept);
+      drawnCorners(s, &cull.eye(), nullptr, nullptr, &kept);
       const double share = kept.size() / 3.0 / s.nbFacets;
       const double cap = v.perspective ? (1 - 1 / norm(v.eye)) / 2 : 0.5;
       EXPECT_NEAR(share, cap, 0.03) << v.name;
     });
+  }
+}
+
+// Every facet of the shape with its colour, in one glDrawArrays of arrays
+// made here (the colours rounded to bytes as the frame's arrays round them),
+// with the current state.
+void drawEveryFacet(const shapeModel& s) {
+  std::vector<float> pos;
+  std::vector<unsigned char> col;
+  auto byte = [](float c) { return (unsigned char)(c <= 0 ? 0 : c >= 1 ? 255 : c * 255.0f + 0.5f); };
+  for (int i = 0; i < s.nbFacets; ++i) {
+    const facet* f = s.facetArray[i];
+    for (int k = 0; k < 3; ++k) {
+      const vect p = s.vertexArray[f->vertexIndices[k]];
+      pos.insert(pos.end(), {p.x, p.y, p.z});
+      col.insert(col.end(), {byte(f->displayColor.x), byte(f->displayColor.y), byte(f->displayColor.z), 255});
+    }
+  }
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, pos.data());
+  glColorPointer(4, GL_UNSIGNED_BYTE, 0, col.data());
+  glDrawArrays(GL_TRIANGLES, 0, 3 * s.nbFacets);
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+// Facets that cover no pixel centre are left out of the frame and of the
+// depth pass: on real shapes drawn small (facets under a pixel), zoomed in
+// (most facets off the view) and into a viewport off the window's corner,
+// the frame's pixels are those of every facet drawn by the GL with the GL
+// culling the back faces, and the depth pass's depths those of every facet
+// drawn one by one (with the GL culling too for a closed shape), exactly.
+TEST_F(DrawShapeGl, FacetsCoveringNoPixelCentreAreLeftOutWithTheSamePicture) {
+  struct view {
+    const char* name;
+    bool perspective;
+    double extent;   // orthographic: half height in bounding radii; perspective: field, degrees
+    float distance;  // perspective: eye distance, bounding radii
+    int viewport[4];
+    double keptAtMost;  // share of the facing facets left in at most
+  };
+  const view views[] = {
+      {"small, orthographic", false, 8, 0, {0, 0, 400, 400}, 0.7},
+      {"small, perspective", true, 30, 25, {0, 0, 400, 400}, 0.8},
+      {"zoomed in, perspective", true, 6, 3, {0, 0, 400, 400}, 0.5},
+      {"viewport off the corner", false, 1.5, 0, {37, 21, 250, 300}, 1.0},
+  };
+  unsigned long colours = 1000;
+  for (const char* file : {"shapes/67P_lowres.obj", "shapes/eros_64.obj", "shapes/itokawa_32.obj"}) {
+    shapeModel s = closedShapeInColours(file, 11);
+    ASSERT_TRUE(isShapeLoaded(s)) << file;
+    ASSERT_EQ(s.isClosed, 1) << file;
+    const float R = s.boundingRadius;
+    for (const view& v : views) {
+      auto setView = [&] {
+        glViewport(v.viewport[0], v.viewport[1], v.viewport[2], v.viewport[3]);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        const double aspect = (double)v.viewport[2] / v.viewport[3];
+        if (v.perspective)
+          gluPerspective(v.extent, aspect, (v.distance - 1.5) * R, (v.distance + 1.5) * R);
+        else
+          glOrtho(-v.extent * R * aspect, v.extent * R * aspect, -v.extent * R, v.extent * R, -10 * R, 10 * R);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        const vect eye = vectMult(normalize(vect{0.7f, -0.5f, 0.4f}), (v.perspective ? v.distance : 3) * R);
+        gluLookAt(eye.x, eye.y, eye.z, 0, 0, 0, 0, 0, 1);
+      };
+      auto glCulled = [](const std::function<void()>& draw) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CCW);
+        draw();
+        glDisable(GL_CULL_FACE);
+      };
+      const std::string what = std::string(file) + ", " + v.name;
+      // The frame.
+      size_t facing = 0, drawn = 0;
+      const mt_test::GlImage kept = win_->drawFrame([&] {
+        setView();
+        backFaceCulling cull(s);
+        ASSERT_TRUE(cull.culling()) << what;
+        glView pixels;
+        ASSERT_TRUE(pixelCentreView(&pixels)) << what;
+        std::vector<GLuint> corners;
+        drawnCorners(s, &cull.eye(), nullptr, nullptr, &corners);
+        facing = corners.size();
+        drawnCorners(s, &cull.eye(), &pixels, nullptr, &corners);
+        drawn = corners.size();
+        drawKeptShape(s, ++colours);
+      });
+      const mt_test::GlImage plain = win_->drawFrame([&] {
+        setView();
+        glCulled([&] { drawEveryFacet(s); });
+      });
+      EXPECT_EQ(kept.countDifferences(plain), 0) << what;
+      EXPECT_LE(drawn, v.keptAtMost * facing) << what;
+      long lit = 0;
+      for (int y = 0; y < plain.h; ++y)
+        for (int x = 0; x < plain.w; ++x) lit += plain.r(x, y) + plain.g(x, y) + plain.b(x, y) > 0;
+      EXPECT_GT(lit, 300) << what;
+      // The depth pass, of the closed shape and of the same shape said open.
+      for (int closed : {1, 0}) {
+        s.isClosed = closed;
+        win_->drawFrame([&] {
+          setView();
+          drawShapeDepth(s);
+        });
+        const std::vector<float> depth = win_->lastDepth();
+        win_->drawFrame([&] {
+          setView();
+          if (closed)
+            glCulled([&] { drawShapeImmediate(s); });
+          else
+            drawShapeImmediate(s);
+        });
+        EXPECT_TRUE(depth == win_->lastDepth()) << what << (closed ? ", closed" : ", open");
+      }
+      s.isClosed = 1;
+    }
+    freeShape(&s);
   }
 }
 

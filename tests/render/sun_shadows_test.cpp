@@ -17,7 +17,7 @@
 
 #include "geometry/facet_bvh.h"
 #include "render/coverage.h"
-#include "render/gl_projection.h"
+#include "scene/gl_projection.h"
 #include "render/offscreen_target.h"
 #include "render/overlays.h"
 #include "render/render_globals.h"

@@ -16,6 +16,10 @@ struct glView {
 // The current context's modelview, projection and viewport.
 glView currentGlView();
 
+// Whether a and b are the same view (every matrix element and the viewport
+// equal).
+bool sameGlView(const glView& a, const glView& b);
+
 // Window coordinates of p: x, y in pixels from the viewport's lower left
 // corner, z the window depth (0 near, 1 far). False, leaving the outputs
 // unset, where gluProject fails (a clip-space w of 0).

@@ -1,4 +1,4 @@
-#include "render/gl_projection.h"
+#include "scene/gl_projection.h"
 
 #include <FL/gl.h>
 
@@ -8,6 +8,14 @@ glView currentGlView() {
   glGetDoublev(GL_PROJECTION_MATRIX, v.projection);
   glGetIntegerv(GL_VIEWPORT, v.viewport);
   return v;
+}
+
+bool sameGlView(const glView& a, const glView& b) {
+  for (int i = 0; i < 16; ++i)
+    if (a.modelview[i] != b.modelview[i] || a.projection[i] != b.projection[i]) return false;
+  for (int i = 0; i < 4; ++i)
+    if (a.viewport[i] != b.viewport[i]) return false;
+  return true;
 }
 
 namespace {
