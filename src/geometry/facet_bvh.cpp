@@ -22,6 +22,9 @@ const int kParallelItems = 65536;
 const int kSharedPassItems = 1 << 17;
 const size_t kItemPiece = 1 << 14;
 const int kBins = 16;
+// Subtrees of at most kCollapsePiece references are collapsed on threads of
+// their own, then joined in the order a one-thread collapse gives.
+const int kCollapsePiece = 1 << 13;
 // Relative size of the rounding margin of the boxes (about 170 float ulps).
 const float kRelativeMargin = 1e-5f;
 // Stack entries a query holds without allocating.
@@ -78,6 +81,19 @@ struct alignas(16) FacetBvh::Ref {
   __m128 centreLanes() const { return _mm_mul_ps(_mm_add_ps(loLanes(), hiLanes()), _mm_set1_ps(0.5f)); }
 };
 
+// A collapsed tree or subtree: its Node4s (the first is its root), its
+// leaves as ranges of references, and the stack a query needs in it.
+struct FacetBvh::Collapsed {
+  std::vector<Node4> nodes;
+  std::vector<int> leafFirst, leafCount;
+  int stack = 0;
+};
+// A subtree left for a thread: its binary root, and the lane of the Node4
+// that leads to it, depth Node4 levels down.
+struct FacetBvh::Pending {
+  int binary, node4, lane, depth;
+};
+
 namespace {
 
 // The box of refs [begin, end) and that of their centres.
@@ -98,7 +114,7 @@ void boundsOf(const Ref* refs, int begin, int end, Bounds* box, Bounds* centres)
 void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, const vect* normals,
                      int nbFacets) {
   nodes4_.clear();
-  leaves_.clear();
+  leaves_.reset();
   always_.clear();
   extent_ = 0;
   stackSize_ = 0;
@@ -136,7 +152,9 @@ void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, c
     boxedIn[piece + 1] = boxed;
   });
   for (size_t p = 1; p < boxedIn.size(); ++p) boxedIn[p] += boxedIn[p - 1];
-  std::vector<Ref> refs(boxedIn.back());
+  // Filled below, never read before (so not cleared).
+  const size_t nbRefs = boxedIn.back();
+  std::unique_ptr<Ref[]> refs(new Ref[nbRefs]);
   std::vector<float> extents(boxedIn.size(), 0.0f);
   std::vector<Bounds> boxes(boxedIn.size()), centreBoxes(boxedIn.size());
   for (size_t p = 0; p < boxes.size(); ++p) {
@@ -160,15 +178,15 @@ void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, c
       r.facet = (int)f;
     }
     extents[piece] = extent;
-    boundsOf(refs.data(), (int)boxedIn[piece], (int)at, &boxes[piece], &centreBoxes[piece]);
+    boundsOf(refs.get(), (int)boxedIn[piece], (int)at, &boxes[piece], &centreBoxes[piece]);
   });
   for (float e : extents) extent_ = std::max(extent_, e);
   for (size_t f = 0; f < n; ++f)
     if (kind[f] == kAlways) always_.push_back(triOf((int)f));
-  if (refs.empty()) return;
+  if (nbRefs == 0) return;
 
   Subtree all;
-  all.nodes.reserve(2 * refs.size() / kLeafSize + 2);
+  all.nodes.reserve(2 * nbRefs / kLeafSize + 2);
   Bounds box, centres;
   box.clear();
   centres.clear();
@@ -176,14 +194,13 @@ void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, c
     box.add(boxes[p]);
     centres.add(centreBoxes[p]);
   }
-  buildNode(all, refs.data(), 0, (int)refs.size(), 0, box, centres);
-  // Leaves become blocks of four lanes, numbered as the collapse meets them.
-  std::vector<int> leafFirst, leafCount;
-  leafFirst.reserve(refs.size() / 2 + 1);
-  leafCount.reserve(refs.size() / 2 + 1);
-  nodes4_.reserve(all.nodes.size() / 2 + 1);
-  if (all.nodes[0].count == 0) {
-    collapse(all.nodes, 0, 1, leafFirst, leafCount);
+  buildNode(all, refs.get(), 0, (int)nbRefs, 0, box, centres);
+  // Leaves become blocks of four lanes, numbered as the collapse meets them:
+  // the top of the tree here, its subtrees on threads, then joined.
+  Collapsed top;
+  std::vector<Pending> pending;
+  if (all.nodes[0].count < 0) {
+    collapse(all.nodes, 0, 1, top, nbRefs > 4 * (size_t)kCollapsePiece ? &pending : nullptr);
   } else {
     // A single leaf: a root with one lane.
     Node4 root;
@@ -193,18 +210,63 @@ void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, c
         root.lo[a][k] = k == 0 ? leaf.lo[a] : INFINITY;
         root.hi[a][k] = k == 0 ? leaf.hi[a] : -INFINITY;
       }
-      root.child[k] = 0;
-      root.count[k] = k == 0 ? leaf.count : -1;
+      root.child[k] = ~0;
     }
-    nodes4_.push_back(root);
-    leafFirst.push_back(leaf.first);
-    leafCount.push_back(leaf.count);
-    stackSize_ = 4;
+    root.lanes = 1;
+    top.nodes.push_back(root);
+    top.leafFirst.push_back(leaf.first);
+    top.leafCount.push_back(leaf.count);
+    top.stack = 4;
   }
+  std::vector<Collapsed> parts(pending.size());
+  parallelPieces(pending.size(), 1, [&](size_t p, size_t, size_t) {
+    collapse(all.nodes, pending[p].binary, pending[p].depth, parts[p], nullptr);
+  });
+  std::vector<size_t> nodeAt(parts.size() + 1, top.nodes.size()), leafAt(parts.size() + 1, top.leafFirst.size());
+  stackSize_ = top.stack;
+  for (size_t p = 0; p < parts.size(); ++p) {
+    nodeAt[p + 1] = nodeAt[p] + parts[p].nodes.size();
+    leafAt[p + 1] = leafAt[p] + parts[p].leafFirst.size();
+    stackSize_ = std::max(stackSize_, parts[p].stack);
+    top.nodes[(size_t)pending[p].node4].child[pending[p].lane] = (int)nodeAt[p];
+  }
+  nodes4_.resize(nodeAt.back());
+  std::vector<int> leafFirst(leafAt.back()), leafCount(leafAt.back());
+  std::copy(top.nodes.begin(), top.nodes.end(), nodes4_.begin());
+  std::copy(top.leafFirst.begin(), top.leafFirst.end(), leafFirst.begin());
+  std::copy(top.leafCount.begin(), top.leafCount.end(), leafCount.begin());
+  parallelPieces(parts.size(), 1, [&](size_t p, size_t, size_t) {
+    for (size_t i = 0; i < parts[p].nodes.size(); ++i) {
+      Node4 n = parts[p].nodes[i];
+      for (int k = 0; k < 4; ++k)
+        if (n.lanes >> k & 1) n.child[k] = n.child[k] >= 0 ? n.child[k] + (int)nodeAt[p] : ~(~n.child[k] + (int)leafAt[p]);
+      nodes4_[nodeAt[p] + i] = n;
+    }
+    std::copy(parts[p].leafFirst.begin(), parts[p].leafFirst.end(), leafFirst.begin() + (long)leafAt[p]);
+    std::copy(parts[p].leafCount.begin(), parts[p].leafCount.end(), leafCount.begin() + (long)leafAt[p]);
+  });
+  std::vector<Collapsed>().swap(parts);
   std::vector<Node>().swap(all.nodes);  // only the collapsed form is used
-  leaves_.resize(leafFirst.size());
-  parallelPieces(leaves_.size(), 1 << 12, [&](size_t, size_t begin, size_t end) {
+  // Filled below, never read before (so not cleared).
+  leaves_.reset(new Leaf4[leafFirst.size()]);
+  parallelPieces(leafFirst.size(), 1 << 12, [&](size_t, size_t begin, size_t end) {
+    // The facets' corners are scattered in memory: their numbers are
+    // fetched kAhead leaves ahead, their corners and normals half as far.
+    const size_t kAhead = 8;
+    auto facetsOf = [&](size_t l, auto fn) {
+      if (l >= end) return;
+      for (int k = 0; k < leafCount[l]; ++k) fn(refs[(size_t)leafFirst[l] + (size_t)k].facet);
+    };
+    auto fetchNumbers = [&](int f) { _mm_prefetch((const char*)(indices + 3 * (size_t)f), _MM_HINT_T0); };
+    auto fetchCorners = [&](int f) {
+      for (int c = 0; c < 3; ++c)
+        _mm_prefetch((const char*)(vertices + indices[3 * (size_t)f + (size_t)c]), _MM_HINT_T0);
+      _mm_prefetch((const char*)(normals + f), _MM_HINT_T0);
+    };
+    for (size_t l = begin; l < begin + kAhead; ++l) facetsOf(l, fetchNumbers);
     for (size_t l = begin; l < end; ++l) {
+      facetsOf(l + kAhead, fetchNumbers);
+      facetsOf(l + kAhead / 2, fetchCorners);
       Leaf4& out = leaves_[l];
       for (int k = 0; k < 4; ++k) {
         Tri t{};
@@ -227,11 +289,13 @@ void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, c
 
 // Turns the binary inner node into a Node4 holding its grandchildren (or
 // children that are leaves), opening the child with the largest box first;
-// returns its index in nodes4_. Leaves are numbered in the order met, their
-// references' range kept in leafFirst / leafCount. depth counts the Node4
-// levels down to this one (for the query's stack size).
-int FacetBvh::collapse(const std::vector<Node>& nodes, int node, int depth, std::vector<int>& leafFirst,
-                       std::vector<int>& leafCount) {
+// returns its index in out.nodes. Leaves are numbered in the order met, their
+// references' range kept in out.leafFirst / leafCount. depth counts the Node4
+// levels down to this one (for the query's stack size). With pending, an
+// inner child of at most kCollapsePiece references is not collapsed here but
+// listed there, its lane to be filled in by the caller.
+int FacetBvh::collapse(const std::vector<Node>& nodes, int node, int depth, Collapsed& out,
+                       std::vector<Pending>* pending) {
   auto area = [&nodes](int n) {
     const Node& b = nodes[(size_t)n];
     float d[3];
@@ -243,37 +307,38 @@ int FacetBvh::collapse(const std::vector<Node>& nodes, int node, int depth, std:
   while (used < 4) {
     int open = -1;
     for (int k = 0; k < used; ++k)
-      if (nodes[(size_t)lanes[k]].count == 0 && (open < 0 || area(lanes[k]) > area(lanes[open]))) open = k;
+      if (nodes[(size_t)lanes[k]].count < 0 && (open < 0 || area(lanes[k]) > area(lanes[open]))) open = k;
     if (open < 0) break;
     int n = lanes[open];
     lanes[open] = n + 1;
     lanes[used++] = nodes[(size_t)n].first;
   }
   // Each level leaves at most three siblings on the stack.
-  stackSize_ = std::max(stackSize_, 3 * depth + 4);
-  int index = (int)nodes4_.size();
-  nodes4_.push_back(Node4{});
-  Node4 out;
+  out.stack = std::max(out.stack, 3 * depth + 4);
+  int index = (int)out.nodes.size();
+  out.nodes.push_back(Node4{});
+  Node4 n4;
+  n4.lanes = 0;
   for (int k = 0; k < 4; ++k) {
     for (int a = 0; a < 3; ++a) {
-      out.lo[a][k] = k < used ? nodes[(size_t)lanes[k]].lo[a] : INFINITY;
-      out.hi[a][k] = k < used ? nodes[(size_t)lanes[k]].hi[a] : -INFINITY;
+      n4.lo[a][k] = k < used ? nodes[(size_t)lanes[k]].lo[a] : INFINITY;
+      n4.hi[a][k] = k < used ? nodes[(size_t)lanes[k]].hi[a] : -INFINITY;
     }
-    out.child[k] = 0;
-    out.count[k] = -1;
+    n4.child[k] = 0;
     if (k >= used) continue;
+    n4.lanes |= 1 << k;
     const Node& c = nodes[(size_t)lanes[k]];
     if (c.count > 0) {
-      out.child[k] = (int)leafFirst.size();
-      out.count[k] = c.count;
-      leafFirst.push_back(c.first);
-      leafCount.push_back(c.count);
+      n4.child[k] = ~(int)out.leafFirst.size();
+      out.leafFirst.push_back(c.first);
+      out.leafCount.push_back(c.count);
+    } else if (pending && -c.count <= kCollapsePiece) {
+      pending->push_back(Pending{lanes[k], index, k, depth + 1});
     } else {
-      out.count[k] = 0;
-      out.child[k] = collapse(nodes, lanes[k], depth + 1, leafFirst, leafCount);
+      n4.child[k] = collapse(nodes, lanes[k], depth + 1, out, pending);
     }
   }
-  nodes4_[(size_t)index] = out;
+  out.nodes[(size_t)index] = n4;
   return index;
 }
 
@@ -469,7 +534,7 @@ int FacetBvh::buildNode(Subtree& out, Ref* refs, int begin, int end, int depth, 
     buildNode(out, refs, begin, mid, depth + 1, childBox[0], childCentres[0]);
     node.first = buildNode(out, refs, mid, end, depth + 1, childBox[1], childCentres[1]);
   }
-  node.count = 0;
+  node.count = -count;
   nodes[(size_t)index] = node;
   return index;
 }
@@ -480,7 +545,7 @@ void FacetBvh::append(Subtree& out, const Subtree& sub) {
   int nodeOffset = (int)out.nodes.size();
   out.nodes.reserve(out.nodes.size() + sub.nodes.size());
   for (Node n : sub.nodes) {
-    if (n.count == 0) n.first += nodeOffset;
+    if (n.count < 0) n.first += nodeOffset;
     out.nodes.push_back(n);
   }
 }
@@ -586,8 +651,10 @@ int FacetBvh::nearestHit(vect origin, vect direction, float* distance) const {
     setLimit();
   };
 
+  // Entries left for later: a child (as Node4::child gives it) and the lower
+  // bound of its distance.
   struct Entry {
-    int child, count;
+    int child;
     float lb;
   };
   Entry local[kLocalStack];
@@ -598,50 +665,73 @@ int FacetBvh::nearestHit(vect origin, vect direction, float* distance) const {
     stack = large.data();
   }
   int top = 0;
-  stack[top++] = {0, 0, 0.0f};
-  while (top > 0) {
-    const Entry e = stack[--top];
-    if (e.lb > limit) continue;
-    if (e.count > 0) {
-      testLeaf(leaves_[(size_t)e.child]);
-      continue;
-    }
-    // Four boxes at once, over the whole line, each widened by the margin; a
-    // NaN lane value is dropped by max/min (they return their second
-    // operand), so a box is never dropped by a NaN.
-    const Node4& n = nodes4_[(size_t)e.child];
-    const float* box = n.lo[0];
-    __m128 t0 = _mm_set1_ps(-INFINITY), t1 = _mm_set1_ps(INFINITY);
-    for (int a = 0; a < 3; ++a) {
-      const __m128 in = _mm_load_ps(box + nearOff[a]), out = _mm_load_ps(box + farOff[a]);
-      const __m128 tin = _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(in, org[a]), inv[a]), padInv[a]);
-      const __m128 tout = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(out, org[a]), inv[a]), padInv[a]);
-      t0 = _mm_max_ps(tin, t0);
-      t1 = _mm_min_ps(tout, t1);
-    }
-    // Lower bound of the distance: t0 ahead, -t1 behind, else 0.
-    const __m128 ahead = _mm_max_ps(t0, zero), behind = _mm_max_ps(_mm_sub_ps(zero, t1), zero);
-    const __m128 lbv = _mm_mul_ps(len, _mm_max_ps(ahead, behind));
-    // Lanes met by the line and near enough: !(lb > limit), as at the pop.
-    int hitMask = _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(t0, t1),
-                                             _mm_cmpngt_ps(lbv, _mm_set1_ps(limit))));
-    if (!hitMask) continue;
-    alignas(16) float lb[4];
-    _mm_store_ps(lb, lbv);
-    Entry found[4];
-    int nf = 0;
-    for (int k = 0; k < 4; ++k) {
-      if (!(hitMask >> k & 1) || n.count[k] < 0) continue;
-      // Keep found[] in descending lb, so the nearest is pushed last.
-      int j = nf++;
-      while (j > 0 && found[j - 1].lb < lb[k]) {
-        found[j] = found[j - 1];
-        --j;
+  int at = 0;  // the root
+  for (;;) {
+    if (at < 0) {
+      testLeaf(leaves_[(size_t)~at]);
+    } else {
+      // Four boxes at once, over the whole line, each widened by the margin;
+      // a NaN lane value is dropped by max/min (they return their second
+      // operand), so a box is never dropped by a NaN.
+      const Node4& n = nodes4_[(size_t)at];
+      const float* box = n.lo[0];
+      __m128 t0 = _mm_set1_ps(-INFINITY), t1 = _mm_set1_ps(INFINITY);
+      for (int a = 0; a < 3; ++a) {
+        const __m128 in = _mm_load_ps(box + nearOff[a]), out = _mm_load_ps(box + farOff[a]);
+        const __m128 tin = _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(in, org[a]), inv[a]), padInv[a]);
+        const __m128 tout = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(out, org[a]), inv[a]), padInv[a]);
+        t0 = _mm_max_ps(tin, t0);
+        t1 = _mm_min_ps(tout, t1);
       }
-      found[j] = {n.child[k], n.count[k], lb[k]};
+      // Lower bound of the distance: t0 ahead, -t1 behind, else 0.
+      const __m128 ahead = _mm_max_ps(t0, zero), behind = _mm_max_ps(_mm_sub_ps(zero, t1), zero);
+      const __m128 lbv = _mm_mul_ps(len, _mm_max_ps(ahead, behind));
+      // Lanes used, met by the line and near enough: !(lb > limit), as at
+      // the pop.
+      int hitMask = n.lanes & _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(t0, t1),
+                                                         _mm_cmpngt_ps(lbv, _mm_set1_ps(limit))));
+      if (hitMask) {
+        alignas(16) float lb[4];
+        _mm_store_ps(lb, lbv);
+        // The nearest child next, the others pushed farthest first.
+        int k = __builtin_ctz((unsigned)hitMask);
+        hitMask &= hitMask - 1;
+        if (!hitMask) {
+          at = n.child[k];
+          continue;
+        }
+        const int base = top;
+        Entry nearest{n.child[k], lb[k]};
+        for (;;) {
+          // Insert lane k into stack[base, top) kept in descending lb.
+          k = __builtin_ctz((unsigned)hitMask);
+          hitMask &= hitMask - 1;
+          Entry e{n.child[k], lb[k]};
+          if (e.lb < nearest.lb) std::swap(e, nearest);
+          int j = top++;
+          while (j > base && stack[j - 1].lb < e.lb) {
+            stack[j] = stack[j - 1];
+            --j;
+          }
+          stack[j] = e;
+          if (!hitMask) break;
+        }
+        at = nearest.child;
+        continue;
+      }
     }
-    for (int k = 0; k < nf; ++k) stack[top++] = found[k];
+    // The next entry still worth a visit, if any.
+    for (;;) {
+      if (top == 0) {
+        if (distance) *distance = best >= 0 ? bestDist : 0.0f;
+        return best;
+      }
+      const Entry e = stack[--top];
+      if (!(e.lb > limit)) {
+        at = e.child;
+        break;
+      }
+    }
   }
-  if (distance) *distance = best >= 0 ? bestDist : 0.0f;
-  return best;
 }
+

@@ -33,6 +33,7 @@
 // facets with vertex indices out of range are left out.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "geometry/shapes.h"
@@ -64,20 +65,22 @@ class FacetBvh {
   struct Node {
     float lo[3], hi[3];
     int first;  // leaf: first reference; inner: index of the second child
-    int count;  // leaf: number of references; inner: 0 (first child follows)
+    int count;  // leaf: number of references; inner: minus the references
+                // below it (the first child follows)
   };
   struct Tri {
     vect p1, p2, p3, normal;
     int facet;
   };
 
-  // Four children side by side, for testing their boxes at once. Lane k:
-  // count[k] < 0 empty, 0 an inner node (child[k] indexes nodes4_), > 0 a
-  // leaf of count[k] facets (child[k] indexes leaves_).
-  struct alignas(16) Node4 {
+  // Four children side by side, for testing their boxes at once (two cache
+  // lines). Lane k is used when bit k of lanes is set; child[k] >= 0 is an
+  // inner node (indexing nodes4_), child[k] < 0 the leaf ~child[k] (indexing
+  // leaves_).
+  struct alignas(64) Node4 {
     float lo[3][4], hi[3][4];
     int child[4];
-    int count[4];
+    int lanes;
   };
   // The facets of one leaf, lane by lane: corners, normal, the facing vector
   // cross(p2 - p1, p3 - p1) (as testIntersection computes it) and the facet
@@ -95,12 +98,14 @@ class FacetBvh {
   int buildNode(Subtree& out, Ref* refs, int begin, int end, int depth, const Bounds& box,
                 const Bounds& centres) const;
   static void append(Subtree& out, const Subtree& sub);
-  int collapse(const std::vector<Node>& nodes, int node, int depth, std::vector<int>& leafFirst,
-               std::vector<int>& leafCount);
+  struct Collapsed;
+  struct Pending;
+  static int collapse(const std::vector<Node>& nodes, int node, int depth, Collapsed& out,
+                      std::vector<Pending>* pending);
   void testTri(const Tri& t, vect origin, vect direction, int* best, float* bestDist) const;
 
   std::vector<Node4> nodes4_;  // nodes4_[0] is the root when there are facets to box
-  std::vector<Leaf4> leaves_;
+  std::unique_ptr<Leaf4[]> leaves_;
   std::vector<Tri> always_;    // tested for every ray
   float extent_ = 0;           // largest absolute coordinate of the boxed facets
   int stackSize_ = 0;          // entries a query's stack may hold at once
