@@ -89,6 +89,7 @@ struct DayTime {
   double sec;
   double minuteLen;
   double sod;  // h * 3600 + m * 60 + sec
+  bool held = false;  // the day count was held at its limit (sod is exact, the day is not)
 };
 
 // Splits a formal time (seconds past J2000 of a calendar without leap
@@ -103,6 +104,24 @@ DayTime splitFormal(double formal, double leap, const Leapseconds* ls, double zo
   double sod = base - (double(t.day) * 86400.0 - 43200.0);
   if (sod < 0) { t.day -= 1; sod = base - (double(t.day) * 86400.0 - 43200.0); }
   if (sod >= 86400.0) { t.day += 1; sod = base - (double(t.day) * 86400.0 - 43200.0); }
+  // The toolkit counts the days from a reference day in a 32-bit integer: a
+  // count beyond its range comes out as the most negative one, whichever way
+  // it overflowed, while the time of day stays exact. The reference is the
+  // nearer end of the leap-second table for UTC (the day holding its first
+  // leap second, or the day after its last), else 2000-01-01.
+  long long ref = 0;
+  if (ls && !ls->epochs.empty()) {
+    ref = base < ls->epochs.front() ? floorDiv(ls->epochs.front() + 43200.0, 86400.0) - 1
+                                    : floorDiv(ls->epochs.back() + 43200.0, 86400.0);
+  }
+  const double count = std::floor((base + 43200.0) / 86400.0) - double(ref);
+  if (!(count >= -2147483648.0 && count <= 2147483647.0)) {
+    t.day = ref - 2147483648LL;
+    t.held = true;
+    sod = std::fmod(base + 43200.0, 86400.0);
+    if (sod < 0.0) sod += 86400.0;
+    if (!(sod >= 0.0 && sod < 86400.0)) sod = 0.0;
+  }
   // (Held within the day before converting: a day held by floorDiv leaves
   // seconds far outside it.)
   t.h = int(std::max(0.0, std::min(23.0, sod / 3600.0)));
@@ -112,7 +131,7 @@ DayTime splitFormal(double formal, double leap, const Leapseconds* ls, double zo
     t.sec = 60.0 + leap;
     t.minuteLen = 61.0;
   } else {
-    t.sec = base - minuteStart;
+    t.sec = t.held ? sod - t.h * 3600.0 - t.m * 60.0 : base - minuteStart;
     if (t.sec < 0.0) t.sec = 0.0;
     const bool leapMinute = ls && zone == 0.0 && t.h == 23 && t.m == 59 && dayEndsWithLeap(*ls, t.day);
     t.minuteLen = leapMinute ? 61.0 : 60.0;
@@ -282,10 +301,10 @@ bool textToEt(const std::string& text, double& et) {
   return true;
 }
 
-// Epochs whose calendar cannot be written (beyond some three million years,
-// or not a number) are refused rather than overflowing the day arithmetic.
+// An epoch that is not a number, or infinite, has no calendar: refused
+// rather than written from a day count it cannot give.
 bool epochWritable(double et) {
-  if (std::fabs(et) < 1e14) return true;
+  if (std::isfinite(et)) return true;
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.17g", et);
   setError("SPICE(YEAROUTOFRANGE)", std::string("The epoch ") + buf +
@@ -314,12 +333,18 @@ bool etToUtcText(double et, const std::string& format, int prec, std::string& ou
   char buf[128];
   if (f == "J") {
     etToUtc(*ls, et, formal, leap);
-    const double jd = 2451545.0 + formal / 86400.0;
-    const int decimals = prec > 7 ? 7 : prec;
-    // The toolkit keeps 14 significant digits (7 decimals) before rounding
-    // to the requested places.
-    const double jd14 = std::floor(jd * 1e7 + 0.5) / 1e7;
-    out = "JD " + fixedHalfUp(jd14, decimals, 0, false);
+    double jd = 2451545.0 + formal / 86400.0;
+    const DayTime t = splitFormal(formal, leap, ls);
+    if (t.held) jd = 2451544.5 + double(t.day) + t.sod / 86400.0;  // from the day count as held
+    // The toolkit keeps 14 significant digits before rounding to the
+    // requested places.
+    int intDigits = 1;
+    for (double a = 10.0; a <= std::fabs(jd) && intDigits < 14; a *= 10.0) ++intDigits;
+    const int keep = 14 - intDigits;
+    const int decimals = prec > keep ? keep : prec;
+    const double scale14 = pow10i(keep);
+    const double jd14 = std::floor(std::fabs(jd) * scale14 + 0.5) / scale14;
+    out = std::string(jd < 0 ? "JD-" : "JD ") + fixedHalfUp(jd14, decimals, 0, false);
     if (decimals == 0) out += ".";
     return true;
   }
@@ -629,9 +654,12 @@ double startAt(const PictureFields& f, double formal) {
 
 // The part of the span between two formal times of the zone's clock elapsed
 // at the fields' time, on the continuous count (leap seconds included).
+// (Held within 0..1: a day count held at its limit leaves the fields' time
+// far outside their span, as the toolkit holds it.)
 double elapsedPart(const PictureFields& f, double from, double to) {
   const double s = startAt(f, from);
-  return (f.cont - s) / (startAt(f, to) - s);
+  const double part = (f.cont - s) / (startAt(f, to) - s);
+  return part < 0.0 ? 0.0 : part > 1.0 ? 1.0 : part;
 }
 
 double dayFormal(long long day) { return double(day) * 86400.0 - 43200.0; }
@@ -712,9 +740,13 @@ std::string writePicture(const Picture& p, const PictureFields& f) {
       case Mark::Ap: s += numeric(double(h % 12 == 0 ? 12 : h % 12), it, 2, hourPart); break;
       case Mark::Minute: s += numeric(double(m), it, 2, minutePart); break;
       case Mark::Second: s += fmtComponent(t.sec, 2 + it.extraDigits, it.decimals, false); break;
-      case Mark::JulianDate:
-        s += fmtComponent(2451545.0 + f.formalOut / 86400.0, it.extraDigits, it.decimals, false);
+      case Mark::JulianDate: {
+        // From the day count when it was held at its limit (as et2utc_c).
+        const double jd = t.held ? 2451544.5 + double(t.day) + (t.sod - f.zone) / 86400.0
+                                 : 2451545.0 + f.formalOut / 86400.0;
+        s += fmtComponent(jd, it.extraDigits, it.decimals, false);
         break;
+      }
       case Mark::Sp2000: s += fixedOrE(f.formalOut, 11 + it.extraDigits, it.decimals); break;
       case Mark::Sp1950: s += fixedOrE(f.formalOut + 1577880000.0, 11 + it.extraDigits, it.decimals); break;
       case Mark::MonUpper: case Mark::MonCap: case Mark::MonLower:

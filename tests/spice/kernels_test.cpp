@@ -368,22 +368,45 @@ TEST(Kernels, InertialFramesAreRotationsAndEclipticUsesTheJ2000Obliquity) {
   EXPECT_NEAR(r[1][2], std::sin(eps), 1e-15);
 }
 
-TEST(Kernels, EpochsBeyondTheCalendarAreRefusedNotOverflowed) {
+// The toolkit counts days in a 32-bit integer: an epoch whose count does not
+// fit is written from the count held at its most negative value (the time of
+// day stays exact), never overflowing. An epoch that is not a number has no
+// calendar and is refused.
+TEST(Kernels, EpochsBeyondTheDayCountAreHeldNotOverflowed) {
   fresh();
   furnsh_c(mt_test::dataPath("kernels/generic/naif0012.tls").c_str());
   char out[64];
-  for (double et : {1e300, -1e300, std::nan("")}) {
-    et2utc_c(et, "C", 3, sizeof out, out);
-    EXPECT_EQ(shortMsg(), "SPICE(YEAROUTOFRANGE)");
-    reset_c();
-    timout_c(et, "YYYY-MM-DD", sizeof out, out);
-    EXPECT_EQ(shortMsg(), "SPICE(YEAROUTOFRANGE)");
-    reset_c();
+  struct Case {
+    double et;
+    const char* calendar;  // et2utc_c "C", 3 places
+    const char* date;      // timout_c "YYYY-MM-DD"
+  };
+  const Case cases[] = {
+      {1e300, "5877595 B.C. JUN 23 17:36:00.000", "****-06-23"},
+      {-1e300, "5877640 B.C. JUN 21 06:24:00.000", "****-06-21"},
+  };
+  for (const Case& c : cases) {
+    et2utc_c(c.et, "C", 3, sizeof out, out);
+    EXPECT_STREQ(out, c.calendar);
+    timout_c(c.et, "YYYY-MM-DD", sizeof out, out);
+    EXPECT_STREQ(out, c.date);
+    EXPECT_FALSE(failed_c());
     double p[3], lt;
-    spkpos_c("SUN", et, "J2000", "NONE", "EARTH", p, &lt);
+    spkpos_c("SUN", c.et, "J2000", "NONE", "EARTH", p, &lt);
     EXPECT_TRUE(failed_c());
     reset_c();
   }
+  const double nan = std::nan("");
+  et2utc_c(nan, "C", 3, sizeof out, out);
+  EXPECT_EQ(shortMsg(), "SPICE(YEAROUTOFRANGE)");
+  reset_c();
+  timout_c(nan, "YYYY-MM-DD", sizeof out, out);
+  EXPECT_EQ(shortMsg(), "SPICE(YEAROUTOFRANGE)");
+  reset_c();
+  double p[3], lt;
+  spkpos_c("SUN", nan, "J2000", "NONE", "EARTH", p, &lt);
+  EXPECT_TRUE(failed_c());
+  reset_c();
   fresh();
 }
 

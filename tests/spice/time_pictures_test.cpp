@@ -246,3 +246,22 @@ TEST(TimePictures, CalendarSecondsRoundFromTheirExactValue) {
   EXPECT_STREQ(out, "2000 JAN 01 11:58:56");
   EXPECT_FALSE(failed_c());
 }
+
+// Epochs some 5.9 million years away overflow the toolkit's 32-bit day count,
+// which is then held at its most negative value from its reference day (the
+// nearer end of the leap-second table in UTC, 2000-01-01 in TDB and TDT); the
+// time of day stays exact, and fractions of the fields are held within 0..1.
+TEST(TimePictures, DayCountsBeyondThirtyTwoBitsAreHeld) {
+  const PictureCase cases[] = {
+      {1e15, "YYYY.#########DDTWKD.#########::TDTWkd", "-5.8776100E+0622TTHU.#########Thu"},
+      {-1e15, "YYYY-MM-DD.######::UTC+14", "****-06-21.00000014"},
+      {-1e15, "YYYY ERA DOY HR:MN:SC.###", "**** B.C. 172 10:12:38.875"},
+  };
+  expectPictures(cases, sizeof cases / sizeof cases[0]);
+  char out[100];
+  et2utc_c(1e15, "J", 12, sizeof out, out);
+  EXPECT_STREQ(out, "JD-2145025892.9267");
+  et2utc_c(-1e15, "C", 3, sizeof out, out);
+  EXPECT_STREQ(out, "5877640 B.C. JUN 21 10:12:38.875");
+  EXPECT_FALSE(failed_c());
+}
