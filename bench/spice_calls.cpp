@@ -1,9 +1,10 @@
 // Speed of the toolkit calls the program makes most, on the real kernel sets
 // of tests/data/kernels: spkpos_c (Cassini relative to Saturn; the Sun
 // relative to the Earth), pxform_c (J2000 to IAU_EARTH), str2et_c of an
-// ISO calendar text, et2utc_c, timout_c and the clock calls. Epochs are drawn at random over the coverage, or 60 s
-// apart. The original toolkit's rates (calls/s), measured once on a machine of
-// this kind, are the anchors of the table printed after the report.
+// ISO calendar text, et2utc_c, timout_c, the clock calls and ckgp_c (Cassini).
+// Epochs are drawn at random over the coverage, or 60 s apart. The original
+// toolkit's rates (calls/s), measured once on a machine of this kind, are the
+// anchors of the table printed after the report.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -162,8 +163,32 @@ void BM_Sce2cCassini(benchmark::State& s) { clockBench(s, 0); }
 void BM_Sct2eCassini(benchmark::State& s) { clockBench(s, 1); }
 void BM_ScencdCassini(benchmark::State& s) { clockBench(s, 2); }
 
+// ckgp_c of the Cassini spacecraft (a type 3 segment, interpolated between
+// instances) at random clock times of its coverage, in J2000 (the segment's
+// own frame) or in IAU_SATURN (a frame change at the pointing's epoch).
+void ckgpBench(benchmark::State& state, const char* ref) {
+  if (!loadSet("cassini", "cassini.tm")) {
+    state.SkipWithError("kernel set not loaded");
+    return;
+  }
+  const std::vector<double> ticks = randomEpochs(267832537952.0, 267876773792.0);
+  size_t i = 0;
+  double cmat[3][3], clkout;
+  int found = 0;
+  for (auto _ : state) {
+    ckgp_c(-82000, ticks[i++ & 8191], 65536.0, ref, cmat, &clkout, &found);
+    benchmark::DoNotOptimize(cmat);
+  }
+  if (failed_c() || !found) state.SkipWithError("ckgp failed");
+  state.SetItemsProcessed(state.iterations());
+}
+void BM_CkgpCassiniJ2000(benchmark::State& s) { ckgpBench(s, "J2000"); }
+void BM_CkgpCassiniIauSaturn(benchmark::State& s) { ckgpBench(s, "IAU_SATURN"); }
+
 }  // namespace
 
+BENCHMARK(BM_CkgpCassiniJ2000);
+BENCHMARK(BM_CkgpCassiniIauSaturn);
 BENCHMARK(BM_Et2utcIsoc);
 BENCHMARK(BM_TimoutPicture);
 BENCHMARK(BM_Sce2cCassini);
