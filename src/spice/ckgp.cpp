@@ -25,9 +25,7 @@ extern "C" void ckgp_c(int inst, double sclkdp, double tol, const char* ref, dou
   }
   // The toolkit's search starts by checking that a C-kernel is loaded,
   // before it looks at the frame.
-  bool anyCk = false;
-  for (const spice::LoadedKernel& k : spice::loadedKernels()) anyCk = anyCk || k.kind == "CK";
-  if (!anyCk) {
+  if (!spice::kernelKindLoaded("CK")) {
     spice::setError("SPICE(NOLOADEDFILES)",
                     "At least one CK file must be loaded by CKLPF before beginning a search.");
     return;

@@ -345,6 +345,12 @@ std::vector<LoadedKernel> loadedKernels() {
   return v;
 }
 
+bool kernelKindLoaded(const std::string& kind) {
+  for (const Entry& e : table())
+    if (e.info.kind == kind) return true;
+  return false;
+}
+
 struct KernelSnapshot::Data {
   std::vector<Entry> entries;
 };

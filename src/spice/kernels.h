@@ -30,5 +30,7 @@ struct LoadedKernel {
 void loadKernel(const std::string& path);
 void unloadKernel(const std::string& path);
 std::vector<LoadedKernel> loadedKernels();
+// Whether a kernel of this kind (as in LoadedKernel::kind) is loaded.
+bool kernelKindLoaded(const std::string& kind);
 
 }  // namespace spice
