@@ -112,26 +112,104 @@ void stellarAberration(const double pobj[3], const double vobs[3], bool transmis
   rotateAbout(pobj, h, std::asin(std::fmin(1.0, sinphi)), app);
 }
 
-bool correctedPositionJ2000(int target, double et, int observer, const AberrationCorrection& corr,
-                            double pos[3], double& lt, double obs[6]) {
-  double tgt[3], p[3];
-  if (!spkGeometricState(observer, et, kJ2000, 0, obs)) return false;
-  if (!spkGeometric(target, et, kJ2000, 0, tgt)) return false;
+namespace {
+
+// The target relative to the barycentre at the light-time epoch (its
+// position, or its state when `withVelocity`) as seen by the observer of
+// state obs at et, its position p relative to the observer and the one-way
+// light time: solved once, to convergence, or not at all (geometric).
+bool solveLightTime(int target, double et, const double obs[6], const AberrationCorrection& corr,
+                    bool withVelocity, double tgt[6], double p[3], double& lt) {
+  auto at = [&](double t) {
+    return withVelocity ? spkGeometricState(target, t, kJ2000, 0, tgt) : spkGeometric(target, t, kJ2000, 0, tgt);
+  };
+  if (!at(et)) return false;
   for (int i = 0; i < 3; ++i) p[i] = tgt[i] - obs[i];
   lt = toolkitNorm(p) / kLightSpeed;
   const double sign = corr.transmission ? 1.0 : -1.0;
   const int iterations = corr.none ? 0 : corr.converged ? kMaxIterations : 1;
   for (int k = 0; k < iterations; ++k) {
     const double previous = lt;
-    if (!spkGeometric(target, et + sign * lt, kJ2000, 0, tgt)) return false;
+    if (!at(et + sign * lt)) return false;
     for (int i = 0; i < 3; ++i) p[i] = tgt[i] - obs[i];
     lt = toolkitNorm(p) / kLightSpeed;
     if (lt == previous) break;
   }
+  return true;
+}
+
+}  // namespace
+
+bool correctedPositionJ2000(int target, double et, int observer, const AberrationCorrection& corr,
+                            double pos[3], double& lt, double obs[6]) {
+  double tgt[6], p[3];
+  if (!spkGeometricState(observer, et, kJ2000, 0, obs)) return false;
+  if (!solveLightTime(target, et, obs, corr, false, tgt, p, lt)) return false;
   if (corr.stellar) {
     stellarAberration(p, obs + 3, corr.transmission, pos);
   } else {
     for (int i = 0; i < 3; ++i) pos[i] = p[i];
+  }
+  return true;
+}
+
+bool correctedStateJ2000(int target, double et, int observer, const AberrationCorrection& corr,
+                         double state[6], double& lt, double& dlt) {
+  double obs[6], tgt[6], p[3];
+  if (!spkGeometricState(observer, et, kJ2000, 0, obs)) return false;
+  if (!solveLightTime(target, et, obs, corr, true, tgt, p, lt)) return false;
+  const double sign = corr.transmission ? 1.0 : -1.0;
+  // p(t) = target(t + sign lt(t)) - observer(t) and lt = |p| / c, so
+  // dlt/dt = u.(v_target - v_observer) / c / (1 - sign u.v_target / c),
+  // u the direction of p.
+  double u[3], vt[3], vo[3];
+  unit(p, u);
+  for (int i = 0; i < 3; ++i) vt[i] = tgt[3 + i], vo[i] = obs[3 + i];
+  double rel[3];
+  for (int i = 0; i < 3; ++i) rel[i] = vt[i] - vo[i];
+  const double toward = dot(u, rel) / kLightSpeed;
+  dlt = corr.none ? toward : toward / (1.0 - sign * dot(u, vt) / kLightSpeed);
+  const double scale = corr.none ? 1.0 : 1.0 + sign * dlt;
+  double v[3];
+  for (int i = 0; i < 3; ++i) v[i] = scale * vt[i] - vo[i];
+  if (!corr.stellar) {
+    for (int i = 0; i < 3; ++i) state[i] = p[i], state[3 + i] = v[i];
+    return true;
+  }
+  // Stellar aberration turns p by phi about h = u x w (w = v_observer / c,
+  // negated for transmission; sin phi = |h|), which makes it
+  //   p cos(phi) + |p| (w - (u.w) u);
+  // its rate follows from the corrected velocity and the observer's
+  // acceleration (the central difference of its velocity over a second).
+  double app[3];
+  stellarAberration(p, vo, corr.transmission, app);
+  double before[6], after[6];
+  if (!spkGeometricState(observer, et - 1.0, kJ2000, 0, before) ||
+      !spkGeometricState(observer, et + 1.0, kJ2000, 0, after))
+    return false;
+  const double s = corr.transmission ? -1.0 : 1.0;
+  double w[3], dw[3];
+  for (int i = 0; i < 3; ++i) {
+    w[i] = s * vo[i] / kLightSpeed;
+    dw[i] = s * (after[3 + i] - before[3 + i]) / 2.0 / kLightSpeed;
+  }
+  const double r = toolkitNorm(p);
+  const double dr = dot(u, v);
+  double du[3];
+  for (int i = 0; i < 3; ++i) du[i] = r > 0 ? (v[i] - dr * u[i]) / r : 0.0;
+  double h[3], dh[3], a[3], b[3];
+  cross(u, w, h);
+  cross(du, w, a);
+  cross(u, dw, b);
+  for (int i = 0; i < 3; ++i) dh[i] = a[i] + b[i];
+  const double cosPhi = std::sqrt(std::fmax(0.0, 1.0 - dot(h, h)));
+  const double dCosPhi = cosPhi > 0 ? -dot(h, dh) / cosPhi : 0.0;
+  const double uw = dot(u, w), duw = dot(du, w) + dot(u, dw);
+  for (int i = 0; i < 3; ++i) {
+    const double rate = v[i] * cosPhi + p[i] * dCosPhi + dr * (w[i] - uw * u[i]) +
+                        r * (dw[i] - duw * u[i] - uw * du[i]);
+    state[i] = app[i];
+    state[3 + i] = rate;
   }
   return true;
 }

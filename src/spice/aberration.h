@@ -37,6 +37,18 @@ void stellarAberration(const double p[3], const double vobs[3], bool transmissio
 bool correctedPositionJ2000(int target, double et, int observer, const AberrationCorrection& corr,
                             double pos[3], double& lt, double obsState[6]);
 
+// State (km, km/s) of target relative to observer in J2000 at et corrected
+// as spkezr_c corrects it: the position as correctedPositionJ2000 gives it,
+// and its velocity the rate of that corrected position. With light time the
+// target's velocity at the light-time epoch is scaled by the rate at which
+// that epoch moves, 1 - d(lt)/dt (1 + d(lt)/dt for transmission); stellar
+// aberration adds the rate of its correction (from the corrected velocity
+// and the observer's acceleration relative to the barycentre). The one-way
+// light time and its rate go to lt and dlt. False after signalling when an
+// ephemeris is missing.
+bool correctedStateJ2000(int target, double et, int observer, const AberrationCorrection& corr,
+                         double state[6], double& lt, double& dlt);
+
 // Position (km) of target relative to observer in the inertial frame
 // `frame` at et, corrected as `corr` asks (not geometric), with the one-way
 // light time (s). False after signalling when an ephemeris is missing or the

@@ -186,6 +186,51 @@ bool correctedPosition(int targ, double et, int obs, const Correction& c, double
   return correctedPositionJ2000(targ, et, obs, a, out, *lt, obsState);
 }
 
+// Velocity of targ relative to obs in frame vframe at et, the velocity of
+// the corrected state spkezr_c gives: the corrected state in J2000 taken
+// into vframe as seen from the observer, a non-inertial frame evaluated at
+// the epoch light leaves (reaches) its centre, et -+ ltc, whose rate
+// 1 -+ d(ltc)/dt scales the frame's rotation rate.
+bool correctedVelocity(int targ, double et, int obs, const Correction& c, int vframe, double out[3]) {
+  AberrationCorrection a;
+  a.none = false;
+  a.converged = c.converged;
+  a.transmission = c.transmit;
+  a.stellar = c.stellar;
+  double st[6], lt, dlt;
+  if (!correctedStateJ2000(targ, et, obs, a, st, lt, dlt)) return false;
+  double r[3][3], dr[3][3];
+  if (inertialFromJ2000(vframe, r)) {
+    rotate(r, st + 3, out);
+    return true;
+  }
+  FrameInfo vf;
+  if (!frameInfo(vframe, vf)) {
+    setError("SPICE(UNKNOWNFRAME)", "The reference frame with ID code " + std::to_string(vframe) +
+                                        " is not recognized.");
+    return false;
+  }
+  // The light time to the frame's centre and its rate: none when the
+  // observer is the centre, the target's when the target is.
+  double ltc = 0.0, dltc = 0.0;
+  if (vf.center == targ) {
+    ltc = lt;
+    dltc = dlt;
+  } else if (vf.center != obs) {
+    AberrationCorrection light = a;
+    light.stellar = false;
+    double centre[6];
+    if (!correctedStateJ2000(vf.center, et, obs, light, centre, ltc, dltc)) return false;
+  }
+  const double sign = c.transmit ? 1.0 : -1.0;
+  if (!stateRotation(1, vframe, et + sign * ltc, r, dr)) return false;
+  double a1[3], a2[3];
+  rotate(r, st + 3, a1);
+  rotate(dr, st, a2);
+  for (int i = 0; i < 3; ++i) out[i] = a1[i] + (1.0 + sign * dltc) * a2[i];
+  return true;
+}
+
 // The body-fixed frame of a body: OBJECT_<code>_FRAME or OBJECT_<name>_FRAME
 // (a frame name or ID), else the built-in frame centred on the body.
 bool bodyFixedFrame(int body, int& frame) {
@@ -271,11 +316,16 @@ bool definingVector(const Keys& k, const std::string& pre, double et, int base, 
     if (!k.body(pre + "OBSERVER", obs) || !k.body(pre + "TARGET", targ) || !k.frame(pre + "FRAME", vframe) ||
         !correctionOf(k, pre, false, c))
       return false;
-    if (c.lightTime || c.stellar) return notSupported(k.f, "an aberration-corrected velocity vector");
     double st[6], r[3][3];
-    if (!spkGeometricState(targ, et, vframe, obs, st)) return false;
-    if (!rotationById(vframe, base, et, r)) return false;
-    rotate(r, st + 3, out);
+    if (!c.lightTime && !c.stellar) {
+      if (!spkGeometricState(targ, et, vframe, obs, st)) return false;
+      if (!rotationById(vframe, base, et, r)) return false;
+      rotate(r, st + 3, out);
+      return true;
+    }
+    double v[3];
+    if (!correctedVelocity(targ, et, obs, c, vframe, v) || !rotationById(vframe, base, et, r)) return false;
+    rotate(r, v, out);
     return true;
   }
   if (def == "TARGET_NEAR_POINT") {

@@ -12,9 +12,12 @@
 //     corrections (<vec>_ABCORR) as spkezr_c applies them: light time (LT,
 //     CN, XLT, XCN) and stellar aberration (+S) on positions and near points
 //     (light time also to the target's orientation, stellar aberration to
-//     the centre only); light time (to the frame, through its centre) or
-//     stellar aberration (S, XS) on constant vectors, which then name an
-//     OBSERVER; none on velocities.
+//     the centre only); on velocities the velocity of the corrected state
+//     (light time with its rate, stellar aberration with its rate; a
+//     non-inertial velocity frame evaluated when light leaves or reaches its
+//     centre, its rate scaled by that epoch's rate); light time (to the
+//     frame, through its centre) or stellar aberration (S, XS) on constant
+//     vectors, which then name an OBSERVER.
 //   EULER: three angles, polynomials in seconds past EPOCH, about AXES.
 //   MEAN_EQUATOR_AND_EQUINOX_OF_DATE, MEAN_ECLIPTIC_AND_EQUINOX_OF_DATE,
 //     TRUE_EQUATOR_AND_EQUINOX_OF_DATE: the Earth's 1976 IAU precession
@@ -28,8 +31,7 @@
 // Errors (signalled; the outputs are then left unchanged):
 //   SPICE(KERNELVARNOTFOUND)  a keyword the definition needs is missing
 //   SPICE(NOTSUPPORTED)       another definition style, family, model,
-//                             vector definition or coordinate system, or a
-//                             corrected velocity vector
+//                             vector definition or coordinate system
 //   SPICE(BADFRAMESPEC)       an axis label, axis sequence, unit, frame,
 //                             body name, aberration correction or rotation
 //                             state the definition gives is not valid, or

@@ -1,8 +1,9 @@
 // Dynamic frames defined in a frame kernel, on behaviours the reference
 // tables do not reach: the check on defining vectors too close to parallel,
-// every kind of constant vector, the near point, Euler frames and the
-// Earth's of-date frames, each against a frame it must equal or against the
-// system's ERFA library (an independent implementation of the same models).
+// every kind of constant vector, the near point, corrected velocity vectors
+// (against differences of corrected positions), Euler frames and the Earth's
+// of-date frames, each against a frame it must equal or against the system's
+// ERFA library (an independent implementation of the same models).
 #include <erfa.h>
 #include <gtest/gtest.h>
 
@@ -254,6 +255,81 @@ TEST_F(DynamicFrames, VelocityInARotatingFrameIncludesTheFramesTurning) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_NEAR(r[0][i], x[i], 1e-15) << i;
     EXPECT_NEAR(r[1][i], vj[i], 1e-12) << i;
+  }
+}
+
+// A frame with X along the Moon seen from the Earth (geometric) and Y
+// along the Moon's velocity relative to the Earth in `vframe`, corrected
+// as `abcorr` asks.
+std::string correctedVelocityFrame(const std::string& name, int id, const std::string& vframe,
+                                   const std::string& abcorr) {
+  const std::string p = "FRAME_" + std::to_string(id) + "_";
+  return "FRAME_" + name + " = " + std::to_string(id) + "\n" + p + "NAME = '" + name + "'\n" + p +
+         "CLASS = 5\n" + p + "CLASS_ID = " + std::to_string(id) + "\n" + p + "CENTER = 399\n" + p +
+         "RELATIVE = 'J2000'\n" + p + "DEF_STYLE = 'PARAMETERIZED'\n" + p + "FAMILY = 'TWO-VECTOR'\n" + p +
+         "PRI_AXIS = 'X'\n" + p + "PRI_VECTOR_DEF = 'OBSERVER_TARGET_POSITION'\n" + p + "PRI_OBSERVER = 'EARTH'\n" +
+         p + "PRI_TARGET = 'MOON'\n" + p + "PRI_ABCORR = 'NONE'\n" + p + "SEC_AXIS = 'Y'\n" + p +
+         "SEC_VECTOR_DEF = 'OBSERVER_TARGET_VELOCITY'\n" + p + "SEC_OBSERVER = 'EARTH'\n" + p +
+         "SEC_TARGET = 'MOON'\n" + p + "SEC_FRAME = '" + vframe + "'\n" + p + "SEC_ABCORR = '" + abcorr + "'\n";
+}
+
+TEST_F(DynamicFrames, CorrectedVelocitiesAreTheRatesOfTheCorrectedPositions) {
+  // The velocity of a corrected state is the rate of the corrected position:
+  // here a five-point difference (300 s steps) of spkpos_c's corrected
+  // positions of the Moon from the Earth, taken into the velocity frame at
+  // the epoch light leaves (or reaches) the frame's centre: none for
+  // IAU_EARTH (the observer's), the Moon's light time for IAU_MOON, the
+  // Sun's for IAU_SUN. Positions found from barycentric ones of 1.5e8 km
+  // carry some 2e-8 km of rounding, so the difference is good to about
+  // 1e-11 km/s (its truncation error is far below), 1e-11 of the Moon's
+  // 1 km/s: converged light times ("CN") must agree to 1e-9. A light time
+  // solved once ("LT") is not the light time whose rate the toolkit takes:
+  // the rate of its error, some 1e-8 km/s, allows 1e-7 there. Leaving out
+  // the rate of the light time or of the stellar aberration moves the axis
+  // by about 1e-5 to 1e-4, the rate of the frame's epoch by about 1e-6.
+  const char* const corrections[] = {"LT", "LT+S", "CN", "CN+S", "XLT", "XLT+S", "XCN", "XCN+S"};
+  const char* const vframes[] = {"J2000", "IAU_EARTH", "IAU_MOON", "IAU_SUN"};
+  std::string defs;
+  int id = -990080;
+  for (const char* f : vframes)
+    for (const char* c : corrections)
+      defs += correctedVelocityFrame(std::string("VEL_") + f + "_" + std::to_string(-id), id, f, c), --id;
+  loadFrames(defs);
+  const double et = 1e6, h = 300.0;
+  id = -990080;
+  for (const char* f : vframes) {
+    for (const char* c : corrections) {
+      const std::string name = std::string("VEL_") + f + "_" + std::to_string(-id--);
+      const bool xmit = c[0] == 'X';
+      std::string light = c;
+      if (light.size() > 2 && light.substr(light.size() - 2) == "+S") light.resize(light.size() - 2);
+      // The Moon's corrected position in the velocity frame at t.
+      auto position = [&](double t, double out[3]) {
+        double p[3], lt, ltc = 0.0, centre[3], r[3][3];
+        spkpos_c("MOON", t, "J2000", c, "EARTH", p, &lt);
+        if (std::string(f) == "IAU_MOON") ltc = lt;
+        if (std::string(f) == "IAU_SUN") spkpos_c("SUN", t, "J2000", light.c_str(), "EARTH", centre, &ltc);
+        pxform_c("J2000", f, xmit ? t + ltc : t - ltc, r);
+        for (int i = 0; i < 3; ++i) out[i] = r[i][0] * p[0] + r[i][1] * p[1] + r[i][2] * p[2];
+      };
+      double p1[3], m1[3], p2[3], m2[3], v[3], x[3], lt, toJ2000[3][3], r[3][3];
+      position(et + h, p1);
+      position(et - h, m1);
+      position(et + 2 * h, p2);
+      position(et - 2 * h, m2);
+      for (int i = 0; i < 3; ++i) v[i] = (8.0 * (p1[i] - m1[i]) - (p2[i] - m2[i])) / (12.0 * h);
+      pxform_c(f, "J2000", et, toJ2000);
+      spkpos_c("MOON", et, "J2000", "NONE", "EARTH", x, &lt);
+      ASSERT_FALSE(failed_c()) << spice_test::longMessage();
+      double vj[3] = {0, 0, 0};
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) vj[i] += toJ2000[i][j] * v[j];
+      twoVectorAxes(x, vj);
+      pxform_c("J2000", name.c_str(), et, r);
+      ASSERT_FALSE(failed_c()) << name << ": " << spice_test::longMessage();
+      const double tolerance = std::string(c).find("CN") != std::string::npos ? 1e-9 : 1e-7;
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR(r[1][i], vj[i], tolerance) << name << " " << c << " " << i;
+    }
   }
 }
 
