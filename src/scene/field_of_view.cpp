@@ -11,6 +11,7 @@
 
 #include "geometry/atomic_file.h"
 #include "geometry/parallel.h"
+#include "scene/boresight_point.h"
 #include "scene/camera.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
@@ -169,17 +170,18 @@ void outlineFOV() {
     const vect boresight =
         o == 0 ? _spiceK.boresight
                : vectMult(rotateVecTransposed(cam.camBoresight, object.toCamera), _spiceK.scDist);
-    const size_t n = (size_t)s.nbFacets, piece = 8192;
-    // Per piece, its nearest boresight hit; joined in piece order so that an
-    // equal distance keeps the earlier facet, as one scan would.
-    struct hit {
-      float dist;
-      vect point;
-      bool found = false;
-    };
-    std::vector<hit> best(pieceCount(n, piece));
-    parallelPieces(n, piece, [&](size_t pc, size_t begin, size_t end) {
-      hit& h = best[pc];
+    // The boresight's nearest hit, nearer than any object's so far: through
+    // the shape's ray-casting hierarchy once it is ready (the same point as
+    // a scan of every facet, an equal distance keeping the earlier facet).
+    // The aim point is kept in object 0's frame.
+    vect hit;
+    if (nearestFacetHit(s, sc, boresight, &hit, &_spiceK.surfDist) >= 0)
+      _spiceK.aimPoint =
+          o == 0 ? hit
+                 : vectAdd(object.position,
+                           rotateVec(rotateVec(hit, object.toCamera), _spiceK.cameraToBody));
+    // The pyramid's cuts, facet by facet.
+    parallelPieces((size_t)s.nbFacets, 8192, [&](size_t, size_t begin, size_t end) {
       for (size_t f = begin; f < end; ++f) {
         facet* fa = s.facetArray[f];
         bool valid = true;
@@ -188,15 +190,6 @@ void outlineFOV() {
         if (!valid) continue;
         const vect p1 = s.vertexArray[fa->vertexIndices[0]], p2 = s.vertexArray[fa->vertexIndices[1]],
                    p3 = s.vertexArray[fa->vertexIndices[2]], N = s.normArray[f];
-        const rayHit r = testIntersection(sc, boresight, p1, p2, p3, N);
-        if (r.hit) {
-          const float dd = norm(vectSubtract(r.point, sc));
-          if (!h.found || dd < h.dist) {
-            h.dist = dd;
-            h.point = r.point;
-            h.found = true;
-          }
-        }
         for (int k = 0; k < 4; ++k) {
           vect seg[2];
           trianglePlaneCut(p1, p2, p3, sc, normal[k], seg);
@@ -209,15 +202,6 @@ void outlineFOV() {
         }
       }
     });
-    // The aim point is kept in object 0's frame.
-    for (const hit& h : best)
-      if (h.found && h.dist < _spiceK.surfDist) {
-        _spiceK.surfDist = h.dist;
-        _spiceK.aimPoint =
-            o == 0 ? h.point
-                   : vectAdd(object.position,
-                             rotateVec(rotateVec(h.point, object.toCamera), _spiceK.cameraToBody));
-      }
   }
 }
 

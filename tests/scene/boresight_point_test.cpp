@@ -141,29 +141,9 @@ TEST(BoresightPoint, SameResultAsThePlainPass) {
 // (where the four pieces of a facet meet at equal distances). A hierarchy
 // whose shape was freed while it was built is never used for another.
 TEST(BoresightPoint, ThroughTheHierarchyOfALargeRealShapeAsThePlainPass) {
-  testing::internal::CaptureStdout();
-  shapeModel comet = loadShape(mt_test::dataPath("shapes/67P_lowres.obj").c_str());
-  testing::internal::GetCapturedStdout();
-  ASSERT_TRUE(isShapeLoaded(comet));
-  shape_files::mesh m;
-  for (int v = 0; v < comet.nbVertices; v++) m.vertices.push_back(comet.vertexArray[v]);
-  std::map<std::pair<int, int>, int> middle;
-  auto mid = [&](int a, int b) {
-    auto key = std::make_pair(std::min(a, b), std::max(a, b));
-    auto it = middle.find(key);
-    if (it != middle.end()) return it->second;
-    m.vertices.push_back(vectMult(vectAdd(m.vertices[(size_t)a], m.vertices[(size_t)b]), 0.5f));
-    return middle[key] = (int)m.vertices.size() - 1;
-  };
-  for (int f = 0; f < comet.nbFacets; f++) {
-    const int* t = comet.facetArray[f]->vertexIndices;
-    const int ab = mid(t[0], t[1]), bc = mid(t[1], t[2]), ca = mid(t[2], t[0]);
-    m.triangles.insert(m.triangles.end(), {t[0], ab, ca, ab, t[1], bc, ca, bc, t[2], ab, bc, ca});
-  }
-  freeShape(&comet);
   mt_test::tempDir folder("boresight");
   const std::string path = folder / "comet_x4.shb";
-  shape_files::writeShb(path, m);
+  ASSERT_TRUE(scene_test::writeCometInFour(path));
   auto load = [&] {
     testing::internal::CaptureStdout();
     shapeModel s = loadShape(path.c_str());

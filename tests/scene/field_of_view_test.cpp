@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,10 +23,12 @@
 #include "scene/scene_at_time.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_hooks.h"
+#include "scene/shape_hierarchy.h"
 #include "spice/spice.h"
 #include "support/paths.h"
 #include "support/real_missions.h"
 #include "support/scene_fixtures.h"
+#include "support/temp_dir.h"
 #include "support/test_shapes.h"
 
 namespace {
@@ -367,6 +370,60 @@ TEST_F(SyntheticCamera, OutlineOnASphere) {
   int kept = 0;
   for (int f = 0; f < _shape.nbFacets; ++f) kept += _shape.facetArray[f]->hasOutline;
   EXPECT_GE(kept, outlined);
+}
+
+// A real body past the size whose ray-casting hierarchy is built on a thread
+// of its own (the comet's model, each facet cut in four): the boresight's
+// surface point is found through the hierarchy, and is the plain scan's,
+// distance and point bit for bit, with the boresight through corners where
+// facets meet at equal distances, through the middles of edges, and
+// anywhere; the outline is the plain method's.
+TEST_F(SyntheticCamera, BoresightPointOfALargeRealBodyIsThePlainScans) {
+  mt_test::tempDir folder("outline");
+  const std::string path = folder / "comet_x4.shb";
+  ASSERT_TRUE(scene_test::writeCometInFour(path));
+  testing::internal::CaptureStdout();
+  shapeModel s = loadShape(path.c_str());
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(isShapeLoaded(s));
+  ASSERT_GE(s.nbFacets, kLargeShapeFacets);
+  shapeHierarchy(s);  // waits for its build
+  ASSERT_NE(readyShapeHierarchy(s), nullptr);
+  _shape = s;
+  _missionObjects[0].shape = s;
+  std::mt19937 rng(41);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  std::uniform_int_distribution<int> pick(0, s.nbFacets - 1);
+  int hits = 0;
+  for (int k = 0; k < 12; ++k) {
+    SCOPED_TRACE(k);
+    const vect origin = vectMult(normalize(vect{u(rng), u(rng), u(rng)}), 40.0f);
+    const int* v = s.facetArray[pick(rng)]->vertexIndices;
+    const vect a = s.vertexArray[v[0]], b = s.vertexArray[v[1]];
+    const vect aim = k % 3 == 0 ? a : k % 3 == 1 ? vectMult(vectAdd(a, b), 0.5f)
+                                                 : vectMult(vect{u(rng), u(rng), u(rng)}, 2.0f);
+    _missionObjects[0].scPos = origin;
+    _spiceK.scDist = norm(origin);
+    _spiceK.boresight = vectMult(normalize(vectSubtract(aim, origin)), _spiceK.scDist);
+    _spiceK.aimPoint = vectAdd(origin, _spiceK.boresight);
+    for (int f = 0; f < s.nbFacets; ++f) s.facetArray[f]->hasOutline = 0;
+    const outlineResult want = plainOutline(s);
+    outlineFOV();
+    EXPECT_EQ(_spiceK.surfDist, want.surfDist);
+    EXPECT_TRUE(vectEqual(_spiceK.aimPoint, want.aimPoint));
+    hits += _spiceK.surfDist < _spiceK.scDist;
+    for (int f = 0; f < s.nbFacets; ++f) {
+      const facet* fa = s.facetArray[f];
+      ASSERT_EQ(fa->hasOutline, want.has[f]) << f;
+      if (!fa->hasOutline) continue;
+      EXPECT_TRUE(vectEqual(fa->outlineSegment[0], want.seg[2 * f])) << f;
+      EXPECT_TRUE(vectEqual(fa->outlineSegment[1], want.seg[2 * f + 1])) << f;
+    }
+  }
+  EXPECT_GE(hits, 8);
+  _shape = sphere.shape;
+  _missionObjects[0].shape = sphere.shape;
+  freeShape(&s);
 }
 
 // A second object whose frame is turned by theta about Z from object 0's

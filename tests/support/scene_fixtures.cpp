@@ -8,16 +8,20 @@
 #include <FL/Fl_Window.H>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "geometry/linkedList.h"
+#include "geometry/shape_files.h"
 #include "scene/camera.h"
 #include "scene/image_draping.h"
 #include "scene/scene_globals.h"
@@ -177,6 +181,31 @@ int plainNearestFacetHit(const shapeModel& s, vect origin, vect dir, vect* point
     }
   }
   return best;
+}
+
+bool writeCometInFour(const std::string& path) {
+  testing::internal::CaptureStdout();
+  shapeModel comet = loadShape(mt_test::dataPath("shapes/67P_lowres.obj").c_str());
+  testing::internal::GetCapturedStdout();
+  if (!isShapeLoaded(comet)) return false;
+  shape_files::mesh m;
+  for (int v = 0; v < comet.nbVertices; v++) m.vertices.push_back(comet.vertexArray[v]);
+  std::map<std::pair<int, int>, int> middle;
+  auto mid = [&](int a, int b) {
+    auto key = std::make_pair(std::min(a, b), std::max(a, b));
+    auto it = middle.find(key);
+    if (it != middle.end()) return it->second;
+    m.vertices.push_back(vectMult(vectAdd(m.vertices[(size_t)a], m.vertices[(size_t)b]), 0.5f));
+    return middle[key] = (int)m.vertices.size() - 1;
+  };
+  for (int f = 0; f < comet.nbFacets; f++) {
+    const int* t = comet.facetArray[f]->vertexIndices;
+    const int ab = mid(t[0], t[1]), bc = mid(t[1], t[2]), ca = mid(t[2], t[0]);
+    m.triangles.insert(m.triangles.end(), {t[0], ab, ca, ab, t[1], bc, ca, bc, t[2], ab, bc, ca});
+  }
+  freeShape(&comet);
+  shape_files::writeShb(path, m);
+  return true;
 }
 
 void installTwoObjectMission(const shapeModel& shape, TrackBallCamera* camera) {

@@ -64,6 +64,13 @@ void installTwoObjectMission(const shapeModel& shape, TrackBallCamera* camera);
 // resetScene() when a test ends, so that no mission outlives its test.
 void releaseLoadedMission();
 
+// Writes the comet's model of the test data (shapes/67P_lowres.obj) with
+// each facet cut in four at the middles of its edges as an .shb file at
+// path: a real body past kLargeShapeFacets whose facets meet four at a time
+// where one facet was (rays through those corners and edges meet several
+// facets at equal distances). False when the model cannot be read.
+bool writeCometInFour(const std::string& path);
+
 // The plain search of the boresight's surface point: every facet of s in
 // order, a hit replacing the current one only when strictly nearer.
 int plainNearestFacetHit(const shapeModel& s, vect origin, vect dir, vect* point, float* dist);
