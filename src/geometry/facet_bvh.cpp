@@ -19,8 +19,8 @@ const int kLeafSize = 4;
 // threads, in pieces of kItemPiece references.
 const int kParallelDepth = 5;
 const int kParallelItems = 65536;
-const int kSharedPassItems = 1 << 17;
-const size_t kItemPiece = 1 << 14;
+const int kSharedPassItems = 1 << 19;
+const size_t kItemPiece = 1 << 15;
 const int kBins = 16;
 // Subtrees of at most kCollapsePiece references are collapsed on threads of
 // their own, then joined in the order a one-thread collapse gives.
@@ -185,8 +185,10 @@ void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, c
     if (kind[f] == kAlways) always_.push_back(triOf((int)f));
   if (nbRefs == 0) return;
 
-  Subtree all;
-  all.nodes.reserve(2 * nbRefs / kLeafSize + 2);
+  // Slots for at most 2 nbRefs - 1 nodes, and room for the partitions: both
+  // filled before being read (so not cleared).
+  std::unique_ptr<Node[]> nodes(new Node[2 * nbRefs]);
+  std::unique_ptr<Ref[]> scratch(new Ref[nbRefs > (size_t)kSharedPassItems ? nbRefs : 0]);
   Bounds box, centres;
   box.clear();
   centres.clear();
@@ -194,17 +196,18 @@ void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, c
     box.add(boxes[p]);
     centres.add(centreBoxes[p]);
   }
-  buildNode(all, refs.get(), 0, (int)nbRefs, 0, box, centres);
+  buildNode(Building{nodes.get(), refs.get(), scratch.get()}, 0, 0, (int)nbRefs, 0, box, centres);
+  scratch.reset();
   // Leaves become blocks of four lanes, numbered as the collapse meets them:
   // the top of the tree here, its subtrees on threads, then joined.
   Collapsed top;
   std::vector<Pending> pending;
-  if (all.nodes[0].count < 0) {
-    collapse(all.nodes, 0, 1, top, nbRefs > 4 * (size_t)kCollapsePiece ? &pending : nullptr);
+  if (nodes[0].count < 0) {
+    collapse(nodes.get(), 0, 1, top, nbRefs > 4 * (size_t)kCollapsePiece ? &pending : nullptr);
   } else {
     // A single leaf: a root with one lane.
     Node4 root;
-    const Node& leaf = all.nodes[0];
+    const Node& leaf = nodes[0];
     for (int k = 0; k < 4; ++k) {
       for (int a = 0; a < 3; ++a) {
         root.lo[a][k] = k == 0 ? leaf.lo[a] : INFINITY;
@@ -220,7 +223,12 @@ void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, c
   }
   std::vector<Collapsed> parts(pending.size());
   parallelPieces(pending.size(), 1, [&](size_t p, size_t, size_t) {
-    collapse(all.nodes, pending[p].binary, pending[p].depth, parts[p], nullptr);
+    // Room enough: leaves of two references or more, nodes of two leaves.
+    const size_t below = (size_t)-nodes[(size_t)pending[p].binary].count;
+    parts[p].nodes.reserve(below / 4 + 4);
+    parts[p].leafFirst.reserve(below / 2 + 4);
+    parts[p].leafCount.reserve(below / 2 + 4);
+    collapse(nodes.get(), pending[p].binary, pending[p].depth, parts[p], nullptr);
   });
   std::vector<size_t> nodeAt(parts.size() + 1, top.nodes.size()), leafAt(parts.size() + 1, top.leafFirst.size());
   stackSize_ = top.stack;
@@ -246,7 +254,7 @@ void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, c
     std::copy(parts[p].leafCount.begin(), parts[p].leafCount.end(), leafCount.begin() + (long)leafAt[p]);
   });
   std::vector<Collapsed>().swap(parts);
-  std::vector<Node>().swap(all.nodes);  // only the collapsed form is used
+  nodes.reset();  // only the collapsed form is used
   // Filled below, never read before (so not cleared).
   leaves_.reset(new Leaf4[leafFirst.size()]);
   parallelPieces(leafFirst.size(), 1 << 12, [&](size_t, size_t begin, size_t end) {
@@ -294,7 +302,7 @@ void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, c
 // levels down to this one (for the query's stack size). With pending, an
 // inner child of at most kCollapsePiece references is not collapsed here but
 // listed there, its lane to be filled in by the caller.
-int FacetBvh::collapse(const std::vector<Node>& nodes, int node, int depth, Collapsed& out,
+int FacetBvh::collapse(const Node* nodes, int node, int depth, Collapsed& out,
                        std::vector<Pending>* pending) {
   auto area = [&nodes](int n) {
     const Node& b = nodes[(size_t)n];
@@ -354,23 +362,23 @@ void FacetBvh::build(const shapeModel& shape) {
 }
 
 // Binned surface-area split on the longest axis of the centres (median split
-// when the centres coincide); depth first, the first child right after its
-// parent, leaves as ranges of refs. Every step is deterministic, so the
-// hierarchy depends on the input only (and the queries do not depend on the
-// hierarchy at all).
-int FacetBvh::buildNode(Subtree& out, Ref* refs, int begin, int end, int depth, const Bounds& box,
-                        const Bounds& centres) const {
-  std::vector<Node>& nodes = out.nodes;
-  int index = (int)nodes.size();
-  nodes.push_back(Node{});
+// when the centres coincide), leaves as ranges of references. The node of
+// [begin, end) goes to nodes[slot], its subtree to the 2 (end - begin) - 1
+// slots from there: the first child's at slot + 1, the second's after it
+// (so each thread writes slots of its own). Every step is deterministic, so
+// the hierarchy depends on the input only (and the queries do not depend on
+// the hierarchy at all).
+void FacetBvh::buildNode(const Building& bl, int slot, int begin, int end, int depth, const Bounds& box,
+                         const Bounds& centres) const {
+  Ref* const refs = bl.refs;
   Node node;
   box.get(node.lo, node.hi);
   int count = end - begin;
   if (count <= kLeafSize) {
     node.first = begin;
     node.count = count;
-    nodes[(size_t)index] = node;
-    return index;
+    bl.nodes[slot] = node;
+    return;
   }
   // Large ranges (the top of the tree) share their passes over the
   // references among threads; boxes and counts merge exactly in any order.
@@ -489,15 +497,13 @@ int FacetBvh::buildNode(Subtree& out, Ref* refs, int begin, int end, int depth, 
           leftIn[p] += leftIn[p - 1];
           rightIn[p] += rightIn[p - 1];
         }
-        std::vector<Ref> moved((size_t)count);
+        Ref* moved = bl.scratch + begin;
         eachPiece([&](size_t piece, int b, int e) {
-          Ref* l = moved.data() + leftIn[piece];
-          Ref* r = moved.data() + leftIn[pieces] + rightIn[piece];
+          Ref* l = moved + leftIn[piece];
+          Ref* r = moved + leftIn[pieces] + rightIn[piece];
           for (int i = b; i < e; ++i) *(left(refs[i]) ? l++ : r++) = refs[i];
         });
-        eachPiece([&](size_t, int b, int e) {
-          std::copy(moved.data() + (b - begin), moved.data() + (e - begin), refs + b);
-        });
+        eachPiece([&](size_t, int b, int e) { std::copy(moved + (b - begin), moved + (e - begin), refs + b); });
         mid = begin + leftIn[pieces];
       } else {
         mid = (int)(std::partition(refs + begin, refs + end, left) - refs);
@@ -517,37 +523,19 @@ int FacetBvh::buildNode(Subtree& out, Ref* refs, int begin, int end, int depth, 
     boundsOf(refs, begin, mid, &childBox[0], &childCentres[0]);
     boundsOf(refs, mid, end, &childBox[1], &childCentres[1]);
   }
+  const int second = slot + 2 * (mid - begin);
   if (depth < kParallelDepth && count > kParallelItems) {
-    // The two sides on two threads, each into a subtree of its own, then
-    // joined in the order a one-thread build gives.
-    Subtree left, right;
-    left.nodes.reserve(2 * (size_t)(mid - begin) / kLeafSize + 2);
-    right.nodes.reserve(2 * (size_t)(end - mid) / kLeafSize + 2);
-    std::thread other(
-        [&] { buildNode(right, refs, mid, end, depth + 1, childBox[1], childCentres[1]); });
-    buildNode(left, refs, begin, mid, depth + 1, childBox[0], childCentres[0]);
+    // The two sides on two threads.
+    std::thread other([&] { buildNode(bl, second, mid, end, depth + 1, childBox[1], childCentres[1]); });
+    buildNode(bl, slot + 1, begin, mid, depth + 1, childBox[0], childCentres[0]);
     other.join();
-    append(out, left);
-    node.first = (int)nodes.size();
-    append(out, right);
   } else {
-    buildNode(out, refs, begin, mid, depth + 1, childBox[0], childCentres[0]);
-    node.first = buildNode(out, refs, mid, end, depth + 1, childBox[1], childCentres[1]);
+    buildNode(bl, slot + 1, begin, mid, depth + 1, childBox[0], childCentres[0]);
+    buildNode(bl, second, mid, end, depth + 1, childBox[1], childCentres[1]);
   }
+  node.first = second;
   node.count = -count;
-  nodes[(size_t)index] = node;
-  return index;
-}
-
-// Appends sub to out, moving its node numbers past out's (leaves keep their
-// ranges of references).
-void FacetBvh::append(Subtree& out, const Subtree& sub) {
-  int nodeOffset = (int)out.nodes.size();
-  out.nodes.reserve(out.nodes.size() + sub.nodes.size());
-  for (Node n : sub.nodes) {
-    if (n.count < 0) n.first += nodeOffset;
-    out.nodes.push_back(n);
-  }
+  bl.nodes[slot] = node;
 }
 
 // ---- Queries -------------------------------------------------------------------

@@ -64,7 +64,7 @@ class FacetBvh {
  private:
   struct Node {
     float lo[3], hi[3];
-    int first;  // leaf: first reference; inner: index of the second child
+    int first;  // leaf: first reference; inner: slot of the second child
     int count;  // leaf: number of references; inner: minus the references
                 // below it (the first child follows)
   };
@@ -92,15 +92,17 @@ class FacetBvh {
 
   struct Ref;
   struct Bounds;
-  struct Subtree {
-    std::vector<Node> nodes;
+  // What one build shares among its threads.
+  struct Building {
+    Node* nodes;    // the binary tree, by slot (see buildNode)
+    Ref* refs;      // the references, reordered into leaf ranges
+    Ref* scratch;   // room for the shared partitions, as long as refs
   };
-  int buildNode(Subtree& out, Ref* refs, int begin, int end, int depth, const Bounds& box,
-                const Bounds& centres) const;
-  static void append(Subtree& out, const Subtree& sub);
+  void buildNode(const Building& b, int slot, int begin, int end, int depth, const Bounds& box,
+                 const Bounds& centres) const;
   struct Collapsed;
   struct Pending;
-  static int collapse(const std::vector<Node>& nodes, int node, int depth, Collapsed& out,
+  static int collapse(const Node* nodes, int node, int depth, Collapsed& out,
                       std::vector<Pending>* pending);
   void testTri(const Tri& t, vect origin, vect direction, int* best, float* bestDist) const;
 
