@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 
 #include "spice/errors.h"
 #include "spice/time_parse.h"
@@ -572,6 +571,7 @@ struct PictureFields {
   double cont = 0;       // the time on the system's continuous count (TAI for UTC), plus the zone
   double zone = 0;       // the zone's offset in seconds
   Civil c;
+  int calendar = 0;      // 0 Gregorian, 1 Julian, 2 mixed
   bool julian = false;   // c is a date of the Julian calendar
   const Leapseconds* ls = nullptr;  // UTC: the leap seconds; else null
 };
@@ -625,6 +625,7 @@ bool timeInSystem(double et, const Picture& p, PictureFields* f) {
   f->zone = zone;
   f->t = splitFormal(formal, leap, f->ls, zone);
   const DayTime& d = f->t;
+  f->calendar = p.calendar < 0 ? 0 : p.calendar;
   f->julian = p.calendar == 1 || (p.calendar == 2 && d.day < kGregorianStart);
   f->c = f->julian ? julianCalendarFromDay(d.day) : civilFromDay(d.day);
   return true;
@@ -664,8 +665,12 @@ double elapsedPart(const PictureFields& f, double from, double to) {
 
 double dayFormal(long long day) { return double(day) * 86400.0 - 43200.0; }
 
+// The day number of a date of the picture's calendar (the mixed one is
+// Julian before the first Gregorian day).
 long long dateDay(const PictureFields& f, long long y, long long m, long long d) {
-  return f.julian ? julianCalendarDay(y, m, d) : dayNumberFromJ2000(y, m, d);
+  if (f.calendar == 1) return julianCalendarDay(y, m, d);
+  const long long g = dayNumberFromJ2000(y, m, d);
+  return f.calendar == 2 && g < kGregorianStart ? julianCalendarDay(y, m, d) : g;
 }
 
 // A number right-justified in `width` places and its decimals; a value too
@@ -709,7 +714,7 @@ std::string writePicture(const Picture& p, const PictureFields& f) {
   const double inLeap = t.sec >= 60.0 ? 1.0 : 0.0;
   auto hourPart = [&] { return (t.sod - inLeap - h * 3600.0) / 3600.0; };
   auto minutePart = [&] { return (t.sec - inLeap) / 60.0; };
-  auto numeric = [&](double whole, const PicItem& it, int width, const std::function<double()>& part) {
+  auto numeric = [&](double whole, const PicItem& it, int width, auto part) {
     return fmtComponent(whole + (it.decimals ? part() : 0.0), width + it.extraDigits, it.decimals,
                         false);
   };

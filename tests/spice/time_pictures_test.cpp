@@ -34,6 +34,10 @@ TEST(TimePictures, CalendarsAroundTheGregorianReform) {
       {reform, "YYYY-MM-DD DOY ::TDB ::JCAL", "1582-10-05 278"},
       {0.0, "YYYY-MM-DD HR:MN ::TDB ::JCAL", "1999-12-19 12:00"},
       {0.0, "Wkd YYYY-MM-DD ::TDB ::GCAL", "Sat 2000-01-01"},
+      // Noon of the first Gregorian day: 277.5 of the mixed year's 355 days,
+      // 287.5 of the Gregorian year's 365.
+      {reform + 43200.0, "YYYY.######## ::TDB ::MCAL", "1582.78169014"},
+      {reform + 43200.0, "YYYY.######## ::TDB", "1582.78767123"},
   };
   for (const Case& c : cases) EXPECT_EQ(picture(c.et, c.pic), c.want) << c.pic;
   EXPECT_FALSE(failed_c());
