@@ -215,17 +215,17 @@ class Tokens {
     }
   }
 
-  // Reclassifies the first run of classes `pat` as `to` (same length; '*'
-  // drops the token). `anchor` '<' or '>' asks for the run at the start or
-  // the end of the list. False when there is none.
-  bool substitute(const char* pat, const char* to, char anchor = 0) {
+  // Reclassifies the first run of classes `pat` (the last one when `last`)
+  // as `to` (same length; '*' drops the token). `anchor` '<' or '>' asks for
+  // the run at the start or the end of the list. False when there is none.
+  bool substitute(const char* pat, const char* to, char anchor = 0, bool last = false) {
     const size_t len = std::strlen(pat);
     size_t k = std::string::npos;
     if (anchor == '<') k = rep_.compare(0, len, pat) == 0 ? 0 : std::string::npos;
     else if (anchor == '>')
       k = rep_.size() >= len && rep_.compare(rep_.size() - len, len, pat) == 0 ? rep_.size() - len
                                                                                  : std::string::npos;
-    else k = rep_.find(pat);
+    else k = last ? rep_.rfind(pat) : rep_.find(pat);
     if (k == std::string::npos) return false;
     for (size_t j = 0; j < len; ++j) toks_[k + j].cls = to[j];
     remove('*');
@@ -375,11 +375,39 @@ const char* tokenName(char cls) {
   }
 }
 
-// The diagnostic for tokens left without a meaning: the last number left,
-// else the first other token.
+// The diagnostic for a token that should not be there: the toolkit calls a
+// parenthesis or a "UTC+"/"UTC-" without its offset unresolved, other tokens
+// unexpected.
+bool strayToken(const Tokens& t, size_t k, Failure& f, bool unexpected = false) {
+  const char c = t[k].cls;
+  if (!unexpected && (c == '[' || c == ']' || c == 'O' || c == 'o'))
+    return unparsed(f, "The substring \"" + t.text(k) + "\" could not be resolved in the input string: '" +
+                           t.markedTok(k) + "'");
+  return unparsed(f, std::string("An unexpected ") + tokenName(c) + " (\"" + t.text(k) +
+                         "\") was encountered in the time string: " + t.markedTok(k));
+}
+
+// Tokens that never take part in a calendar form once its modifiers are
+// noted: quotes, parentheses, a "UTC+" or "UTC-" without its offset, the
+// ISO "Z" outside an ISO form. (A quote before a number or a day-of-year
+// mark goes with it: the number is diagnosed instead.)
+size_t firstStray(const Tokens& t) {
+  const std::string& r = t.rep();
+  for (size_t k = 0; k < r.size(); ++k) {
+    if (!std::strchr("Q[]Ooz", r[k])) continue;
+    if (r[k] == 'Q' && k + 1 < r.size() && std::strchr("ind", r[k + 1])) continue;
+    return k;
+  }
+  return std::string::npos;
+}
+
+// The diagnostic for tokens left without a meaning: the first stray token,
+// else the last number left, else the first other token.
 bool leftover(const Tokens& t, Failure& f) {
   const std::string& r = t.rep();
   const Tokens& tt = t;
+  const size_t stray = firstStray(t);
+  if (stray != std::string::npos) return strayToken(t, stray, f);
   const size_t k = r.find_last_of("in");
   if (k != std::string::npos) {
     if (r[k] == 'i')
@@ -448,16 +476,11 @@ bool assign(Tokens& t, const char* meaning, Found& out, Failure& f) {
   return true;
 }
 
-// Notes and removes the modifier tokens of class `cls`; two of them are an
-// error.
-bool noteModifier(Tokens& t, char cls, Found& out, Failure& f) {
-  int seen = -1;
+// Notes and removes the first modifier token of class `cls` (one left
+// behind is a duplicate, diagnosed later).
+void noteModifier(Tokens& t, char cls, Found& out) {
   for (size_t k = 0; k < t.size(); ++k) {
     if (t[k].cls != cls) continue;
-    if (seen >= 0)
-      return unparsed(f, "The substring \"" + t.text(k) +
-                             "\" is a duplicate modifier of the input string: '" + t.markedTok(k) + "'");
-    seen = int(k);
     switch (cls) {
       case 'e': out.era = t[k].value; break;
       case 'N': out.ampm = t[k].value; break;
@@ -469,9 +492,18 @@ bool noteModifier(Tokens& t, char cls, Found& out, Failure& f) {
         break;
       default: break;
     }
+    t.setClass(k, '*');
+    t.remove('*');
+    return;
   }
-  t.remove(cls);
-  return true;
+}
+
+// A modifier given twice: the second one named.
+bool duplicateModifier(const Tokens& t, Failure& f) {
+  const size_t k = t.rep().find_first_of("ewNZs");
+  if (k == std::string::npos) return true;
+  return unparsed(f, "The substring \"" + t.text(k) + "\" is a duplicate modifier of the input string: '" +
+                         t.markedTok(k) + "'");
 }
 
 // The Julian date forms: one number with "JD" and perhaps a time system.
@@ -486,13 +518,19 @@ bool parseJulian(Tokens& t, Found& out, Failure& f) {
   }
   t.combine("-n", 'n');
   Found dummy;
-  if (!noteModifier(t, 'j', dummy, f) || !noteModifier(t, 's', out, f)) return false;
+  noteModifier(t, 'j', dummy);
+  noteModifier(t, 's', out);
   if (t.rep() != "n") {
-    // The first token that is not the number.
-    for (size_t k = 0; k < t.size(); ++k)
-      if (t[k].cls != 'n')
-        return unparsed(f, std::string("An unexpected ") + tokenName(t[k].cls) + " (\"" + t.text(k) +
-                               "\") was encountered in the time string: " + t.markedTok(k));
+    // The last token that is not the number.
+    const size_t first = t.rep().find('n');
+    for (size_t k = t.size(); k-- > 0;) {
+      if (k == first) continue;
+      if (t[k].cls == 'i')
+        return unparsed(f, "The meaning of the integer <" + t.text(k) + "> could not be determined: ' " +
+                               t.markedTok(k) + "'");
+      return unparsed(f, std::string("An unexpected ") + tokenName(t[k].cls) + " (\"" + t.text(k) +
+                             "\") was encountered in the time string: " + t.markedTok(k));
+    }
     return unparsed(f, "A Julian date must be a single number.");
   }
   out.jd = true;
@@ -508,7 +546,7 @@ bool lastResort(Tokens& t, Found& out, Failure& f) {
   static const Pattern kClock[] = {{"i:i:i:n", "D*H*M*S"}, {"i:i:i:i", "D*H*M*S"},
                                    {"i:i:n", "H*M*S"},     {"i:i:i", "H*M*S"},
                                    {"i:n", "H*M"},         {"i:i", "H*M"}};
-  for (const Pattern& p : kClock) t.substitute(p.rep, p.meaning);
+  for (const Pattern& p : kClock) t.substitute(p.rep, p.meaning, 0, true);
   t.remove(':');
   struct Rule {
     const char* pat;
@@ -521,7 +559,7 @@ bool lastResort(Tokens& t, Found& out, Failure& f) {
       {"imY", "DmY", 0},     {"imH", "DmH", 0}, {"Yid", "Yy*", 0},     {"iYd", "yY*", 0},
       {"Ydi", "Y*y", 0},
   };
-  for (const Rule& r : kRules) t.substitute(r.pat, r.to, r.anchor);
+  for (const Rule& r : kRules) t.substitute(r.pat, r.to, r.anchor, false);
   if (!leftover(t, f)) return false;
   return assign(t, nullptr, out, f);
 }
@@ -531,7 +569,14 @@ bool parseCalendar(Tokens& t, Found& out, Failure& f) {
   for (size_t k = 0; k < t.size(); ++k)
     if (t[k].cls == 'i' && t.number(k) >= 1000.0) t.setClass(k, 'Y');
   if (t.rep().find('t') != std::string::npos) {
-    if (!t.rep().empty() && t.rep().back() == 'z') t.dropLast();
+    // An ISO time with its seconds ends at its "Z": whatever follows is
+    // unexpected (the last such token named). A "Z" ends the others only
+    // at the end of the string.
+    for (const char* end : {"i:i:iz", "i:i:nz"}) {
+      const size_t k = t.rep().find(end);
+      if (k != std::string::npos && k + 6 < t.size()) return strayToken(t, t.size() - 1, f, true);
+    }
+    if (t.rep().back() == 'z') t.dropLast();
     const char* m = meaningOf(kIsoPatterns, t.rep());
     if (!m)
       return unparsed(f, "The input string uses the ISO  \"T\" date/time delimiter but does not "
@@ -552,21 +597,31 @@ bool parseCalendar(Tokens& t, Found& out, Failure& f) {
     t.substituteAll(p, to);
   }
   t.substituteAll("ie", "Ye");
-  for (char c : {'e', 'w', 'N', 'Z', 's'})
-    if (!noteModifier(t, c, out, f)) return false;
-  // Delimiters never stand side by side, nor at either end.
+  for (char c : {'e', 'w', 'N', 'Z', 's'}) noteModifier(t, c, out);
   const std::string& r = t.rep();
+  if (r.find_first_of("inY") == std::string::npos) {
+    const size_t k = r.find_first_not_of("m,-/.:");
+    if (k != std::string::npos) return strayToken(t, k, f);
+    return unparsed(f, "No numeric components were supplied in the time string.");
+  }
+  // Delimiters never stand side by side, nor at either end (the first
+  // delimiter of the kind found at an end is named).
   for (size_t k = 0; k + 1 < r.size(); ++k)
-    if (std::strchr(",-/.d:", r[k]) && std::strchr(",-/.d:", r[k + 1]))
-      return unparsed(f, "There are two successive delimiters <" + t.text(k) + t.text(k + 1) +
+    if (std::strchr(",-/.d:", r[k]) && std::strchr(",-/.d:", r[k + 1])) {
+      const std::string pair = t.source().substr(t[k].b, t[k + 1].e - t[k].b);
+      return unparsed(f, "There are two successive delimiters <" + pair +
                              "> in the input string.  This is an ambiguous input. '" +
                              t.marked(t[k].b, t[k + 1].e) + "'");
+    }
   for (size_t k : {size_t(0), r.size() - 1})
-    if (!r.empty() && std::strchr(",-/.", r[k]))
+    if (std::strchr(",-/.", r[k])) {
+      const size_t first = r.find(r[k]);
       return unparsed(f, std::string("An unexpected delimiter ('") + r[k] +
-                             "') was encountered in the input string. '" + t.markedTok(k) + "'");
+                             "') was encountered in the input string. '" + t.markedTok(first) + "'");
+    }
   t.remove(',');
   if (const char* m = meaningOf(kBuiltinPatterns, t.rep())) return assign(t, m, out, f);
+  if (!duplicateModifier(t, f)) return false;
   return lastResort(t, out, f);
 }
 
@@ -576,15 +631,19 @@ bool parseTokens(const std::string& s, Found& out, Failure& f) {
   if (!t.tokenize(f)) return false;
   // Time zone offsets, names with a period, the one decimal number, blanks.
   // (the offset of a "UTC+h:m" zone is read from its text later)
-  for (const char* p : {"Oi:i", "oi:i", "Oi", "oi"}) t.combineAll(p, 'Z');
+  // Only the first "UTC+" and the first "UTC-" take their offset.
+  for (char c : {'O', 'o'}) {
+    const size_t k = t.rep().find(c);
+    if (k == std::string::npos) continue;
+    if (t.rep().compare(k + 1, 3, "i:i") == 0) t.combineAt(k, 4, 'Z');
+    else if (t.rep().compare(k + 1, 1, "i") == 0) t.combineAt(k, 2, 'Z');
+  }
   t.combineAll("m.", 'm');
   t.combineAll("w.", 'w');
   if (!t.combine("i.i", 'n', true)) t.combine("i.", 'n', true);
   t.remove('b');
   if (t.size() == 0) return unparsed(f, "The input time string is blank.");
   if (t.rep().find('j') != std::string::npos) return parseJulian(t, out, f);
-  if (t.rep().find_first_of("in") == std::string::npos)
-    return unparsed(f, "No numeric components were supplied in the time string.");
   return parseCalendar(t, out, f);
 }
 
@@ -625,6 +684,14 @@ bool componentsComplete(const std::string& s, const Found& in, Failure& f) {
   if ((in.have[kMinute] && !in.have[kHour]) || (in.have[kSecond] && !in.have[kMinute]))
     return unparsed(f, "The input string \"" + s + "\" gives a time of day without its hour or minute.");
   return true;
+}
+
+// A zone as the toolkit names it: "UTC+h:m" as written, a named zone by its
+// offset in hours ("UTC-5" for CDT).
+std::string zoneName(const Found& in) {
+  if (in.zoneText.size() >= 4 && std::toupper(static_cast<unsigned char>(in.zoneText[0])) == 'U')
+    return in.zoneText;
+  return std::string("UTC") + (in.zoneMinutes < 0 ? "-" : "+") + std::to_string(std::abs(in.zoneMinutes) / 60);
 }
 
 bool isLastMinuteOfHalfYear(long long day) {
@@ -717,10 +784,17 @@ bool checkedFields(const std::string& s, Found& in, ParsedTime& out, Failure& f)
     return badTime(f, "The seconds component of time must be at least 0.0D0 and less than 60.0D0 "
                       "(61.0D0 during the last minute of June 30 and December 31). The value "
                       "supplied was " + fmtE(sec, 7) + ".");
-  if (in.zone && sec >= 60.0 && !leapMinute)
-    return badTime(f, "The seconds component of '" + s + "' is out of range. In the specified time "
-                      "zone  (" + in.zoneText + ") leapseconds can occur only in the second that "
-                      "follows the local time of 23:59:59 UTC on June 30 and December 31.");
+  if (in.zone && sec >= 60.0 && !leapMinute) {
+    // The local time of 23:59:59 UTC, on the day's last or next day.
+    const int local = 1439 + in.zoneMinutes;
+    const int hhmm = ((local % 1440) + 1440) % 1440;
+    char when[16];
+    std::snprintf(when, sizeof when, "%02d:%02d:59", hhmm / 60, hhmm % 60);
+    return badTime(f, "The seconds component of '" + s + "' is out of range. In the specified time zone  (" +
+                          zoneName(in) + ") leapseconds can occur during the year " + std::to_string(out.year) +
+                          " only in the second that immediately follows the time " + when + " on  " +
+                          (local >= 1440 ? "July 1 and January 1." : "June 30 and December 31."));
+  }
   if (in.zone) {
     // In a zone the fraction of an hour becomes minutes, and a fraction of
     // a minute is dropped.

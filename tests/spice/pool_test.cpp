@@ -127,7 +127,9 @@ TEST(Pool, RejectsBadAssignmentsAsTheToolkit) {
 // An "@" date is read on the formal calendar: a time system, a time zone or a
 // 12-hour clock is refused as the toolkit refuses it, and a date the parser
 // cannot complete gets the parser's own diagnostic (a year alone, a month
-// without its day, a number left without meaning: the last one left).
+// without its day, a number left without meaning: the last one left; what
+// follows an ISO time's "Z"; the first delimiter of the kind ending the
+// date).
 TEST(Pool, DatesRefusedWithTheParsersMessages) {
   const std::pair<const char*, const char*> cases[] = {
       {"2000", "Neither a month nor day of year could be identified in the input time string: "
@@ -144,6 +146,9 @@ TEST(Pool, DatesRefusedWithTheParsersMessages) {
       {"1-JAN-2000/12:00est", "TPARSE does not support the specification of a time zone in a "
                               "string.  The time zone 'EST' was specified."},
       {"1-JAN-2000/01:00PM", "TPARSE does not support the AM/PM conventions for time strings."},
+      {"2000-01-01T12:00:00Z/TDB", "An unexpected Time System specification (\"TDB\") was encountered "
+                                   "in the time string: 2000-01-01T12:00:00Z/<TDB>"},
+      {"2000/JAN/1/", "An unexpected delimiter ('/') was encountered in the input string. '2000</>JAN/1/'"},
   };
   for (const auto& c : cases) {
     std::vector<pool::Assignment> a;
