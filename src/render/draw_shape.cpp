@@ -263,7 +263,9 @@ void fillArrays(const shapeModel& shape, drawMode mode, float rotation, bool cor
   parallelPieces(n, kPiece, [&](size_t, size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
       const facet* f = shape.facetArray[i];
-      if (!validFacet(shape, f)) {
+      // A facet colour needs no valid corners (an invalid facet's corners
+      // are all at the origin, and draw nothing).
+      if ((corners || mode != kFacetColor) && !validFacet(shape, f)) {
         if (corners)
           for (int k = 0; k < 9; ++k) a->pos[9 * i + k] = 0;
         continue;

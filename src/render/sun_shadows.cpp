@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "geometry/helpers.h"
@@ -107,30 +108,35 @@ bool turnedAway(vect n, vect s) {
 
 }  // namespace
 
+int facetShadowState(const shapeModel& shape, size_t j, vect sunDir, const glView& view,
+                     const float* depth, int w, int h, double texel, double depthSpan,
+                     bool raytracing) {
+  const vect n = shape.normArray[j];
+  if (turnedAway(n, sunDir)) return SHADOW_TURNED_AWAY;
+  if (!raytracing) return SHADOW_LIT;
+  double x, y, z;
+  if (!projectPoint(view, shape.facetVertexArray[j], &x, &y, &z)) return SHADOW_LIT;
+  if (!(x >= 0 && x < w && y >= 0 && y < h)) return SHADOW_LIT;
+  // No bias is below kDepthRounding: a centre no deeper than the sample by
+  // that much is lit whatever its bias (most lit facets).
+  const float sample = depth[(size_t)(int)y * w + (int)x];
+  if (!(z > kDepthRounding + sample)) return SHADOW_LIT;
+  const double facetSize = std::sqrt(2.0 * std::max(shape.facetArray[j]->facetArea, 0.0f));
+  float bias = (float)(shadowBias(dot(n, sunDir), texel, facetSize) / depthSpan);
+  // A facet facing the Sun squarely has no bias at all, and the rounding of
+  // the stored depth (24 bits) would then shadow it half of the time.
+  if (bias < kDepthRounding) bias = kDepthRounding;
+  return z > bias + sample ? SHADOW_CAST : SHADOW_LIT;
+}
+
 void shadowStatesFromDepth(const shapeModel& shape, vect sunDir, const glView& view,
                            const float* depth, int w, int h, double texel, double depthSpan,
                            bool raytracing) {
   if (!isShapeLoaded(shape)) return;
   parallelPieces((size_t)shape.nbFacets, 8192, [&](size_t, size_t begin, size_t end) {
-    for (size_t j = begin; j < end; ++j) {
-      facet* f = shape.facetArray[j];
-      const vect n = shape.normArray[j];
-      f->shadowState = SHADOW_LIT;
-      if (turnedAway(n, sunDir)) {
-        f->shadowState = SHADOW_TURNED_AWAY;
-        continue;
-      }
-      if (!raytracing) continue;
-      double x, y, z;
-      if (!projectPoint(view, shape.facetVertexArray[j], &x, &y, &z)) continue;
-      if (!(x >= 0 && x < w && y >= 0 && y < h)) continue;
-      const double facetSize = std::sqrt(2.0 * std::max(f->facetArea, 0.0f));
-      float bias = (float)(shadowBias(dot(n, sunDir), texel, facetSize) / depthSpan);
-      // A facet facing the Sun squarely has no bias at all, and the rounding
-      // of the stored depth (24 bits) would then shadow it half of the time.
-      if (bias < kDepthRounding) bias = kDepthRounding;
-      if (z > bias + depth[(size_t)(int)y * w + (int)x]) f->shadowState = SHADOW_CAST;
-    }
+    for (size_t j = begin; j < end; ++j)
+      shape.facetArray[j]->shadowState =
+          facetShadowState(shape, j, sunDir, view, depth, w, h, texel, depthSpan, raytracing);
   });
 }
 
@@ -155,17 +161,23 @@ void setSunView(int w, int h, const sunViewBox& box, const sunDepthRange& range)
 
 }  // namespace
 
-void updateShadows() {
-  if (_nbMissionObjects <= 0) return;
+bool sunDepthPass(sunDepthImage* image) {
+  if (_nbMissionObjects <= 0) return false;
   // Menu and console callbacks recolour outside the frame: the pass belongs
   // in the view's context, and without any context there is nothing to do.
   if (_GL_Box && _GL_Box->shown()) _GL_Box->make_current();
-  if (!glXGetCurrentContext()) return;
+  if (!glXGetCurrentContext()) return false;
   int w = 0, h = 0;
   viewSize(&w, &h);
-  if (w <= 0 || h <= 0) return;
-  float* depth = static_cast<float*>(std::calloc((size_t)w * h, sizeof(float)));
-  if (!depth) return;
+  if (w <= 0 || h <= 0) return false;
+  try {
+    image->depth.assign((size_t)w * h, 0.0f);
+    image->views.resize((size_t)_nbMissionObjects);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  image->w = w;
+  image->h = h;
 
   // What the caller's frame needs back.
   GLint matrixMode = GL_MODELVIEW;
@@ -191,40 +203,26 @@ void updateShadows() {
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
 
-  // Depth pass.
+  // Depth pass, each object's view of the Sun kept for its test pass.
   const vect sun0 = _missionObjects[0].sunDir;
   const sunDepthRange range =
       sunViewDepthRange(_missionObjects, _nbMissionObjects, sun0, 2.0 * _maxRadius);
   const sunViewBox box = sunViewSides(_missionObjects, _nbMissionObjects, sun0, sunViewUp(sun0),
                                       (double)w / h, 2.0 * _maxRadius);
+  image->texel = (box.top - box.bottom) / h;
+  image->depthSpan = range.farPlane - range.nearPlane;
   setSunView(w, h, box, range);
   for (int k = 0; k < _nbMissionObjects; ++k) {
     glPushMatrix();
     placeObject(_missionObjects[k]);
+    image->views[(size_t)k] = currentGlView();
     drawShapeDepth(_missionObjects[k].shape);
     glPopMatrix();
   }
-  glReadPixels(0, 0, w, h, GL_DEPTH_COMPONENT, GL_FLOAT, depth);
+  glReadPixels(0, 0, w, h, GL_DEPTH_COMPONENT, GL_FLOAT, image->depth.data());
   // Without an offscreen target the pass went to the back buffer: leave it
   // as a frame would find it.
   if (!offscreen) glClear(GL_DEPTH_BUFFER_BIT);
-
-  // Test pass: each object's view of the Sun, then its facets in parallel.
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  const vect s0 = _missionObjects[0].sunDir;
-  const vect E = vectMult(s0, (float)(2 * _maxRadius));
-  const vect up = sunViewUp(s0);
-  gluLookAt(E.x, E.y, E.z, 0, 0, 0, up.x, up.y, up.z);
-  for (int k = 0; k < _nbMissionObjects; ++k) {
-    glPushMatrix();
-    placeObject(_missionObjects[k]);
-    const glView view = currentGlView();
-    glPopMatrix();
-    shadowStatesFromDepth(_missionObjects[k].shape, _missionObjects[k].sunDir, view, depth, w, h,
-                          (box.top - box.bottom) / h, range.farPlane - range.nearPlane,
-                          _raytracing);
-  }
 
   target.end();
   glPopClientAttrib();
@@ -234,5 +232,15 @@ void updateShadows() {
   glMatrixMode(GL_MODELVIEW);
   glLoadMatrixd(modelview);
   glMatrixMode((GLenum)matrixMode);
-  std::free(depth);
+  return true;
+}
+
+void updateShadows() {
+  sunDepthImage image;
+  if (!sunDepthPass(&image)) return;
+  // Test pass: each object's facets in parallel.
+  for (int k = 0; k < _nbMissionObjects; ++k)
+    shadowStatesFromDepth(_missionObjects[k].shape, _missionObjects[k].sunDir,
+                          image.views[(size_t)k], image.depth.data(), image.w, image.h,
+                          image.texel, image.depthSpan, _raytracing);
 }

@@ -19,6 +19,9 @@
 // (wire frame included).
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "geometry/shapes.h"
 #include "geometry/vectors.h"
 #include "scene/gl_projection.h"
@@ -33,6 +36,20 @@ struct missionObject;
 // changes. Without framebuffer objects the pass falls back to the back
 // buffer (whose content the next frame redraws).
 void updateShadows();
+
+// One depth pass of the Sun's view, for the test passes of every object.
+struct sunDepthImage {
+  std::vector<float> depth;   // w x h samples, rows from the bottom
+  int w = 0, h = 0;
+  double texel = 0;           // km, a sample's side
+  double depthSpan = 0;       // km between the view's near and far planes
+  std::vector<glView> views;  // object k's view of the Sun
+};
+// The depth pass of updateShadows into *image, with the same needs and the
+// same GL state left as it found it. False where updateShadows changes no
+// facet (no mission objects, no context, an empty view, no memory for the
+// image).
+bool sunDepthPass(sunDepthImage* image);
 
 // Near and far planes of the Sun's view, km from the eye along the view.
 struct sunDepthRange {
@@ -80,6 +97,10 @@ vect sunViewUp(vect s);
 // A centre projected outside the image, or not projectable, is lit (0): no
 // sample says otherwise. A degenerate facet (zero normal) is lit. Runs in
 // parallel threads; the result does not depend on their number.
+// The state shadowStatesFromDepth gives facet j of the shape.
+int facetShadowState(const shapeModel& shape, size_t j, vect sunDir, const glView& view,
+                     const float* depth, int w, int h, double texel, double depthSpan,
+                     bool raytracing);
 void shadowStatesFromDepth(const shapeModel& shape, vect sunDir, const glView& view,
                            const float* depth, int w, int h, double texel, double depthSpan,
                            bool raytracing);

@@ -17,10 +17,12 @@
 
 #include "geometry/facet_bvh.h"
 #include "render/coverage.h"
+#include "render/facet_colors.h"
 #include "scene/gl_projection.h"
 #include "render/offscreen_target.h"
 #include "render/overlays.h"
 #include "render/render_globals.h"
+#include "render/update_colors.h"
 #include "scene/scene_globals.h"
 #include "support/gl_window.h"
 #include "support/paths.h"
@@ -453,6 +455,83 @@ TEST_F(SunShadows, CullingTheTurnedAwayFacetsChangesNoState) {
     _nbMissionObjects = 0;
     freeShape(&shape);
   }
+}
+
+// Colouring takes each facet's shadow state and colour in one pass over the
+// facets: the states and colours of the shadow pass followed by the
+// colouring pass, exactly, for a real body and a second one off the Sun
+// line beside it, with and without cast shadows.
+TEST_F(SunShadows, ColouringGivesTheStatesAndColoursOfTheShadowPassThenTheColouringPass) {
+  testing::internal::CaptureStdout();
+  shapeModel comet = loadShape(mt_test::dataPath("shapes/67P_lowres.obj").c_str());
+  shapeModel moon = loadShape(mt_test::dataPath("shapes/itokawa_32.obj").c_str());
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(isShapeLoaded(comet));
+  ASSERT_TRUE(isShapeLoaded(moon));
+  const vect sun = normalize(vect{1, 0.5f, 0.3f});
+  _nbMissionObjects = 2;
+  for (int k = 0; k < 2; ++k) {
+    _missionObjects[k] = missionObject();
+    _missionObjects[k].shape = k == 0 ? comet : moon;
+    _missionObjects[k].sunDir = k == 0 ? sun : normalize(vect{0.9f, 0.6f, 0.2f});
+    _missionObjects[k].scPos = k == 0 ? vect{30, -10, 5} : vect{25, -14, 3};
+  }
+  _missionObjects[1].position = vect{0, 4, 1};
+  _maxRadius = comet.boundingRadius;
+  _spiceK.sunDist = 1.9e8f;
+  _isFirstRender = false;
+  struct picture {
+    std::vector<int> states;
+    std::vector<float> colours;
+  };
+  auto take = [] {
+    picture p;
+    for (int k = 0; k < _nbMissionObjects; ++k) {
+      const shapeModel& s = _missionObjects[k].shape;
+      for (int f = 0; f < s.nbFacets; ++f) {
+        const facet* fa = s.facetArray[f];
+        p.states.push_back(fa->shadowState);
+        p.colours.insert(p.colours.end(), {fa->displayColor.x, fa->displayColor.y, fa->displayColor.z});
+      }
+    }
+    return p;
+  };
+  auto scramble = [] {
+    for (int k = 0; k < _nbMissionObjects; ++k) {
+      const shapeModel& s = _missionObjects[k].shape;
+      for (int f = 0; f < s.nbFacets; ++f) {
+        s.facetArray[f]->shadowState = -1;
+        s.facetArray[f]->displayColor = vect{-1, -1, -1};
+      }
+    }
+  };
+  for (const bool raytracing : {true, false}) {
+    _raytracing = raytracing;
+    scramble();
+    window->drawFrame([] { updateColors(); });
+    const picture together = take();
+    scramble();
+    window->drawFrame([] { updateShadows(); });
+    const coloringSwitches sw = currentColoringSwitches();
+    for (int k = 0; k < _nbMissionObjects; ++k) {
+      const missionObject& o = _missionObjects[k];
+      colorShapeFacets(o.shape, o.sunDir, o.scPos, _spiceK.sunDist, sw);
+    }
+    const picture apart = take();
+    EXPECT_TRUE(together.states == apart.states) << raytracing;
+    EXPECT_TRUE(together.colours == apart.colours) << raytracing;
+    int cast = 0;
+    for (int st : together.states) cast += st == SHADOW_CAST;
+    if (raytracing) {
+      EXPECT_GT(cast, 100);
+    } else {
+      EXPECT_EQ(cast, 0);
+    }
+  }
+  for (int k = 0; k < 2; ++k) _missionObjects[k] = missionObject();
+  _nbMissionObjects = 0;
+  freeShape(&comet);
+  freeShape(&moon);
 }
 
 TEST_F(SunShadows, WithoutRaytracingNoFacetIsInACastShadow) {
