@@ -22,6 +22,8 @@ const int kParallelItems = 65536;
 const int kSharedPassItems = 1 << 19;
 const size_t kItemPiece = 1 << 15;
 const int kBins = 16;
+// Down to this depth a partition also bins each side for its own split.
+const int kFusedDepth = 48;
 // Subtrees of at most kCollapsePiece references are collapsed on threads of
 // their own, then joined in the order a one-thread collapse gives.
 const int kCollapsePiece = 1 << 13;
@@ -80,6 +82,76 @@ struct alignas(16) FacetBvh::Ref {
   // The centre in lanes 0 to 2, as centre() gives it.
   __m128 centreLanes() const { return _mm_mul_ps(_mm_add_ps(loLanes(), hiLanes()), _mm_set1_ps(0.5f)); }
 };
+
+// References binned along one axis: each bin's box, the box of its
+// references' centres, and its count.
+struct FacetBvh::Bins {
+  Bounds box[kBins], centres[kBins];
+  int counts[kBins];
+  void clear() {
+    for (int k = 0; k < kBins; ++k) {
+      box[k].clear();
+      centres[k].clear();
+      counts[k] = 0;
+    }
+  }
+  void add(int k, const Ref& r) {
+    const __m128 l = r.loLanes(), h = r.hiLanes();
+    box[k].add(l, h);
+    const __m128 c = _mm_mul_ps(_mm_add_ps(l, h), _mm_set1_ps(0.5f));
+    centres[k].add(c, c);
+    ++counts[k];
+  }
+  void add(const Bins& o) {
+    for (int k = 0; k < kBins; ++k) {
+      box[k].add(o.box[k]);
+      centres[k].add(o.centres[k]);
+      counts[k] += o.counts[k];
+    }
+  }
+};
+
+namespace {
+
+// The axis along which a box is longest (the first of equals).
+template <class Bounds>
+int longestAxis(const Bounds& b) {
+  float lo[3], hi[3];
+  b.get(lo, hi);
+  int axis = 0;
+  for (int a = 1; a < 3; ++a)
+    if (hi[a] - lo[a] > hi[axis] - lo[axis]) axis = a;
+  return axis;
+}
+
+// How a range's references are binned: along the longest axis of their
+// centres' box, kBins bins over its width; none when the centres coincide
+// along it (valid false).
+struct Binning {
+  int axis = 0;
+  float lo = 0, scale = 0;
+  bool valid = false;
+  template <class Ref>
+  int binOf(const Ref& r) const {
+    const int b = (int)((r.centre(axis) - lo) * scale);
+    return std::min(std::max(b, 0), kBins - 1);
+  }
+};
+
+template <class Bounds>
+Binning binningOf(const Bounds& centres) {
+  Binning bn;
+  float lo[3], hi[3];
+  centres.get(lo, hi);
+  bn.axis = longestAxis(centres);
+  bn.lo = lo[bn.axis];
+  const float width = hi[bn.axis] - lo[bn.axis];
+  bn.valid = width > 0;
+  bn.scale = bn.valid ? (float)kBins / width : 0.0f;
+  return bn;
+}
+
+}  // namespace
 
 // A collapsed tree or subtree: its Node4s (the first is its root), its
 // leaves as ranges of references, and the stack a query needs in it.
@@ -196,7 +268,9 @@ void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, c
     box.add(boxes[p]);
     centres.add(centreBoxes[p]);
   }
-  buildNode(Building{nodes.get(), refs.get(), scratch.get()}, 0, 0, (int)nbRefs, 0, box, centres);
+  std::vector<Bins> pool(2 * kFusedDepth);
+  buildNode(Building{nodes.get(), refs.get(), scratch.get()}, 0, 0, (int)nbRefs, 0, box, centres, nullptr,
+            pool.data());
   scratch.reset();
   // Leaves become blocks of four lanes, numbered as the collapse meets them:
   // the top of the tree here, its subtrees on threads, then joined.
@@ -369,7 +443,7 @@ void FacetBvh::build(const shapeModel& shape) {
 // the hierarchy depends on the input only (and the queries do not depend on
 // the hierarchy at all).
 void FacetBvh::buildNode(const Building& bl, int slot, int begin, int end, int depth, const Bounds& box,
-                         const Bounds& centres) const {
+                         const Bounds& centres, const Bins* given, Bins* pool) const {
   Ref* const refs = bl.refs;
   Node node;
   box.get(node.lo, node.hi);
@@ -391,70 +465,42 @@ void FacetBvh::buildNode(const Building& bl, int slot, int begin, int end, int d
     else
       fn(0, begin, end);
   };
-  float clo[3], chi[3];
-  centres.get(clo, chi);
-  int axis = 0;
-  for (int a = 1; a < 3; ++a)
-    if (chi[a] - clo[a] > chi[axis] - clo[axis]) axis = a;
-  const float lo = clo[axis], width = chi[axis] - clo[axis];
+  const Binning bn = binningOf(centres);
 
   int mid = begin + count / 2;
   // The children's boxes and those of their centres, when the binning gave
-  // them.
+  // them, and their bins when the partition made them.
   Bounds childBox[2], childCentres[2];
   bool bounded = false;
-  if (width > 0) {
-    // Surface-area cost of each of the kBins - 1 bin boundaries.
-    const float scale = (float)kBins / width;
-    auto binOf = [&](const Ref& r) {
-      int b = (int)((r.centre(axis) - lo) * scale);
-      return std::min(std::max(b, 0), kBins - 1);
-    };
-    struct binned {
-      Bounds box[kBins], centres[kBins];
-      int counts[kBins];
-      void clear() {
-        for (int k = 0; k < kBins; ++k) {
-          box[k].clear();
-          centres[k].clear();
-          counts[k] = 0;
-        }
+  Bins* childBins = depth + 1 < kFusedDepth ? pool + 2 * (depth + 1) : nullptr;
+  bool childBinned[2] = {false, false};
+  if (bn.valid) {
+    Bins own;
+    const Bins* bins = given;
+    if (!bins) {
+      if (shared) {
+        std::vector<Bins> perPiece(pieces);
+        eachPiece([&](size_t piece, int b, int e) {
+          perPiece[piece].clear();
+          for (int i = b; i < e; ++i) perPiece[piece].add(bn.binOf(refs[i]), refs[i]);
+        });
+        own.clear();
+        for (const Bins& p : perPiece) own.add(p);
+      } else {
+        own.clear();
+        for (int i = begin; i < end; ++i) own.add(bn.binOf(refs[i]), refs[i]);
       }
-    };
-    auto binRange = [&](binned& into, int b, int e) {
-      into.clear();
-      for (int i = b; i < e; ++i) {
-        const Ref& r = refs[i];
-        const int k = binOf(r);
-        const __m128 l = r.loLanes(), h = r.hiLanes();
-        into.box[k].add(l, h);
-        const __m128 c = _mm_mul_ps(_mm_add_ps(l, h), _mm_set1_ps(0.5f));
-        into.centres[k].add(c, c);
-        ++into.counts[k];
-      }
-    };
-    binned all;
-    if (shared) {
-      std::vector<binned> perPiece(pieces);
-      eachPiece([&](size_t piece, int b, int e) { binRange(perPiece[piece], b, e); });
-      all.clear();
-      for (const binned& p : perPiece)
-        for (int k = 0; k < kBins; ++k) {
-          all.box[k].add(p.box[k]);
-          all.centres[k].add(p.centres[k]);
-          all.counts[k] += p.counts[k];
-        }
-    } else {
-      binRange(all, begin, end);
+      bins = &own;
     }
+    // Surface-area cost of each of the kBins - 1 bin boundaries.
     float rightArea[kBins];
     int rightCount[kBins];
     Bounds acc;
     acc.clear();
     int n = 0;
     for (int b = kBins - 1; b > 0; --b) {
-      acc.add(all.box[b]);
-      n += all.counts[b];
+      acc.add(bins->box[b]);
+      n += bins->counts[b];
       rightArea[b] = acc.area();
       rightCount[b] = n;
     }
@@ -463,8 +509,8 @@ void FacetBvh::buildNode(const Building& bl, int slot, int begin, int end, int d
     float bestCost = std::numeric_limits<float>::max();
     int bestSplit = -1;
     for (int b = 1; b < kBins; ++b) {
-      acc.add(all.box[b - 1]);
-      n += all.counts[b - 1];
+      acc.add(bins->box[b - 1]);
+      n += bins->counts[b - 1];
       if (n == 0 || rightCount[b] == 0) continue;
       float cost = acc.area() * (float)n + rightArea[b] * (float)rightCount[b];
       if (cost < bestCost) {
@@ -478,11 +524,11 @@ void FacetBvh::buildNode(const Building& bl, int slot, int begin, int end, int d
         childCentres[side].clear();
       }
       for (int k = 0; k < kBins; ++k) {
-        childBox[k < bestSplit ? 0 : 1].add(all.box[k]);
-        childCentres[k < bestSplit ? 0 : 1].add(all.centres[k]);
+        childBox[k < bestSplit ? 0 : 1].add(bins->box[k]);
+        childCentres[k < bestSplit ? 0 : 1].add(bins->centres[k]);
       }
       bounded = true;
-      auto left = [&](const Ref& r) { return binOf(r) < bestSplit; };
+      auto left = [&](const Ref& r) { return bn.binOf(r) < bestSplit; };
       if (shared) {
         // Each piece's references keep their order on their side: counted,
         // then copied out to their places and back.
@@ -506,32 +552,62 @@ void FacetBvh::buildNode(const Building& bl, int slot, int begin, int end, int d
         eachPiece([&](size_t, int b, int e) { std::copy(moved + (b - begin), moved + (e - begin), refs + b); });
         mid = begin + leftIn[pieces];
       } else {
-        mid = (int)(std::partition(refs + begin, refs + end, left) - refs);
+        // The partition bins each reference for the side it goes to, as that
+        // side will bin it (when it is no leaf and has a binning): one pass
+        // instead of two.
+        int sideCount[2] = {0, 0};
+        for (int k = 0; k < kBins; ++k) sideCount[k < bestSplit ? 0 : 1] += bins->counts[k];
+        Binning sideBinning[2];
+        for (int side = 0; side < 2; ++side) {
+          sideBinning[side] = binningOf(childCentres[side]);
+          childBinned[side] = childBins && sideCount[side] > kLeafSize && sideBinning[side].valid;
+          if (childBinned[side]) childBins[side].clear();
+        }
+        auto place = [&](int side, const Ref& r) {
+          if (childBinned[side]) childBins[side].add(sideBinning[side].binOf(r), r);
+        };
+        int i = begin, j = end;  // [begin, i) left, [j, end) right
+        for (;;) {
+          while (i < j && left(refs[i])) place(0, refs[i++]);
+          while (i < j && !left(refs[j - 1])) place(1, refs[--j]);
+          if (i >= j) break;
+          std::swap(refs[i], refs[j - 1]);
+          place(0, refs[i++]);
+          place(1, refs[--j]);
+        }
+        mid = i;
       }
     }
   }
   if (mid <= begin || mid >= end) {
     mid = begin + count / 2;
+    const int axis = bn.valid ? bn.axis : longestAxis(centres);
     std::nth_element(refs + begin, refs + mid, refs + end, [axis](const Ref& x, const Ref& y) {
       const float cx = x.centre(axis), cy = y.centre(axis);
       if (cx != cy) return cx < cy;
       return x.facet < y.facet;
     });
     bounded = false;
+    childBinned[0] = childBinned[1] = false;
   }
   if (!bounded) {
     boundsOf(refs, begin, mid, &childBox[0], &childCentres[0]);
     boundsOf(refs, mid, end, &childBox[1], &childCentres[1]);
   }
+  const Bins* sideBins[2] = {childBinned[0] ? &childBins[0] : nullptr, childBinned[1] ? &childBins[1] : nullptr};
   const int second = slot + 2 * (mid - begin);
   if (depth < kParallelDepth && count > kParallelItems) {
-    // The two sides on two threads.
-    std::thread other([&] { buildNode(bl, second, mid, end, depth + 1, childBox[1], childCentres[1]); });
-    buildNode(bl, slot + 1, begin, mid, depth + 1, childBox[0], childCentres[0]);
+    // The two sides on two threads, the second with bins of its own for
+    // its subtree's partitions.
+    std::thread other([&] {
+      std::vector<Bins> own(2 * kFusedDepth);
+      buildNode(bl, second, mid, end, depth + 1, childBox[1], childCentres[1], sideBins[1], own.data());
+    });
+    buildNode(bl, slot + 1, begin, mid, depth + 1, childBox[0], childCentres[0], sideBins[0], pool);
     other.join();
   } else {
-    buildNode(bl, slot + 1, begin, mid, depth + 1, childBox[0], childCentres[0]);
-    buildNode(bl, second, mid, end, depth + 1, childBox[1], childCentres[1]);
+    buildNode(bl, slot + 1, begin, mid, depth + 1, childBox[0], childCentres[0], sideBins[0], pool);
+    buildNode(bl, second, mid, end, depth + 1, childBox[1], childCentres[1], sideBins[1], pool);
   }
   node.first = second;
   node.count = -count;
@@ -604,6 +680,9 @@ int FacetBvh::nearestHit(vect origin, vect direction, float* distance) const {
     nearOff[a] = invA >= 0 ? 4 * a : 12 + 4 * a;
     farOff[a] = invA >= 0 ? 12 + 4 * a : 4 * a;
   }
+  const int nearX = nearOff[0], nearY = nearOff[1], nearZ = nearOff[2];
+  const int farX = farOff[0], farY = farOff[1], farZ = farOff[2];
+  const __m128 minusInf = _mm_set1_ps(-INFINITY), plusInf = _mm_set1_ps(INFINITY);
   const __m128 zero = _mm_setzero_ps(), len = _mm_set1_ps(dirLen);
   const V4 rayO{org[0], org[1], org[2]};
   const V4 rayD{_mm_set1_ps(d[0]), _mm_set1_ps(d[1]), _mm_set1_ps(d[2])};
@@ -663,14 +742,14 @@ int FacetBvh::nearestHit(vect origin, vect direction, float* distance) const {
       // operand), so a box is never dropped by a NaN.
       const Node4& n = nodes4_[(size_t)at];
       const float* box = n.lo[0];
-      __m128 t0 = _mm_set1_ps(-INFINITY), t1 = _mm_set1_ps(INFINITY);
-      for (int a = 0; a < 3; ++a) {
-        const __m128 in = _mm_load_ps(box + nearOff[a]), out = _mm_load_ps(box + farOff[a]);
-        const __m128 tin = _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(in, org[a]), inv[a]), padInv[a]);
-        const __m128 tout = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(out, org[a]), inv[a]), padInv[a]);
-        t0 = _mm_max_ps(tin, t0);
-        t1 = _mm_min_ps(tout, t1);
-      }
+      auto enter = [&](int a, int offset) {
+        return _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(_mm_load_ps(box + offset), org[a]), inv[a]), padInv[a]);
+      };
+      auto leave = [&](int a, int offset) {
+        return _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_load_ps(box + offset), org[a]), inv[a]), padInv[a]);
+      };
+      const __m128 t0 = _mm_max_ps(enter(2, nearZ), _mm_max_ps(enter(1, nearY), _mm_max_ps(enter(0, nearX), minusInf)));
+      const __m128 t1 = _mm_min_ps(leave(2, farZ), _mm_min_ps(leave(1, farY), _mm_min_ps(leave(0, farX), plusInf)));
       // Lower bound of the distance: t0 ahead, -t1 behind, else 0.
       const __m128 ahead = _mm_max_ps(t0, zero), behind = _mm_max_ps(_mm_sub_ps(zero, t1), zero);
       const __m128 lbv = _mm_mul_ps(len, _mm_max_ps(ahead, behind));
@@ -696,6 +775,11 @@ int FacetBvh::nearestHit(vect origin, vect direction, float* distance) const {
           hitMask &= hitMask - 1;
           Entry e{n.child[k], lb[k]};
           if (e.lb < nearest.lb) std::swap(e, nearest);
+          // What is left for later is fetched meanwhile.
+          const char* later = e.child >= 0 ? (const char*)&nodes4_[(size_t)e.child]
+                                           : (const char*)&leaves_[(size_t)~e.child];
+          _mm_prefetch(later, _MM_HINT_T0);
+          _mm_prefetch(later + 64, _MM_HINT_T0);
           int j = top++;
           while (j > base && stack[j - 1].lb < e.lb) {
             stack[j] = stack[j - 1];

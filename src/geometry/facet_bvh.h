@@ -98,8 +98,11 @@ class FacetBvh {
     Ref* refs;      // the references, reordered into leaf ranges
     Ref* scratch;   // room for the shared partitions, as long as refs
   };
+  struct Bins;
+  // given: the range's bins when its parent's partition made them; pool:
+  // two bins a level for the partitions of this thread's subtree.
   void buildNode(const Building& b, int slot, int begin, int end, int depth, const Bounds& box,
-                 const Bounds& centres) const;
+                 const Bounds& centres, const Bins* given, Bins* pool) const;
   struct Collapsed;
   struct Pending;
   static int collapse(const Node* nodes, int node, int depth, Collapsed& out,
