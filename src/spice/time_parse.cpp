@@ -387,27 +387,16 @@ bool strayToken(const Tokens& t, size_t k, Failure& f, bool unexpected = false) 
                          "\") was encountered in the time string: " + t.markedTok(k));
 }
 
-// Tokens that never take part in a calendar form once its modifiers are
-// noted: quotes, parentheses, a "UTC+" or "UTC-" without its offset, the
-// ISO "Z" outside an ISO form. (A quote before a number or a day-of-year
-// mark goes with it: the number is diagnosed instead.)
-size_t firstStray(const Tokens& t) {
-  const std::string& r = t.rep();
-  for (size_t k = 0; k < r.size(); ++k) {
-    if (!std::strchr("Q[]Ooz", r[k])) continue;
-    if (r[k] == 'Q' && k + 1 < r.size() && std::strchr("ind", r[k + 1])) continue;
-    return k;
-  }
-  return std::string::npos;
-}
-
-// The diagnostic for tokens left without a meaning: the first stray token,
-// else the last number left, else the first other token.
+// The diagnostic for tokens left without a meaning: a parenthesis or a
+// "UTC+"/"UTC-" without its offset first (the first one), else the last of
+// the numbers, day-of-year marks, quotes and ISO "Z"s left.
 bool leftover(const Tokens& t, Failure& f) {
   const std::string& r = t.rep();
   const Tokens& tt = t;
-  const size_t stray = firstStray(t);
-  if (stray != std::string::npos) return strayToken(t, stray, f);
+  const size_t unresolved = r.find_first_of("[]Oo");
+  if (unresolved != std::string::npos) return strayToken(t, unresolved, f);
+  const size_t last = r.find_last_of("indQz");
+  if (last != std::string::npos && !std::strchr("in", r[last])) return strayToken(t, last, f);
   const size_t k = r.find_last_of("in");
   if (k != std::string::npos) {
     if (r[k] == 'i')

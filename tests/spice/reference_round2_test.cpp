@@ -442,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(Files, Round2, ::testing::ValuesIn(kAllowances),
 // The long messages of the time strings str2et refuses (time_forms), which
 // the file test above compares by their short message only. Messages that
 // still differ from the toolkit's; the count comes down as classes are mended.
-const int kTimeFormsLongMessagesDiffering = 26;
+const int kTimeFormsLongMessagesDiffering = 25;
 
 TEST(Round2Messages, TimeFormsLongMessagesAsTheToolkit) {
   const std::string json = mt_test::readWholeFile(mt_test::dataPath("reference/time_forms.json"));
