@@ -2,6 +2,7 @@
 
 #include <FL/gl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -68,6 +69,7 @@ struct shapeArrays {
   std::vector<float> pos;    // 9 per facet
   std::vector<float> col;    // 9 per facet (vertex colours)
   std::vector<GLubyte> col8; // 12 per facet: r, g, b, 255 per corner (facet colours)
+  bool col8Filled = false;   // col8 holds the facets' current colours
   std::vector<float> tex;    // 6 per facet
   std::vector<GLuint> edge;  // 6 per facet: the three edges as line pairs
   GLsizei count = 0;         // corners written
@@ -76,6 +78,14 @@ struct shapeArrays {
   glView facingView;           // and this view (when facingByPixel)
   bool facingCulled = false, facingByPixel = false;
   bool facingValid = false;    // facing made from these corners
+  // The drawn facets' corners and shading, packed (from pos and the mode's
+  // array, in facing's order): the GL draws packed arrays with one
+  // glDrawArrays at the cost of their corners alone, where indices into the
+  // whole arrays cost it the whole arrays' range.
+  std::vector<float> drawnPos;
+  std::vector<GLubyte> drawnCol8;
+  std::vector<float> drawnCol, drawnTex;
+  bool drawnValid = false;     // packed from the current facing and arrays
 };
 shapeArrays arrays;
 
@@ -256,16 +266,18 @@ void fillArrays(const shapeModel& shape, drawMode mode, float rotation, bool cor
                 shapeArrays* a) {
   const size_t n = (size_t)shape.nbFacets;
   if (corners) a->facingValid = false;
+  a->drawnValid = false;
   a->pos.resize(9 * n);
   if (mode == kVertexColor) a->col.resize(9 * n);
-  if (mode == kFacetColor) a->col8.resize(12 * n);
   if (mode == kFullMap) a->tex.resize(6 * n);
+  // Facet colours are read from the facets where they are drawn (packDrawn,
+  // or fillColorBytes for a draw of every facet).
+  if (shading) a->col8Filled = false;
+  if (!corners && mode == kFacetColor) return;
   parallelPieces(n, kPiece, [&](size_t, size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
       const facet* f = shape.facetArray[i];
-      // A facet colour needs no valid corners (an invalid facet's corners
-      // are all at the origin, and draw nothing).
-      if ((corners || mode != kFacetColor) && !validFacet(shape, f)) {
+      if (!validFacet(shape, f)) {
         if (corners)
           for (int k = 0; k < 9; ++k) a->pos[9 * i + k] = 0;
         continue;
@@ -273,19 +285,7 @@ void fillArrays(const shapeModel& shape, drawMode mode, float rotation, bool cor
       if (corners)
         for (int k = 0; k < 3; ++k) vertexOf(shape, f->vertexIndices[k], &a->pos[9 * i + 3 * k]);
       if (!shading) continue;
-      if (mode == kFacetColor) {
-        // A flat colour reaches the framebuffer rounded to 8 bits either way;
-        // bytes carry a third of the data of floats.
-        const GLubyte r = colorByte(f->displayColor.x), g = colorByte(f->displayColor.y),
-                      b = colorByte(f->displayColor.z);
-        GLubyte* c = &a->col8[12 * i];
-        for (int k = 0; k < 3; ++k) {
-          c[4 * k] = r;
-          c[4 * k + 1] = g;
-          c[4 * k + 2] = b;
-          c[4 * k + 3] = 255;
-        }
-      } else if (mode == kVertexColor) {
+      if (mode == kVertexColor) {
         float* c = &a->col[9 * i];
         for (int k = 0; k < 3; ++k) {
           const vect v = shape.vcolArray[f->vertexIndices[k]];
@@ -324,6 +324,50 @@ bool anyOutline(const shapeModel& shape) {
   return any;
 }
 
+// The colour of facet f as the arrays give it: r, g, b, 255 at each of its
+// three corners (a flat colour reaches the framebuffer rounded to 8 bits
+// either way; bytes carry a third of the data of floats).
+void facetColorBytes(const facet* f, GLubyte* c) {
+  const GLubyte r = colorByte(f->displayColor.x), g = colorByte(f->displayColor.y),
+                b = colorByte(f->displayColor.z);
+  for (int k = 0; k < 3; ++k) {
+    c[4 * k] = r;
+    c[4 * k + 1] = g;
+    c[4 * k + 2] = b;
+    c[4 * k + 3] = 255;
+  }
+}
+
+// Every facet's colour bytes into a->col8, in parallel pieces.
+void fillColorBytes(const shapeModel& shape, shapeArrays* a) {
+  const size_t n = (size_t)shape.nbFacets;
+  a->col8.resize(12 * n);
+  parallelPieces(n, kPiece, [&](size_t, size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) facetColorBytes(shape.facetArray[i], &a->col8[12 * i]);
+  });
+  a->col8Filled = true;
+}
+
+// Packs the corners and the mode's shading of the facets in a->facing into
+// a's drawn arrays, in parallel pieces; facet colours come from the facets.
+void packDrawn(const shapeModel& shape, drawMode mode, shapeArrays* a) {
+  const size_t m = a->facing.size() / 3;  // facets
+  a->drawnPos.resize(9 * m);
+  if (mode == kFacetColor) a->drawnCol8.resize(12 * m);
+  if (mode == kVertexColor) a->drawnCol.resize(9 * m);
+  if (mode == kFullMap) a->drawnTex.resize(6 * m);
+  parallelPieces(m, kPiece, [&](size_t, size_t begin, size_t end) {
+    for (size_t t = begin; t < end; ++t) {
+      const size_t i = a->facing[3 * t] / 3;  // the facet's corners are 3 i .. 3 i + 2
+      std::copy_n(&a->pos[9 * i], 9, &a->drawnPos[9 * t]);
+      if (mode == kFacetColor) facetColorBytes(shape.facetArray[i], &a->drawnCol8[12 * t]);
+      if (mode == kVertexColor) std::copy_n(&a->col[9 * i], 9, &a->drawnCol[9 * t]);
+      if (mode == kFullMap) std::copy_n(&a->tex[6 * i], 6, &a->drawnTex[6 * t]);
+    }
+  });
+  a->drawnValid = true;
+}
+
 // Draws the shape from filled arrays, then the edges and, when `outlines`
 // (a facet has one), the outlines. Opaque facets are drawn with their back
 // faces culled where the picture cannot change (backFaceCulling); over the
@@ -357,7 +401,6 @@ void drawFromArrays(const shapeModel& shape, drawMode mode, shapeArrays* a, bool
       glColorPointer(3, GL_FLOAT, 0, a->col.data());
     } else {
       glEnableClientState(GL_COLOR_ARRAY);
-      glColorPointer(4, GL_UNSIGNED_BYTE, 0, a->col8.data());
     }
     {
       backFaceCulling cull(shape, mode != kFullMap);
@@ -379,10 +422,21 @@ void drawFromArrays(const shapeModel& shape, drawMode mode, shapeArrays* a, bool
           a->facingCulled = facing;
           a->facingByPixel = byPixel;
           a->facingValid = true;
+          a->drawnValid = false;
         }
-        if (!a->facing.empty())
-          glDrawElements(GL_TRIANGLES, (GLsizei)a->facing.size(), GL_UNSIGNED_INT, a->facing.data());
+        if (!a->drawnValid) packDrawn(shape, mode, a);
+        const GLsizei drawn = (GLsizei)a->facing.size();
+        glVertexPointer(3, GL_FLOAT, 0, a->drawnPos.data());
+        if (mode == kFullMap) glTexCoordPointer(2, GL_FLOAT, 0, a->drawnTex.data());
+        if (mode == kVertexColor) glColorPointer(3, GL_FLOAT, 0, a->drawnCol.data());
+        if (mode == kFacetColor) glColorPointer(4, GL_UNSIGNED_BYTE, 0, a->drawnCol8.data());
+        if (drawn > 0) glDrawArrays(GL_TRIANGLES, 0, drawn);
+        glVertexPointer(3, GL_FLOAT, 0, a->pos.data());
       } else {
+        if (mode == kFacetColor) {
+          if (!a->col8Filled) fillColorBytes(shape, a);
+          glColorPointer(4, GL_UNSIGNED_BYTE, 0, a->col8.data());
+        }
         glDrawArrays(GL_TRIANGLES, 0, corners);
       }
     }

@@ -236,9 +236,17 @@ void drawShapeDepth(const shapeModel& s) {
                  &drawn);
     indices = &drawn;
   }
+  // The corners packed, drawn with one glDrawArrays: the GL's cost is then
+  // that of the corners drawn, where indices into the vertex array cost it
+  // the whole array's range.
+  static std::vector<vect> packed;
+  const size_t m = indices->size();
+  packed.resize(m);
+  parallelPieces(m, 3 * 65536, [&](size_t, size_t begin, size_t end) {
+    for (size_t c = begin; c < end; ++c) packed[c] = s.vertexArray[(*indices)[c]];
+  });
   glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(3, GL_FLOAT, sizeof(vect), s.vertexArray);
-  if (!indices->empty())
-    glDrawElements(GL_TRIANGLES, (GLsizei)indices->size(), GL_UNSIGNED_INT, indices->data());
+  glVertexPointer(3, GL_FLOAT, sizeof(vect), packed.data());
+  if (m > 0) glDrawArrays(GL_TRIANGLES, 0, (GLsizei)m);
   glDisableClientState(GL_VERTEX_ARRAY);
 }

@@ -484,6 +484,30 @@ TEST_F(DrawShapeGl, FacetsCoveringNoPixelCentreAreLeftOutWithTheSamePicture) {
   }
 }
 
+// With polygon smoothing on, the GL does not fill by pixel centres alone:
+// every facet goes to it, in the colours of the plain loop, and the kept
+// shape's colours follow a recolouring.
+TEST_F(DrawShapeGl, EveryFacetIsDrawnWhereTheGLDoesNotFillByPixelCentres) {
+  const shapeModel s = sphere_.shape;
+  auto frame = [&](bool kept, unsigned long generation) {
+    return win_->drawFrame([&] {
+      orthoView(1.2f);
+      glEnable(GL_POLYGON_SMOOTH);
+      glView v;
+      EXPECT_FALSE(pixelCentreView(&v));
+      if (kept)
+        drawKeptShape(s, generation);
+      else
+        drawShapeImmediate(s);
+      glDisable(GL_POLYGON_SMOOTH);
+    });
+  };
+  EXPECT_EQ(frame(true, 77).countDifferences(frame(false, 0)), 0);
+  for (facet& f : sphere_.facets) f.displayColor = vect{f.displayColor.z, f.displayColor.x, 0.5f};
+  const mt_test::GlImage recoloured = frame(true, 78);
+  EXPECT_EQ(recoloured.countDifferences(frame(false, 0)), 0);
+}
+
 TEST_F(DrawShapeGl, EdgesAndOutlines) {
   // Edges drawn after all facets instead of after each one: the pictures may
   // differ only where an edge meets a neighbour at the same depth.
