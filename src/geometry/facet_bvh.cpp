@@ -185,7 +185,7 @@ void boundsOf(const Ref* refs, int begin, int end, Bounds* box, Bounds* centres)
 
 void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, const vect* normals,
                      int nbFacets) {
-  nodes4_.clear();
+  nodes4_.reset();
   leaves_.reset();
   always_.clear();
   extent_ = 0;
@@ -312,9 +312,10 @@ void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, c
     stackSize_ = std::max(stackSize_, parts[p].stack);
     top.nodes[(size_t)pending[p].node4].child[pending[p].lane] = (int)nodeAt[p];
   }
-  nodes4_.resize(nodeAt.back());
+  // Filled below, never read before (so not cleared).
+  nodes4_.reset(new Node4[nodeAt.back()]);
   std::vector<int> leafFirst(leafAt.back()), leafCount(leafAt.back());
-  std::copy(top.nodes.begin(), top.nodes.end(), nodes4_.begin());
+  std::copy(top.nodes.begin(), top.nodes.end(), nodes4_.get());
   std::copy(top.leafFirst.begin(), top.leafFirst.end(), leafFirst.begin());
   std::copy(top.leafCount.begin(), top.leafCount.end(), leafCount.begin());
   parallelPieces(parts.size(), 1, [&](size_t p, size_t, size_t) {
@@ -354,11 +355,9 @@ void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, c
         Tri t{};
         t.facet = -1;
         if (k < leafCount[l]) t = triOf(refs[(size_t)leafFirst[l] + (size_t)k].facet);
-        // As testIntersection computes it (zero in an empty lane).
-        const vect facing = cross(vectSubtract(t.p2, t.p1), vectSubtract(t.p3, t.p1));
-        const vect* v[5] = {&t.p1, &t.p2, &t.p3, &t.normal, &facing};
-        float(*lanes[5])[4] = {out.p1, out.p2, out.p3, out.normal, out.facing};
-        for (int j = 0; j < 5; ++j) {
+        const vect* v[4] = {&t.p1, &t.p2, &t.p3, &t.normal};
+        float(*lanes[4])[4] = {out.p1, out.p2, out.p3, out.normal};
+        for (int j = 0; j < 4; ++j) {
           lanes[j][0][k] = v[j]->x;
           lanes[j][1][k] = v[j]->y;
           lanes[j][2][k] = v[j]->z;
@@ -652,7 +651,7 @@ int FacetBvh::nearestHit(vect origin, vect direction, float* distance) const {
   int best = -1;
   float bestDist = INFINITY;
   for (const Tri& t : always_) testTri(t, origin, direction, &best, &bestDist);
-  if (nodes4_.empty()) {
+  if (!nodes4_) {
     if (distance) *distance = best >= 0 ? bestDist : 0.0f;
     return best;
   }
@@ -690,8 +689,10 @@ int FacetBvh::nearestHit(vect origin, vect direction, float* distance) const {
   // testIntersection on the four lanes of a leaf, then the scan's rule on
   // those that hit.
   auto testLeaf = [&](const Leaf4& l) {
-    const V4 p1 = load3(l.p1), p2 = load3(l.p2), p3 = load3(l.p3), nrm = load3(l.normal),
-             facing = load3(l.facing);
+    const V4 p1 = load3(l.p1), p2 = load3(l.p2), p3 = load3(l.p3), nrm = load3(l.normal);
+    // The facing vector, as testIntersection computes it (zero in an empty
+    // lane, which then never hits).
+    const V4 e1 = sub(p2, p1), facing = cross(e1, sub(p3, p1));
     const V4 toP1 = sub(p1, rayO);
     // Not behind (a NaN goes on, as in the function), and the front side.
     __m128 ok = _mm_and_ps(_mm_cmpnlt_ps(dot(toP1, rayD), zero), _mm_cmplt_ps(dot(facing, rayD), zero));
@@ -699,7 +700,7 @@ int FacetBvh::nearestHit(vect origin, vect direction, float* distance) const {
     const __m128 t = _mm_div_ps(dot(toP1, nrm), dot(nrm, rayD));
     const V4 q{_mm_add_ps(rayO.x, _mm_mul_ps(t, rayD.x)), _mm_add_ps(rayO.y, _mm_mul_ps(t, rayD.y)),
                _mm_add_ps(rayO.z, _mm_mul_ps(t, rayD.z))};
-    ok = _mm_and_ps(ok, _mm_cmpgt_ps(dot(cross(sub(p2, p1), sub(q, p1)), facing), zero));
+    ok = _mm_and_ps(ok, _mm_cmpgt_ps(dot(cross(e1, sub(q, p1)), facing), zero));
     ok = _mm_and_ps(ok, _mm_cmpgt_ps(dot(cross(sub(p3, p2), sub(q, p2)), facing), zero));
     ok = _mm_and_ps(ok, _mm_cmpgt_ps(dot(cross(sub(p1, p3), sub(q, p3)), facing), zero));
     int hits = _mm_movemask_ps(ok);

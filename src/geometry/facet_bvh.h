@@ -34,6 +34,7 @@
 #pragma once
 
 #include <memory>
+#include <memory>
 #include <vector>
 
 #include "geometry/shapes.h"
@@ -82,11 +83,10 @@ class FacetBvh {
     int child[4];
     int lanes;
   };
-  // The facets of one leaf, lane by lane: corners, normal, the facing vector
-  // cross(p2 - p1, p3 - p1) (as testIntersection computes it) and the facet
-  // number (-1 in an empty lane, whose zero facing never hits).
+  // The facets of one leaf, lane by lane: corners, normal and facet number
+  // (-1 in an empty lane, whose corners are zero).
   struct alignas(16) Leaf4 {
-    float p1[3][4], p2[3][4], p3[3][4], normal[3][4], facing[3][4];
+    float p1[3][4], p2[3][4], p3[3][4], normal[3][4];
     int facet[4];
   };
 
@@ -109,7 +109,7 @@ class FacetBvh {
                       std::vector<Pending>* pending);
   void testTri(const Tri& t, vect origin, vect direction, int* best, float* bestDist) const;
 
-  std::vector<Node4> nodes4_;  // nodes4_[0] is the root when there are facets to box
+  std::unique_ptr<Node4[]> nodes4_;  // nodes4_[0] is the root when there are facets to box
   std::unique_ptr<Leaf4[]> leaves_;
   std::vector<Tri> always_;    // tested for every ray
   float extent_ = 0;           // largest absolute coordinate of the boxed facets
