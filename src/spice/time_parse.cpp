@@ -61,7 +61,9 @@ const char* const kMonthsCapitalised[] = {"January", "February", "March",     "A
 //   m month      w weekday            e era (A.D., B.C.)   N A.M. or P.M.
 //   s system (UTC, TDB, TDT)          Z time zone (EST.. PDT, or UTC+h:m once
 //   O "UTC+"     o "UTC-"             combined)            j "JD"
-//   t ISO "T"    z ISO "Z"
+//   t ISO "T"    z ISO "Z"         x the letters D and E alone (tokens
+//                                   the toolkit knows, with no meaning
+//                                   in any form)
 // Once their meaning is found, numbers are reclassified: Y year, m month,
 // D day of month, y day of year, H hour, M minute, S second; '*' marks a
 // token to drop.
@@ -95,6 +97,7 @@ const std::vector<Keyword>& keywords() {
         {"UTC", 's', 0},  {"TDB", 's', 1}, {"TDT", 's', 2},  {"EST", 'Z', -300}, {"EDT", 'Z', -240},
         {"CST", 'Z', -360}, {"CDT", 'Z', -300}, {"MST", 'Z', -420}, {"MDT", 'Z', -360},
         {"PST", 'Z', -480}, {"PDT", 'Z', -420}, {"JD", 'j', 0}, {"T", 't', 0}, {"Z", 'z', 0},
+        {"D", 'x', 0},    {"E", 'x', 0},
     };
     for (const Keyword& f : fixed) v.push_back(f);
     return v;
@@ -389,13 +392,13 @@ bool strayToken(const Tokens& t, size_t k, Failure& f, bool unexpected = false) 
 
 // The diagnostic for tokens left without a meaning: a parenthesis or a
 // "UTC+"/"UTC-" without its offset first (the first one), else the last of
-// the numbers, day-of-year marks, quotes and ISO "Z"s left.
+// the numbers, day-of-year marks, quotes, ISO "Z"s and lone D and E left.
 bool leftover(const Tokens& t, Failure& f) {
   const std::string& r = t.rep();
   const Tokens& tt = t;
   const size_t unresolved = r.find_first_of("[]Oo");
   if (unresolved != std::string::npos) return strayToken(t, unresolved, f);
-  const size_t last = r.find_last_of("indQz");
+  const size_t last = r.find_last_of("indQzx");
   if (last != std::string::npos && !std::strchr("in", r[last])) return strayToken(t, last, f);
   const size_t k = r.find_last_of("in");
   if (k != std::string::npos) {

@@ -405,7 +405,7 @@ const Allowance kAllowances[] = {
     {"frames_dynamic_hayabusa_itokawa_nirs", 0},
     {"frames_dynamic_orex_bennu", 0},
     {"builtin_frames", 0},
-    {"time_forms", 0, false},  // (long messages: TimeFormsLongMessagesAsTheToolkit)
+    {"time_forms", 0},
     {"time_output", 2, false},
     {"sclk_edges", 0, false},
     {"text_numbers", 0},
@@ -439,10 +439,10 @@ TEST_P(Round2, AgreesWithTheToolkit) {
 INSTANTIATE_TEST_SUITE_P(Files, Round2, ::testing::ValuesIn(kAllowances),
                          [](const ::testing::TestParamInfo<Allowance>& i) { return std::string(i.param.file); });
 
-// The long messages of the time strings str2et refuses (time_forms), which
-// the file test above compares by their short message only. Messages that
-// still differ from the toolkit's; the count comes down as classes are mended.
-const int kTimeFormsLongMessagesDiffering = 25;
+// The long messages of the time strings str2et refuses (time_forms) on
+// their own, apart from the file's other cases. Messages that still differ
+// from the toolkit's: none.
+const int kTimeFormsLongMessagesDiffering = 0;
 
 TEST(Round2Messages, TimeFormsLongMessagesAsTheToolkit) {
   const std::string json = mt_test::readWholeFile(mt_test::dataPath("reference/time_forms.json"));
