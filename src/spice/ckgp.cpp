@@ -19,10 +19,7 @@ extern "C" void ckgp_c(int inst, double sclkdp, double tol, const char* ref, dou
     spice::setError("SPICE(NULLPOINTER)", "An argument pointer of ckgp_c is null.");
     return;
   }
-  if (!*ref) {
-    spice::setError("SPICE(EMPTYSTRING)", "The reference frame name is empty.");
-    return;
-  }
+  if (!spice::checkInString(ref, "ref")) return;
   // The toolkit's search starts by checking that a C-kernel is loaded,
   // before it looks at the frame.
   if (!spice::kernelKindLoaded("CK")) {

@@ -184,6 +184,18 @@ CallScope::~CallScope() {
   if (outer_) state().call = nullptr;
 }
 
+bool checkInString(const char* s, const char* name) {
+  if (!s) {
+    setError("SPICE(NULLPOINTER)", std::string("Pointer \"") + name + "\" is null.");
+    return false;
+  }
+  if (!*s) {
+    setError("SPICE(EMPTYSTRING)", std::string("String \"") + name + "\" has length zero.");
+    return false;
+  }
+  return true;
+}
+
 void copyOut(const std::string& s, int len, char* out) {
   if (!out || len < 1) return;
   size_t n = s.size() < size_t(len - 1) ? s.size() : size_t(len - 1);

@@ -76,6 +76,11 @@ class CallScope {
   bool outer_;
 };
 
+// The toolkit's check of a C string argument named `name`: false after
+// signalling SPICE(NULLPOINTER) for a null pointer or SPICE(EMPTYSTRING) for
+// a string of length zero.
+bool checkInString(const char* s, const char* name);
+
 // Copies s into a C buffer of len bytes (len counts the terminating NUL);
 // nothing is written when out is null or len < 1.
 void copyOut(const std::string& s, int len, char* out);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -30,9 +29,10 @@ bool required(const std::string& name, int sc, std::vector<double>& out) {
     setError("SPICE(KERNELVARNOTFOUND)",
              "Kernel variable " + name + " was not found in the kernel pool.");
   else
-    setError("SPICE(KERNELVARNOTFOUND)",
-             "The variable " + name + " needed for the clock of spacecraft " + std::to_string(sc) +
-                 " is not in the kernel pool. Load an SCLK kernel for this spacecraft.");
+    setError("SPICE(KERNELVARNOTFOUND)", "Kernel variable " + name + " for spacecraft clock " +
+                                             std::to_string(sc) +
+                                             " was not found. An SCLK kernel for this clock may "
+                                             "not have been loaded.");
   return false;
 }
 
@@ -44,6 +44,10 @@ std::string numberText(double v) {
   std::snprintf(b, sizeof b, "%g", v);
   return b;
 }
+
+// The most partitions a clock may have (partition numbers have at most
+// four digits).
+const size_t kMaxPartitions = 9999;
 
 bool invalid(int sc, const std::string& what) {
   setError("SPICE(INVALIDSCLKKERNEL)",
@@ -98,6 +102,13 @@ bool loadClock(int sc, Sclk1& c) {
       !required("SCLK_PARTITION_END_" + s, sc, c.partEnd))
     return false;
   if (c.partStart.size() != c.partEnd.size()) return invalid(sc, "partition start and end counts differ");
+  if (c.partStart.size() > kMaxPartitions) {
+    setError("SPICE(TOOMANYPARTS)", "The number of partitions, " + std::to_string(c.partStart.size()) +
+                                        ", for spacecraft " + std::to_string(sc) +
+                                        " exceeds the value for parameter MXPART, " +
+                                        std::to_string(kMaxPartitions) + ".");
+    return false;
+  }
   // As the toolkit counts them: the clock's last tick from each
   // partition's length rounded to whole ticks, and the clock strings from
   // the bounds rounded to whole ticks.
@@ -197,6 +208,13 @@ std::string trim(const std::string& s) {
   while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
   while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
   return s.substr(a, b - a);
+}
+
+// A text as the toolkit puts it into a message: without its leading and
+// trailing blanks, and a single blank when nothing is left.
+std::string messageText(const std::string& s) {
+  const std::string t = trim(s);
+  return t.empty() ? std::string(" ") : t;
 }
 
 }  // namespace
@@ -303,14 +321,15 @@ bool clockStringTicks(const Sclk1& c, const std::string& text, double* ticks) {
     if (fields[k] == kZeroCount)
       values[k] = c.offsets[k];
     else if (!pool::parseKernelNumber(trim(fields[k]), values[k]))
-      return bad("Could not parse SCLK component " + fields[k] + " from " + text + " as a number.");
+      return bad("Could not parse SCLK component " + messageText(fields[k]) + " from " + messageText(text) +
+                 " as a number.");
   double count = 0;
   for (size_t k = 0; k < fields.size(); ++k) {
     if (values[k] < c.offsets[k])
       return bad("Component number " + std::to_string(k + 1) +
                  " in the SCLK string, counting left to right, is invalid: component " +
-                 fields[k] + " is less than field offset " +
-                 std::to_string(static_cast<long long>(c.offsets[k])) + ".");
+                 messageNumber(values[k]) + " is less than field offset " + messageNumber(c.offsets[k]) +
+                 ".");
     count += (values[k] - c.offsets[k]) * c.unit[k];
   }
   *ticks = count;
@@ -334,13 +353,14 @@ bool sclkEncode(int sc, const std::string& text, double* ticks) {
   const bool withPart = slash != std::string::npos;
   const std::string partText = withPart ? text.substr(0, slash) : std::string();
   const std::string rest = withPart ? text.substr(slash + 1) : text;
+  const std::string quoted = messageText(text);
   auto badPart = [&] {
-    setError("SPICE(BADPARTNUMBER)", "Unable to parse the partition number from SCLK string " + text + ".");
+    setError("SPICE(BADPARTNUMBER)", "Unable to parse the partition number from SCLK string " + quoted + ".");
     return false;
   };
   if (withPart && isBlank(partText)) return badPart();
   if (withPart && isBlank(rest)) {
-    setError("SPICE(INVALIDSCLKSTRING)", "No SCLK components follow slash in SCLK string " + text + ".");
+    setError("SPICE(INVALIDSCLKSTRING)", "No SCLK components follow slash in SCLK string " + quoted + ".");
     return false;
   }
   double count;
@@ -351,13 +371,13 @@ bool sclkEncode(int sc, const std::string& text, double* ticks) {
     if (!readRoundedInteger(partText, &part)) return badPart();
     if (part < 1 || part > double(parts)) {
       setError("SPICE(BADPARTNUMBER)", "Partition number " + std::to_string(static_cast<long long>(part)) +
-                                           " taken from SCLK string " + text +
+                                           " taken from SCLK string " + quoted +
                                            " is not in acceptable range 1 to " + std::to_string(parts) + ".");
       return false;
     }
     const size_t p = static_cast<size_t>(part) - 1;
     if (count < c->partStart[p] || count > c->partEnd[p]) {
-      setError("SPICE(NOTINPART)", "SCLK count " + text +
+      setError("SPICE(NOTINPART)", "SCLK count " + quoted +
                                        " does not fall in the boundaries of partition number " +
                                        std::to_string(p + 1) + ".");
       return false;
@@ -371,7 +391,7 @@ bool sclkEncode(int sc, const std::string& text, double* ticks) {
       return true;
     }
   }
-  setError("SPICE(NOPARTITION)", "SCLK count " + text +
+  setError("SPICE(NOPARTITION)", "SCLK count " + quoted +
                                      " does not fall in the boundaries of any of the partitions for "
                                      "spacecraft " + std::to_string(sc) + ".");
   return false;
@@ -405,14 +425,7 @@ void sct2e_c(int sc, double sclkdp, double* et) try {
 void scencd_c(int sc, const char* sclkch, double* sclkdp) try {
   if (spice::returnNow()) return;
   spice::CallScope scope("scencd_c");
-  if (!sclkch) {
-    spice::setError("SPICE(NULLPOINTER)", "The input string pointer is null.");
-    return;
-  }
-  if (!*sclkch) {
-    spice::setError("SPICE(EMPTYSTRING)", "The input string has zero length.");
-    return;
-  }
+  if (!spice::checkInString(sclkch, "sclkch")) return;
   // The toolkit reads the number of fields first.
   const std::string fields = "SCLK01_N_FIELDS_" + std::to_string(-static_cast<long long>(sc));
   if (!spice::pool::exists(fields)) {

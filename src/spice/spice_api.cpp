@@ -30,19 +30,6 @@ std::string upperTrim(const char* s) {
   return r;
 }
 
-// The toolkit's checks of a C string argument.
-bool checkInString(const char* s, const char* name) {
-  if (!s) {
-    setError("SPICE(NULLPOINTER)", std::string("Pointer \"") + name + "\" is null.");
-    return false;
-  }
-  if (!*s) {
-    setError("SPICE(EMPTYSTRING)", std::string("String \"") + name +
-                                       "\" has length zero.");
-    return false;
-  }
-  return true;
-}
 bool checkOutString(char* s, int len, const char* name) {
   if (!s) {
     setError("SPICE(NULLPOINTER)", std::string("Pointer \"") + name + "\" is null.");

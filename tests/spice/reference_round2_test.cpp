@@ -407,7 +407,7 @@ const Allowance kAllowances[] = {
     {"builtin_frames", 0},
     {"time_forms", 0},
     {"time_output", 2, false},
-    {"sclk_edges", 0, false},
+    {"sclk_edges", 0},
     {"text_numbers", 0},
     {"kernel_errors", 0},
 };
