@@ -178,6 +178,15 @@ const int kMaxChain = 100;
 
 // Evaluates seg at et into link (the velocity too when withVelocity).
 bool evaluateLink(const SpkSeg& seg, double et, bool withVelocity, ChainLink& link) {
+  if (!spkTypeSupported(seg.type)) {
+    setError("SPICE(SPKTYPENOTSUPP)",
+             "SPK type " + std::to_string(seg.type) +
+                 " is not supported in your version of the SPICE library.  You will need to upgrade "
+                 "your version of the library to make use of ephemerides that contain this SPK data "
+                 "type.",
+             "SPKEZP --> SPKGPS --> SPKPVN");
+    return false;
+  }
   std::string err;
   if (!spkEvaluate(seg.type, seg.data, seg.n, et, link.p, err, withVelocity ? link.v : nullptr)) {
     setError("SPICE(BADSPKSEGMENT)", "The SPK segment for body " + bodyLabel(seg.body) +

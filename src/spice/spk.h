@@ -28,6 +28,10 @@ int spkFileCount();
 bool spkEvaluate(int type, const double* data, long n, double et, double pos[3], std::string& err,
                  double* vel = nullptr);
 
+// True for the SPK data types spkEvaluate evaluates; a segment of any other
+// type is refused with SPICE(SPKTYPENOTSUPP) when a position needs it.
+bool spkTypeSupported(int type);
+
 // Geometric position of target relative to observer in frame `frame` (ID)
 // at et, chained through the centres of the segments as the toolkit chains
 // them: sums stay in the segments' frames and are rotated only where the

@@ -490,6 +490,16 @@ bool evalType20(const double* d, long n, double et, double pos[3], double* vel, 
 
 }  // namespace
 
+bool spkTypeSupported(int type) {
+  switch (type) {
+    case 1: case 2: case 3: case 5: case 8: case 9: case 12: case 13: case 14: case 17: case 18:
+    case 19: case 20: case 21:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool spkEvaluate(int type, const double* data, long n, double et, double pos[3], std::string& err,
                  double* vel) {
   if (!data || n <= 0) return bad(err, "empty segment");

@@ -8,7 +8,10 @@
 #include <random>
 #include <vector>
 
+#include "spice/daf_writer.h"
 #include "spice/spk.h"
+#include "support/temp_dir.h"
+#include "toolkit_state.h"
 
 using spice::spkEvaluate;
 
@@ -253,4 +256,41 @@ TEST(SpkTypes, GarbageSegmentsAreRefusedOrEvaluatedWithoutCrashing) {
   const double one = 1.0;
   EXPECT_FALSE(spkEvaluate(4, &one, 1, 0.0, p, err));
   EXPECT_NE(err.find("not supported"), std::string::npos);
+}
+
+// Segments of data types this library does not evaluate: spkpos_c refuses
+// them with the toolkit's error for a type it does not know, naming the
+// type, whatever the segment holds; the segments of known types in the same
+// file still serve.
+TEST(SpkTypes, UnsupportedTypesAreRefusedByName) {
+  spice_test::freshToolkit();
+  mt_test::tempDir dir("spktypes");
+  const int types[] = {0, 4, 6, 7, 10, 11, 16, 22, 1000, -1};
+  spice::DafWriter spk("SPK", 2, 6, "UNSUPPORTED TYPES");
+  spice::DafError err;
+  for (size_t i = 0; i < sizeof types / sizeof types[0]; ++i)
+    ASSERT_TRUE(spk.addArray({-1e9, 1e9}, {-100 - int(i), 399, 1, types[i]}, "T", std::vector<double>(100, 1.0),
+                             &err));
+  // A type 8 segment: two states 2e9 s apart, at rest 1000 km from the Earth.
+  const std::vector<double> type8 = {1000, 0, 0, 0, 0, 0, 1000, 0, 0, 0, 0, 0, -1e9, 2e9, 1, 2};
+  ASSERT_TRUE(spk.addArray({-1e9, 1e9}, {-99, 399, 1, 8}, "T8", type8, &err));
+  ASSERT_TRUE(spk.write(dir / "types.bsp", &err)) << err.longMsg;
+  furnsh_c((dir / "types.bsp").c_str());
+  ASSERT_FALSE(failed_c()) << spice_test::longMessage();
+  for (size_t i = 0; i < sizeof types / sizeof types[0]; ++i) {
+    SCOPED_TRACE(types[i]);
+    double p[3] = {-1, -1, -1}, lt = -1;
+    spkpos_c(std::to_string(-100 - int(i)).c_str(), 0, "J2000", "NONE", "EARTH", p, &lt);
+    EXPECT_EQ(spice_test::shortMessage(), "SPICE(SPKTYPENOTSUPP)");
+    EXPECT_NE(spice_test::longMessage().find("SPK type " + std::to_string(types[i]) + " is not supported"),
+              std::string::npos)
+        << spice_test::longMessage();
+    EXPECT_EQ(p[0], -1);
+    reset_c();
+  }
+  double p[3], lt;
+  spkpos_c("-99", 0, "J2000", "NONE", "EARTH", p, &lt);
+  EXPECT_FALSE(failed_c()) << spice_test::longMessage();
+  EXPECT_EQ(p[0], 1000);
+  spice_test::freshToolkit();
 }
