@@ -19,7 +19,7 @@ int spkFileCount();
 
 // Position (km) of one segment's body relative to its centre, in the
 // segment's frame, at et. type is the SPK data type; data/n the segment's
-// words. Types 1, 2, 3, 5, 8, 9, 12, 13, 14, 17, 18, 19, 20, 21. Returns
+// words. Types 1, 2, 3, 5, 8, 9, 12, 13, 14, 15, 17, 18, 19, 20, 21. Returns
 // false with err set for an unsupported type or malformed data (counts,
 // sizes or degrees that do not fit the segment). The segment must cover et.
 // When vel is given it receives the velocity (km/s) as the segment type

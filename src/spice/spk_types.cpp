@@ -7,6 +7,7 @@
 
 #include "spice/chebyshev.h"
 #include "spice/interpolation.h"
+#include "spice/rotation_math.h"
 #include "spice/spk.h"
 
 namespace spice {
@@ -261,6 +262,71 @@ bool evalType5(const double* d, long n, double et, double pos[3], double* vel, s
   return true;
 }
 
+// ---- Type 15: precessing conic -----------------------------------------------
+// One record of 16 numbers: the epoch of periapsis; the orbit's pole; the
+// direction of periapsis; the semi-latus rectum p; the eccentricity e; the
+// J2 flag; the central body's pole; its GM, J2 and equatorial radius R. The
+// conic is propagated from periapsis. For an ellipse the line of apsides
+// then turns about the orbit's pole by (3/2) J2 (R/p)^2 n dt (5/2 cos^2 i -
+// 1/2), and the line of nodes about the body's pole by -(3/2) J2 (R/p)^2 n dt
+// cos i (n the mean motion, i the angle between the poles): flag 1 leaves
+// out the apsides' turn, 2 the nodes', 3 both. The velocity is turned with
+// the position. A non-positive p or GM, a negative e or R, or a zero
+// direction is refused.
+bool evalType15(const double* d, long n, double et, double pos[3], double* vel, std::string& err) {
+  if (n < 16) return bad(err, "segment too short");
+  const double tp = d[0], p = d[7], ecc = d[8], flag = d[9], gm = d[13], j2 = d[14], radius = d[15];
+  if (!(p > 0)) return bad(err, "the semi-latus rectum is not positive");
+  if (!(gm > 0)) return bad(err, "the central mass is not positive");
+  if (!(ecc >= 0)) return bad(err, "the eccentricity is negative");
+  if (!(radius >= 0)) return bad(err, "the central body's radius is negative");
+  double pole[3], peri[3], body[3];
+  const double np = vectorNorm(d + 1), nb = vectorNorm(d + 10);
+  if (!(np > 0) || !(nb > 0) || !(vectorNorm(d + 4) > 0)) return bad(err, "a zero direction");
+  for (int k = 0; k < 3; ++k) {
+    pole[k] = d[1 + k] / np;
+    body[k] = d[10 + k] / nb;
+  }
+  // Periapsis in the orbit's plane.
+  const double along = d[4] * pole[0] + d[5] * pole[1] + d[6] * pole[2];
+  for (int k = 0; k < 3; ++k) peri[k] = d[4 + k] - along * pole[k];
+  const double nperi = vectorNorm(peri);
+  if (!(nperi > 0)) return bad(err, "periapsis along the orbit's pole");
+  for (int k = 0; k < 3; ++k) peri[k] /= nperi;
+  const double nearest = p / (1.0 + ecc);
+  const double speed = std::sqrt(gm / p) * (1.0 + ecc);
+  const double across[3] = {pole[1] * peri[2] - pole[2] * peri[1], pole[2] * peri[0] - pole[0] * peri[2],
+                            pole[0] * peri[1] - pole[1] * peri[0]};
+  const double s0[6] = {nearest * peri[0], nearest * peri[1], nearest * peri[2],
+                        speed * across[0], speed * across[1], speed * across[2]};
+  const double dt = et - tp;
+  double v[3];
+  if (!propagate2b(gm, s0, dt, pos, v)) return bad(err, "two-body propagation failed");
+  if (ecc < 1.0 && flag != 3.0 && j2 != 0.0) {
+    const double a = p / ((1.0 - ecc) * (1.0 + ecc));
+    const double motion = std::sqrt(gm / a) / a;
+    const double cosinc = pole[0] * body[0] + pole[1] * body[1] + pole[2] * body[2];
+    const double z = dt * 1.5 * j2 * (radius / p) * (radius / p) * motion;
+    const double turns[2] = {std::fmod(z * (2.5 * cosinc * cosinc - 0.5), 2.0 * M_PI),
+                             std::fmod(-z * cosinc, 2.0 * M_PI)};
+    const double* axes[2] = {pole, body};
+    const bool apply[2] = {flag != 1.0, flag != 2.0};
+    for (int r = 0; r < 2; ++r) {
+      if (!apply[r]) continue;
+      double m[3][3];
+      axisAngleRotation(axes[r], turns[r], m);
+      const double p0[3] = {pos[0], pos[1], pos[2]}, v0[3] = {v[0], v[1], v[2]};
+      for (int i = 0; i < 3; ++i) {
+        pos[i] = m[i][0] * p0[0] + m[i][1] * p0[1] + m[i][2] * p0[2];
+        v[i] = m[i][0] * v0[0] + m[i][1] * v0[1] + m[i][2] * v0[2];
+      }
+    }
+  }
+  if (vel)
+    for (int k = 0; k < 3; ++k) vel[k] = v[k];
+  return true;
+}
+
 // ---- Types 8, 9, 12, 13: Lagrange and Hermite on states -----------------------
 bool evalDiscrete(int type, const double* d, long n, double et, double pos[3], double* vel, std::string& err) {
   const bool equal = type == 8 || type == 12;
@@ -492,8 +558,8 @@ bool evalType20(const double* d, long n, double et, double pos[3], double* vel, 
 
 bool spkTypeSupported(int type) {
   switch (type) {
-    case 1: case 2: case 3: case 5: case 8: case 9: case 12: case 13: case 14: case 17: case 18:
-    case 19: case 20: case 21:
+    case 1: case 2: case 3: case 5: case 8: case 9: case 12: case 13: case 14: case 15: case 17:
+    case 18: case 19: case 20: case 21:
       return true;
     default:
       return false;
@@ -509,6 +575,7 @@ bool spkEvaluate(int type, const double* data, long n, double et, double pos[3],
     case 5: return evalType5(data, n, et, pos, vel, err);
     case 8: case 9: case 12: case 13: return evalDiscrete(type, data, n, et, pos, vel, err);
     case 14: return evalType14(data, n, et, pos, vel, err);
+    case 15: return evalType15(data, n, et, pos, vel, err);
     case 17: {
       if (!evalType17(data, n, et, pos, err)) return false;
       if (vel) {

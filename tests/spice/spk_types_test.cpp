@@ -238,7 +238,7 @@ TEST(SpkTypes, GarbageSegmentsAreRefusedOrEvaluatedWithoutCrashing) {
   std::uniform_real_distribution<double> u(-1e3, 1e3);
   std::uniform_int_distribution<int> small(0, 40);
   int refused = 0;
-  for (int type : {1, 2, 3, 5, 8, 9, 12, 13, 14, 17, 18, 19, 20, 21}) {
+  for (int type : {1, 2, 3, 5, 8, 9, 12, 13, 14, 15, 17, 18, 19, 20, 21}) {
     for (int trial = 0; trial < 300; ++trial) {
       std::vector<double> d(size_t(1 + rng() % 200));
       for (double& x : d) x = (rng() % 3 == 0) ? double(small(rng)) : u(rng);
@@ -293,4 +293,89 @@ TEST(SpkTypes, UnsupportedTypesAreRefusedByName) {
   EXPECT_FALSE(failed_c()) << spice_test::longMessage();
   EXPECT_EQ(p[0], 1000);
   spice_test::freshToolkit();
+}
+
+// Type 15: a circular orbit of the Earth propagated a day from periapsis; J2
+// turns the line of apsides about the orbit's pole by (3/2) J2 (R/p)^2 n dt
+// (5/2 cos^2 i - 1/2) and the nodes about the Earth's pole by
+// -(3/2) J2 (R/p)^2 n dt cos i. Expected positions are built here with
+// Rodrigues' formula from those angles; the flag leaves out the apsides (1),
+// the nodes (2) or both (3).
+TEST(SpkTypes, PrecessingConic) {
+  const double gm = 398600.4418, p = 7000.0, j2 = 1.08263e-3, radius = 6378.137, dt = 86400.0;
+  const double n = std::sqrt(gm / (p * p * p));
+  const double z = dt * 1.5 * j2 * (radius / p) * (radius / p) * n;
+  auto rotate = [](const double axis[3], double angle, const double v[3], double out[3]) {
+    const double c = std::cos(angle), s = std::sin(angle);
+    const double d = axis[0] * v[0] + axis[1] * v[1] + axis[2] * v[2];
+    const double x[3] = {axis[1] * v[2] - axis[2] * v[1], axis[2] * v[0] - axis[0] * v[2],
+                         axis[0] * v[1] - axis[1] * v[0]};
+    for (int k = 0; k < 3; ++k) out[k] = v[k] * c + x[k] * s + axis[k] * d * (1 - c);
+  };
+  const double s60 = std::sqrt(3.0) / 2;
+  struct Case {
+    const char* what;
+    double pole[3], peri[3];
+    double flag;
+    bool apsides, nodes;
+  };
+  const Case cases[] = {
+      {"equatorial", {0, 0, 1}, {1, 0, 0}, 0, true, true},
+      {"equatorial, neither", {0, 0, 1}, {1, 0, 0}, 3, false, false},
+      {"equatorial, nodes only", {0, 0, 1}, {1, 0, 0}, 1, false, true},
+      {"equatorial, apsides only", {0, 0, 1}, {1, 0, 0}, 2, true, false},
+      {"polar", {1, 0, 0}, {0, 1, 0}, 0, true, true},
+      {"inclined 60 degrees", {0, -s60, 0.5}, {1, 0, 0}, 0, true, true},
+      {"inclined, pole and periapsis not unit", {0, -2 * s60, 1}, {3, 0, 0}, 0, true, true},
+  };
+  const double earthPole[3] = {0, 0, 1};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const double norm = std::sqrt(c.pole[0] * c.pole[0] + c.pole[1] * c.pole[1] + c.pole[2] * c.pole[2]);
+    const double pole[3] = {c.pole[0] / norm, c.pole[1] / norm, c.pole[2] / norm};
+    const double cosinc = pole[2];
+    const double peri[3] = {c.peri[0] / std::fabs(c.peri[0] + c.peri[1] + c.peri[2]),
+                            c.peri[1] / std::fabs(c.peri[0] + c.peri[1] + c.peri[2]),
+                            c.peri[2] / std::fabs(c.peri[0] + c.peri[1] + c.peri[2])};
+    const double start[3] = {p * peri[0], p * peri[1], p * peri[2]};
+    double onOrbit[3], turned[3], want[3];
+    rotate(pole, n * dt + (c.apsides ? z * (2.5 * cosinc * cosinc - 0.5) : 0.0), start, onOrbit);
+    rotate(earthPole, c.nodes ? -z * cosinc : 0.0, onOrbit, turned);
+    std::copy(turned, turned + 3, want);
+    const double seg[16] = {1000.0,    c.pole[0], c.pole[1], c.pole[2], c.peri[0], c.peri[1], c.peri[2], p, 0.0,
+                            c.flag,    0,         0,         1,         gm,        j2,        radius};
+    double pos[3], vel[3];
+    std::string err;
+    ASSERT_TRUE(spkEvaluate(15, seg, 16, 1000.0 + dt, pos, err, vel)) << err;
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(pos[k], want[k], 1e-6) << k;
+    // A circular orbit: the speed stays sqrt(GM/p), across the radius.
+    EXPECT_NEAR(std::sqrt(vel[0] * vel[0] + vel[1] * vel[1] + vel[2] * vel[2]), std::sqrt(gm / p), 1e-12);
+    EXPECT_NEAR(pos[0] * vel[0] + pos[1] * vel[1] + pos[2] * vel[2], 0.0, 1e-6);
+  }
+  // A hyperbola is not turned by J2: the two-body motion of its periapsis
+  // state, as a type 5 segment of that one state gives it.
+  const double e = 1.5, q = p / (1 + e), speed = std::sqrt(gm / p) * (1 + e);
+  const double hyper[16] = {0, 0, 0, 1, 1, 0, 0, p, e, 0, 0, 0.3, 1, gm, j2, radius};
+  const double type5[9] = {q, 0, 0, 0, speed, 0, 0, gm, 1};
+  for (double t : {-5000.0, 0.0, 3000.0}) {
+    double a[3], b[3];
+    std::string err;
+    ASSERT_TRUE(spkEvaluate(15, hyper, 16, t, a, err)) << err;
+    ASSERT_TRUE(spkEvaluate(5, type5, 9, t, b, err)) << err;
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(a[k], b[k]) << t;
+  }
+  // Refused: a non-positive semi-latus rectum or mass, a negative
+  // eccentricity, a zero pole, a short segment.
+  for (int bad : {7, 13, 8, 1}) {
+    double seg[16] = {0, 0, 0, 1, 1, 0, 0, p, 0, 0, 0, 0, 1, gm, j2, radius};
+    if (bad == 1) seg[1] = seg[2] = seg[3] = 0;
+    else seg[bad] = bad == 8 ? -0.1 : 0.0;
+    double pos[3];
+    std::string err;
+    EXPECT_FALSE(spkEvaluate(15, seg, 16, 10.0, pos, err)) << bad;
+  }
+  double pos[3];
+  std::string err;
+  const double shortSeg[15] = {};
+  EXPECT_FALSE(spkEvaluate(15, shortSeg, 15, 0.0, pos, err));
 }
