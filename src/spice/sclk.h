@@ -17,6 +17,7 @@
 //   SPICE(INVALIDSCLKKERNEL)  fields, partitions or coefficients that do not
 //                             make a clock
 //   SPICE(INVALIDSIZE)        as many moduli or offsets as fields
+//   SPICE(TOOMANYPARTS)       more than 9999 partitions
 //   SPICE(VALUEOUTOFRANGE)    encoded ticks before the first coefficient
 //                             record or past the last tick; an epoch before
 //                             the first record or past the last tick
