@@ -53,13 +53,14 @@ const Maps& kernelMaps() {
   gen = pool::generation();
   m = Maps();
   const std::vector<std::string>* names = pool::strings("NAIF_BODY_NAME");
-  const std::vector<double>* codes = pool::doubles("NAIF_BODY_CODE");
-  if (names && codes) {
-    const size_t n = names->size() < codes->size() ? names->size() : codes->size();
+  // Codes as every integer is read from the pool: rounded to the nearest,
+  // held within the integers' range.
+  std::vector<int> codes;
+  if (names && pool::getInts("NAIF_BODY_CODE", codes)) {
+    const size_t n = names->size() < codes.size() ? names->size() : codes.size();
     for (size_t i = 0; i < n; ++i) {
-      const int code = int((*codes)[i]);
-      m.nameToCode[normalizeBodyName((*names)[i])] = code;
-      m.codeToName[code] = (*names)[i];
+      m.nameToCode[normalizeBodyName((*names)[i])] = codes[i];
+      m.codeToName[codes[i]] = (*names)[i];
     }
   }
   return m;

@@ -238,6 +238,34 @@ TEST(Kernels, BodyNamesFromKernelsOverrideTheBuiltInOnes) {
   EXPECT_EQ(code, 399);
 }
 
+// Mission names with blanks, and codes that are no integers: a code is read
+// as every integer of the pool is read (rounded to the nearest, held within
+// the integers' range), and the position's message names the body by it.
+TEST(Kernels, BodyCodesAreReadAsIntegers) {
+  fresh();
+  mt_test::tempDir tmp("spice-codes");
+  ASSERT_TRUE(tmp.write("codes.tk", "\\begindata\nNAIF_BODY_NAME += ( 'DAWN FC2', 'ROUNDED UP', 'HUGE CODE' )\n"
+                                    "NAIF_BODY_CODE += ( -203126, -1000.6, 1.0E+20 )\n"));
+  furnsh_c((tmp / "codes.tk").c_str());
+  furnsh_c(mt_test::dataPath("kernels/generic/de405s_littleendian.bsp").c_str());
+  ASSERT_FALSE(failed_c()) << longMsg();
+  const std::pair<const char*, const char*> cases[] = {
+      {"dawn  fc2", "-203126 (DAWN FC2)"},
+      {"Rounded Up", "-1001 (ROUNDED UP)"},
+      {"HUGE CODE", "2147483647 (HUGE CODE)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    double p[3], lt;
+    spkpos_c(c.first, 0.0, "J2000", "NONE", "EARTH", p, &lt);
+    EXPECT_EQ(shortMsg(), "SPICE(SPKINSUFFDATA)");
+    EXPECT_NE(longMsg().find(std::string("position of ") + c.second + " relative to"), std::string::npos)
+        << longMsg();
+    reset_c();
+  }
+  fresh();
+}
+
 TEST(Kernels, FixedOffsetFramesInEveryForm) {
   fresh();
   mt_test::tempDir tmp("spice-tk");
