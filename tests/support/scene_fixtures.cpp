@@ -228,6 +228,10 @@ void installTwoObjectMission(const shapeModel& shape, TrackBallCamera* camera) {
 
 void resetScene() {
   setSceneDefaults();
+  // A test's shapes may lie where an earlier test's lay, with the same
+  // counts: what is kept per shape (the view's drawing arrays, hierarchies)
+  // is made anew, as after a shape is loaded.
+  ++_shapeGeneration;
   // What a fresh process holds beyond start-up's defaults: nothing.
   for (missionObject& o : _missionObjects) o = missionObject{};
   _shape = shapeModel{};
