@@ -157,7 +157,6 @@ Binning binningOf(const Bounds& centres) {
 // leaves as ranges of references, and the stack a query needs in it.
 struct FacetBvh::Collapsed {
   std::vector<Node4> nodes;
-  std::vector<int> leafFirst, leafCount;
   int stack = 0;
 };
 // A subtree left for a thread: its binary root, and the lane of the Node4
@@ -186,7 +185,7 @@ void boundsOf(const Ref* refs, int begin, int end, Bounds* box, Bounds* centres)
 void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, const vect* normals,
                      int nbFacets) {
   nodes4_.reset();
-  leaves_.reset();
+  tris_.reset();
   always_.clear();
   extent_ = 0;
   stackSize_ = 0;
@@ -268,12 +267,16 @@ void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, c
     box.add(boxes[p]);
     centres.add(centreBoxes[p]);
   }
+  // The leaves' facets, in leaf order (written as the leaves are made), and
+  // three empty records after them for the last leaf's unused lanes.
+  tris_.reset(new TriRecord[nbRefs + 3]);
+  for (size_t i = nbRefs; i < nbRefs + 3; ++i) tris_[i] = TriRecord{};
   std::vector<Bins> pool(2 * kFusedDepth);
-  buildNode(Building{nodes.get(), refs.get(), scratch.get()}, 0, 0, (int)nbRefs, 0, box, centres, nullptr,
-            pool.data());
+  buildNode(Building{nodes.get(), refs.get(), scratch.get(), tris_.get(), vertices, indices, normals}, 0, 0,
+            (int)nbRefs, 0, box, centres, nullptr, pool.data());
   scratch.reset();
-  // Leaves become blocks of four lanes, numbered as the collapse meets them:
-  // the top of the tree here, its subtrees on threads, then joined.
+  // The binary tree becomes one of four children a node: the top of the
+  // tree here, its subtrees on threads, then joined.
   Collapsed top;
   std::vector<Pending> pending;
   if (nodes[0].count < 0) {
@@ -287,12 +290,10 @@ void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, c
         root.lo[a][k] = k == 0 ? leaf.lo[a] : INFINITY;
         root.hi[a][k] = k == 0 ? leaf.hi[a] : -INFINITY;
       }
-      root.child[k] = ~0;
+      root.child[k] = ~(4 * leaf.first + leaf.count - 1);
     }
     root.lanes = 1;
     top.nodes.push_back(root);
-    top.leafFirst.push_back(leaf.first);
-    top.leafCount.push_back(leaf.count);
     top.stack = 4;
   }
   std::vector<Collapsed> parts(pending.size());
@@ -300,79 +301,34 @@ void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, c
     // Room enough: leaves of two references or more, nodes of two leaves.
     const size_t below = (size_t)-nodes[(size_t)pending[p].binary].count;
     parts[p].nodes.reserve(below / 4 + 4);
-    parts[p].leafFirst.reserve(below / 2 + 4);
-    parts[p].leafCount.reserve(below / 2 + 4);
     collapse(nodes.get(), pending[p].binary, pending[p].depth, parts[p], nullptr);
   });
-  std::vector<size_t> nodeAt(parts.size() + 1, top.nodes.size()), leafAt(parts.size() + 1, top.leafFirst.size());
+  std::vector<size_t> nodeAt(parts.size() + 1, top.nodes.size());
   stackSize_ = top.stack;
   for (size_t p = 0; p < parts.size(); ++p) {
     nodeAt[p + 1] = nodeAt[p] + parts[p].nodes.size();
-    leafAt[p + 1] = leafAt[p] + parts[p].leafFirst.size();
     stackSize_ = std::max(stackSize_, parts[p].stack);
     top.nodes[(size_t)pending[p].node4].child[pending[p].lane] = (int)nodeAt[p];
   }
   // Filled below, never read before (so not cleared).
   nodes4_.reset(new Node4[nodeAt.back()]);
-  std::vector<int> leafFirst(leafAt.back()), leafCount(leafAt.back());
   std::copy(top.nodes.begin(), top.nodes.end(), nodes4_.get());
-  std::copy(top.leafFirst.begin(), top.leafFirst.end(), leafFirst.begin());
-  std::copy(top.leafCount.begin(), top.leafCount.end(), leafCount.begin());
   parallelPieces(parts.size(), 1, [&](size_t p, size_t, size_t) {
     for (size_t i = 0; i < parts[p].nodes.size(); ++i) {
       Node4 n = parts[p].nodes[i];
       for (int k = 0; k < 4; ++k)
-        if (n.lanes >> k & 1) n.child[k] = n.child[k] >= 0 ? n.child[k] + (int)nodeAt[p] : ~(~n.child[k] + (int)leafAt[p]);
+        if ((n.lanes >> k & 1) && n.child[k] >= 0) n.child[k] += (int)nodeAt[p];
       nodes4_[nodeAt[p] + i] = n;
     }
-    std::copy(parts[p].leafFirst.begin(), parts[p].leafFirst.end(), leafFirst.begin() + (long)leafAt[p]);
-    std::copy(parts[p].leafCount.begin(), parts[p].leafCount.end(), leafCount.begin() + (long)leafAt[p]);
   });
   std::vector<Collapsed>().swap(parts);
   nodes.reset();  // only the collapsed form is used
-  // Filled below, never read before (so not cleared).
-  leaves_.reset(new Leaf4[leafFirst.size()]);
-  parallelPieces(leafFirst.size(), 1 << 12, [&](size_t, size_t begin, size_t end) {
-    // The facets' corners are scattered in memory: their numbers are
-    // fetched kAhead leaves ahead, their corners and normals half as far.
-    const size_t kAhead = 8;
-    auto facetsOf = [&](size_t l, auto fn) {
-      if (l >= end) return;
-      for (int k = 0; k < leafCount[l]; ++k) fn(refs[(size_t)leafFirst[l] + (size_t)k].facet);
-    };
-    auto fetchNumbers = [&](int f) { _mm_prefetch((const char*)(indices + 3 * (size_t)f), _MM_HINT_T0); };
-    auto fetchCorners = [&](int f) {
-      for (int c = 0; c < 3; ++c)
-        _mm_prefetch((const char*)(vertices + indices[3 * (size_t)f + (size_t)c]), _MM_HINT_T0);
-      _mm_prefetch((const char*)(normals + f), _MM_HINT_T0);
-    };
-    for (size_t l = begin; l < begin + kAhead; ++l) facetsOf(l, fetchNumbers);
-    for (size_t l = begin; l < end; ++l) {
-      facetsOf(l + kAhead, fetchNumbers);
-      facetsOf(l + kAhead / 2, fetchCorners);
-      Leaf4& out = leaves_[l];
-      for (int k = 0; k < 4; ++k) {
-        Tri t{};
-        t.facet = -1;
-        if (k < leafCount[l]) t = triOf(refs[(size_t)leafFirst[l] + (size_t)k].facet);
-        const vect* v[4] = {&t.p1, &t.p2, &t.p3, &t.normal};
-        float(*lanes[4])[4] = {out.p1, out.p2, out.p3, out.normal};
-        for (int j = 0; j < 4; ++j) {
-          lanes[j][0][k] = v[j]->x;
-          lanes[j][1][k] = v[j]->y;
-          lanes[j][2][k] = v[j]->z;
-        }
-        out.facet[k] = t.facet;
-      }
-    }
-  });
 }
 
 // Turns the binary inner node into a Node4 holding its grandchildren (or
 // children that are leaves), opening the child with the largest box first;
-// returns its index in out.nodes. Leaves are numbered in the order met, their
-// references' range kept in out.leafFirst / leafCount. depth counts the Node4
-// levels down to this one (for the query's stack size). With pending, an
+// returns its index in out.nodes. depth counts the Node4 levels down to this
+// one (for the query's stack size). With pending, an
 // inner child of at most kCollapsePiece references is not collapsed here but
 // listed there, its lane to be filled in by the caller.
 int FacetBvh::collapse(const Node* nodes, int node, int depth, Collapsed& out,
@@ -410,9 +366,7 @@ int FacetBvh::collapse(const Node* nodes, int node, int depth, Collapsed& out,
     n4.lanes |= 1 << k;
     const Node& c = nodes[(size_t)lanes[k]];
     if (c.count > 0) {
-      n4.child[k] = ~(int)out.leafFirst.size();
-      out.leafFirst.push_back(c.first);
-      out.leafCount.push_back(c.count);
+      n4.child[k] = ~(4 * c.first + c.count - 1);
     } else if (pending && -c.count <= kCollapsePiece) {
       pending->push_back(Pending{lanes[k], index, k, depth + 1});
     } else {
@@ -448,6 +402,15 @@ void FacetBvh::buildNode(const Building& bl, int slot, int begin, int end, int d
   box.get(node.lo, node.hi);
   int count = end - begin;
   if (count <= kLeafSize) {
+    // The leaf's facets, as its queries test them.
+    for (int i = begin; i < end; ++i) {
+      const int f = refs[i].facet;
+      const vect p[3] = {bl.vertices[bl.indices[3 * (size_t)f]], bl.vertices[bl.indices[3 * (size_t)f + 1]],
+                         bl.vertices[bl.indices[3 * (size_t)f + 2]]};
+      const vect nrm = bl.normals[f];
+      bl.tris[i] = TriRecord{{p[0].x, p[0].y, p[0].z, nrm.x}, {p[1].x, p[1].y, p[1].z, nrm.y},
+                             {p[2].x, p[2].y, p[2].z, nrm.z}, f, {0, 0, 0}};
+    }
     node.first = begin;
     node.count = count;
     bl.nodes[slot] = node;
@@ -688,14 +651,28 @@ int FacetBvh::nearestHit(vect origin, vect direction, float* distance) const {
 
   // testIntersection on the four lanes of a leaf, then the scan's rule on
   // those that hit.
-  auto testLeaf = [&](const Leaf4& l) {
-    const V4 p1 = load3(l.p1), p2 = load3(l.p2), p3 = load3(l.p3), nrm = load3(l.normal);
-    // The facing vector, as testIntersection computes it (zero in an empty
-    // lane, which then never hits).
+  auto testLeaf = [&](int code) {
+    // The leaf's records side by side, turned into lanes; the lanes past its
+    // count (records of the next leaf) are dropped.
+    const int first = code >> 2, count = (code & 3) + 1;
+    const TriRecord* r = &tris_[(size_t)first];
+    __m128 a0 = _mm_load_ps(r[0].p1nx), a1 = _mm_load_ps(r[1].p1nx), a2 = _mm_load_ps(r[2].p1nx),
+           a3 = _mm_load_ps(r[3].p1nx);
+    __m128 b0 = _mm_load_ps(r[0].p2ny), b1 = _mm_load_ps(r[1].p2ny), b2 = _mm_load_ps(r[2].p2ny),
+           b3 = _mm_load_ps(r[3].p2ny);
+    __m128 c0 = _mm_load_ps(r[0].p3nz), c1 = _mm_load_ps(r[1].p3nz), c2 = _mm_load_ps(r[2].p3nz),
+           c3 = _mm_load_ps(r[3].p3nz);
+    _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+    _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
+    _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+    const V4 p1{a0, a1, a2}, p2{b0, b1, b2}, p3{c0, c1, c2}, nrm{a3, b3, c3};
+    const __m128 used = _mm_castsi128_ps(_mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(count)));
+    // The facing vector, as testIntersection computes it.
     const V4 e1 = sub(p2, p1), facing = cross(e1, sub(p3, p1));
     const V4 toP1 = sub(p1, rayO);
     // Not behind (a NaN goes on, as in the function), and the front side.
     __m128 ok = _mm_and_ps(_mm_cmpnlt_ps(dot(toP1, rayD), zero), _mm_cmplt_ps(dot(facing, rayD), zero));
+    ok = _mm_and_ps(ok, used);
     if (!_mm_movemask_ps(ok)) return;
     const __m128 t = _mm_div_ps(dot(toP1, nrm), dot(nrm, rayD));
     const V4 q{_mm_add_ps(rayO.x, _mm_mul_ps(t, rayD.x)), _mm_add_ps(rayO.y, _mm_mul_ps(t, rayD.y)),
@@ -710,7 +687,7 @@ int FacetBvh::nearestHit(vect origin, vect direction, float* distance) const {
     _mm_store_ps(dist, _mm_sqrt_ps(dot(toQ, toQ)));
     for (int k = 0; k < 4; ++k) {
       if (!(hits >> k & 1)) continue;
-      const int f = l.facet[k];
+      const int f = r[k].facet;
       if (best < 0 || dist[k] < bestDist || (dist[k] == bestDist && f < best)) {
         best = f;
         bestDist = dist[k];
@@ -736,7 +713,7 @@ int FacetBvh::nearestHit(vect origin, vect direction, float* distance) const {
   int at = 0;  // the root
   for (;;) {
     if (at < 0) {
-      testLeaf(leaves_[(size_t)~at]);
+      testLeaf(~at);
     } else {
       // Four boxes at once, over the whole line, each widened by the margin;
       // a NaN lane value is dropped by max/min (they return their second
@@ -778,7 +755,7 @@ int FacetBvh::nearestHit(vect origin, vect direction, float* distance) const {
           if (e.lb < nearest.lb) std::swap(e, nearest);
           // What is left for later is fetched meanwhile.
           const char* later = e.child >= 0 ? (const char*)&nodes4_[(size_t)e.child]
-                                           : (const char*)&leaves_[(size_t)~e.child];
+                                           : (const char*)&tris_[(size_t)(~e.child >> 2)];
           _mm_prefetch(later, _MM_HINT_T0);
           _mm_prefetch(later + 64, _MM_HINT_T0);
           int j = top++;

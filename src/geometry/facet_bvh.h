@@ -76,18 +76,18 @@ class FacetBvh {
 
   // Four children side by side, for testing their boxes at once (two cache
   // lines). Lane k is used when bit k of lanes is set; child[k] >= 0 is an
-  // inner node (indexing nodes4_), child[k] < 0 the leaf ~child[k] (indexing
-  // leaves_).
+  // inner node (indexing nodes4_), child[k] < 0 a leaf: ~child[k] is
+  // 4 first + count - 1, its facets being tris_[first, first + count).
   struct alignas(64) Node4 {
     float lo[3][4], hi[3][4];
     int child[4];
     int lanes;
   };
-  // The facets of one leaf, lane by lane: corners, normal and facet number
-  // (-1 in an empty lane, whose corners are zero).
-  struct alignas(16) Leaf4 {
-    float p1[3][4], p2[3][4], p3[3][4], normal[3][4];
-    int facet[4];
+  // A facet as the leaves test it (one cache line): p1 and the normal's x,
+  // p2 and its y, p3 and its z, the facet's number.
+  struct alignas(64) TriRecord {
+    float p1nx[4], p2ny[4], p3nz[4];
+    int facet, unused[3];
   };
 
   struct Ref;
@@ -97,6 +97,10 @@ class FacetBvh {
     Node* nodes;    // the binary tree, by slot (see buildNode)
     Ref* refs;      // the references, reordered into leaf ranges
     Ref* scratch;   // room for the shared partitions, as long as refs
+    TriRecord* tris;  // the leaves' facets, written as the leaves are made
+    const vect* vertices;  // the facets' corners and normals (see build)
+    const int* indices;
+    const vect* normals;
   };
   struct Bins;
   // given: the range's bins when its parent's partition made them; pool:
@@ -110,7 +114,7 @@ class FacetBvh {
   void testTri(const Tri& t, vect origin, vect direction, int* best, float* bestDist) const;
 
   std::unique_ptr<Node4[]> nodes4_;  // nodes4_[0] is the root when there are facets to box
-  std::unique_ptr<Leaf4[]> leaves_;
+  std::unique_ptr<TriRecord[]> tris_;  // in leaf order, then three empty ones
   std::vector<Tri> always_;    // tested for every ray
   float extent_ = 0;           // largest absolute coordinate of the boxed facets
   int stackSize_ = 0;          // entries a query's stack may hold at once
