@@ -215,6 +215,12 @@ void signalCaughtException() {
   }
 }
 
+std::string messageText(const std::string& s) {
+  const size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return " ";
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
 std::string messageNumber(double v) {
   char buf[64];
   if (v == 0.0) return "0.0000000000000E+00";

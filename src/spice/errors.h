@@ -59,6 +59,11 @@ void setErrorParts(int parts);
 // digit, so a value just below a half in the 15th digit may round up.
 std::string messageNumber(double v);
 
+// A text as the toolkit writes it into a long message: without its leading
+// and trailing blanks (spaces; other characters are kept), and a single blank
+// when nothing is left.
+std::string messageText(const std::string& s);
+
 // Formats the text the toolkit writes to the device for one error (exposed for tests).
 std::string formatErrorReport(const std::string& shortMsg, const std::string& longMsg,
                               const std::string& trace, int parts);

@@ -210,13 +210,6 @@ std::string trim(const std::string& s) {
   return s.substr(a, b - a);
 }
 
-// A text as the toolkit puts it into a message: without its leading and
-// trailing blanks, and a single blank when nothing is left.
-std::string messageText(const std::string& s) {
-  const std::string t = trim(s);
-  return t.empty() ? std::string(" ") : t;
-}
-
 }  // namespace
 
 const Sclk1* sclkFor(int sc) {

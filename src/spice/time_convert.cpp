@@ -321,7 +321,7 @@ bool etToUtcText(double et, const std::string& format, int prec, std::string& ou
     setError("SPICE(INVALIDTIMEFORMAT)",
              "ET2UTC: Format specification for output time string is not recognized. Valid "
              "specifications are: 'C', 'D', 'J', 'ISOC', or 'ISOD'. The supplied format was '" +
-                 format + "'.");
+                 messageText(format) + "'.");
     return false;
   }
   const Leapseconds* ls = leapseconds();

@@ -406,7 +406,7 @@ const Allowance kAllowances[] = {
     {"frames_dynamic_orex_bennu", 0},
     {"builtin_frames", 0},
     {"time_forms", 0},
-    {"time_output", 2, false},
+    {"time_output", 2},
     {"sclk_edges", 0},
     {"text_numbers", 0},
     {"kernel_errors", 0},

@@ -155,6 +155,37 @@ TEST(ToolkitErrors, PointingAndClocksWithoutTheirKernels) {
   freshToolkit();
 }
 
+// A caller's text written into a long message loses its leading and trailing
+// blanks, and a blank text is written as one blank: et2utc_c's format (a
+// leading blank makes it unknown) and scencd_c's clock string.
+TEST(ToolkitErrors, TextsInMessagesWithoutTheirBlanks) {
+  freshToolkit();
+  load("generic", "naif0012.tls");
+  const std::string formats =
+      "ET2UTC: Format specification for output time string is not recognized. Valid "
+      "specifications are: 'C', 'D', 'J', 'ISOC', or 'ISOD'. The supplied format was ";
+  struct Case {
+    const char* format;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {" C", "'C'."}, {"  isod  ", "'isod'."}, {"x ", "'x'."}, {"   ", "' '."}, {"I SO", "'I SO'."},
+  };
+  for (const Case& c : cases) {
+    char out[64] = "untouched";
+    et2utc_c(0.0, c.format, 3, sizeof out, out);
+    EXPECT_EQ(shortMessage(), "SPICE(INVALIDTIMEFORMAT)") << "'" << c.format << "'";
+    EXPECT_EQ(longMessage(), formats + c.shown) << "'" << c.format << "'";
+    reset_c();
+  }
+  load("cassini", "cas00167.tsc");
+  double ticks = 0;
+  scencd_c(-82, "  1/  ", &ticks);
+  EXPECT_EQ(shortMessage(), "SPICE(INVALIDSCLKSTRING)");
+  EXPECT_EQ(longMessage(), "No SCLK components follow slash in SCLK string 1/.");
+  freshToolkit();
+}
+
 // str2et_c without a leapseconds kernel: a UTC time fails with
 // SPICE(NOLEAPSECONDS) and its output holds the first value the text was read
 // into (the year, after the expansion of a short year and the era, or the
