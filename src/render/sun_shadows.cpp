@@ -97,13 +97,13 @@ double shadowBias(double incidenceCos, double texel, double facetSize) {
 namespace {
 
 // angleV(n, s) > 90, with the arccosine taken only near 90 degrees: away
-// from it the sign of angleV's own cosine decides (an angle whose cosine
-// exceeds 0.001 in size lies more than 0.05 degrees from 90).
+// from it the sign of the dot product decides (an angle whose cosine
+// exceeds 0.002 in size, compared squared, lies more than 0.1 degree from
+// 90, far beyond any rounding of either).
 bool turnedAway(vect n, vect s) {
-  const float q = dot(n, s) / (norm(s) * norm(n));
-  if (q > 1e-3f) return false;
-  if (q < -1e-3f) return true;
-  return angleV(n, s) > 90.0f;  // NaN included
+  const float d = dot(n, s);
+  if (d * d > 4e-6f * (dot(n, n) * dot(s, s))) return d < 0;
+  return angleV(n, s) > 90.0f;  // NaN and zero vectors included
 }
 
 }  // namespace

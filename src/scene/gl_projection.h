@@ -34,7 +34,11 @@ inline bool projectPoint(const glView& view, vect p, double* x, double* y, doubl
     clip[i] = eye[0] * view.projection[i] + eye[1] * view.projection[4 + i] +
               eye[2] * view.projection[8 + i] + eye[3] * view.projection[12 + i];
   if (clip[3] == 0.0) return false;
-  for (int i = 0; i < 3; ++i) clip[i] = clip[i] / clip[3] * 0.5 + 0.5;
+  // Division by a w of 1 (orthographic views) changes nothing: skipped.
+  if (clip[3] == 1.0)
+    for (int i = 0; i < 3; ++i) clip[i] = clip[i] * 0.5 + 0.5;
+  else
+    for (int i = 0; i < 3; ++i) clip[i] = clip[i] / clip[3] * 0.5 + 0.5;
   *x = clip[0] * view.viewport[2] + view.viewport[0];
   *y = clip[1] * view.viewport[3] + view.viewport[1];
   *z = clip[2];
