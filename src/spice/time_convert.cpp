@@ -141,26 +141,53 @@ DayTime splitFormal(double formal, double leap, const Leapseconds* ls, double zo
 
 // Formats a numeric time component as the toolkit writes it: the value is
 // truncated (toward minus infinity) to `decimals` places, then rounded to 14
-// significant digits when it has more, and the fraction is padded with zeros
-// to `decimals` places. The integer part is zero padded to intWidth digits,
-// or space padded (sign included) when spacePad.
+// significant digits when it has more (a half goes down there, as in the
+// toolkit's output), and the fraction is padded with zeros to `decimals`
+// places. The integer part is zero padded to intWidth digits, or space padded
+// (sign included) when spacePad.
 std::string fmtComponent(double v, int intWidth, int decimals, bool spacePad) {
-  // First to the requested places, then to 14 significant digits (a half
-  // goes down there, as in the toolkit's output).
   double p = 1.0;
   for (int i = 0; i < decimals; ++i) p *= 10.0;
-  const double y = std::floor(v * p) / p;
-  double a = std::fabs(y);
-  int intDigits = 1;
-  for (double t = 10.0; t <= a && intDigits < 20; t *= 10.0) ++intDigits;
+  // k: the digits kept, in units of their last place.
+  double k = 0.0;
   int keep = decimals;
-  if (keep > 14 - intDigits) keep = 14 - intDigits;
-  if (keep < 0) keep = 0;
+  const double q = v * p;
+  if (decimals <= 18 && std::fabs(q) < 9007199254740992.0) {
+    // The truncation is taken from the value's exact decimal expansion: the
+    // product v * 10^decimals may round up across a whole unit (...305.9999
+    // to ...306), which the truncated value must not. Its rounding error is
+    // exact (fma), so the floor of the exact product is known.
+    double n = std::floor(q);
+    if (n == q && std::fma(v, p, -q) < 0.0) n -= 1.0;
+    const long long units = (long long)n;
+    long long unit = 1;
+    for (int i = 0; i < decimals; ++i) unit *= 10;
+    const unsigned long long whole = (unsigned long long)(units < 0 ? -units : units) / (unsigned long long)unit;
+    int intDigits = 1;
+    for (unsigned long long t = 10; t <= whole && intDigits < 20; t *= 10) ++intDigits;
+    if (keep > 14 - intDigits) keep = 14 - intDigits;
+    if (keep < 0) keep = 0;
+    long long drop = 1;
+    for (int i = keep; i < decimals; ++i) drop *= 10;
+    long long kk = units >= 0 ? units / drop : -((-units + drop - 1) / drop);
+    if (2 * (units - kk * drop) > drop) kk += 1;
+    k = double(kk);
+  } else {
+    // (More than 18 places, or 2^53 units and more: in floating point.)
+    const double y = std::floor(q) / p;
+    double a = std::fabs(y);
+    int intDigits = 1;
+    for (double t = 10.0; t <= a && intDigits < 20; t *= 10.0) ++intDigits;
+    if (keep > 14 - intDigits) keep = 14 - intDigits;
+    if (keep < 0) keep = 0;
+    double scale = 1.0;
+    for (int i = 0; i < keep; ++i) scale *= 10.0;
+    const double z = y * scale;
+    k = std::floor(z);
+    if (z - k > 0.5) k += 1.0;
+  }
   double scale = 1.0;
   for (int i = 0; i < keep; ++i) scale *= 10.0;
-  const double z = y * scale;
-  double k = std::floor(z);
-  if (z - k > 0.5) k += 1.0;
   const bool neg = k < 0;
   const double ak = std::fabs(k);
   const double ip = std::floor(ak / scale);
@@ -714,6 +741,16 @@ std::string writePicture(const Picture& p, const PictureFields& f) {
   const double inLeap = t.sec >= 60.0 ? 1.0 : 0.0;
   auto hourPart = [&] { return (t.sod - inLeap - h * 3600.0) / 3600.0; };
   auto minutePart = [&] { return (t.sec - inLeap) / 60.0; };
+  // Seconds past 2000 are the start of the calendar year (on the zone's
+  // clock) and the seconds elapsed in it, summed: the bits of the result are
+  // those of a count of the size of a year. (A day count held at its limit
+  // has no year of its own: the time as it is.)
+  auto secondsPast2000 = [&] {
+    if (t.held) return f.formalOut;
+    const double yearStart = dayFormal(dateDay(f, c.year, 1, 1));
+    const double inYear = (f.formalOut + f.zone) - yearStart;
+    return (inYear + yearStart) - f.zone;
+  };
   auto numeric = [&](double whole, const PicItem& it, int width, auto part) {
     return fmtComponent(whole + (it.decimals ? part() : 0.0), width + it.extraDigits, it.decimals,
                         false);
@@ -752,8 +789,8 @@ std::string writePicture(const Picture& p, const PictureFields& f) {
         s += fmtComponent(jd, it.extraDigits, it.decimals, false);
         break;
       }
-      case Mark::Sp2000: s += fixedOrE(f.formalOut, 11 + it.extraDigits, it.decimals); break;
-      case Mark::Sp1950: s += fixedOrE(f.formalOut + 1577880000.0, 11 + it.extraDigits, it.decimals); break;
+      case Mark::Sp2000: s += fixedOrE(secondsPast2000(), 11 + it.extraDigits, it.decimals); break;
+      case Mark::Sp1950: s += fixedOrE(secondsPast2000() + 1577880000.0, 11 + it.extraDigits, it.decimals); break;
       case Mark::MonUpper: case Mark::MonCap: case Mark::MonLower:
         s += cased(std::string(kMonthNames[c.month - 1]).substr(0, 3),
                    it.mark == Mark::MonUpper ? 0 : it.mark == Mark::MonCap ? 1 : 2);

@@ -384,38 +384,37 @@ Tally runSequenceFile(const cJSON* root) {
   return t;
 }
 
-// Cases of each file that do not yet agree with the toolkit. A file may not
-// have more; the counts come down to 0 as the classes are mended.
-struct Allowance {
+// The files, each run as one test that fails on any case not agreeing with
+// the toolkit (the failing cases listed, up to 30).
+struct RoundFile {
   const char* file;
-  int failing;
   bool longMessages = true;  // expected errors compared by their long message too
 };
-const Allowance kAllowances[] = {
-    {"bit_exact_generic", 0},
-    {"bit_exact_cassini", 0},
-    {"bit_exact_near_eros", 0},
-    {"bit_exact_hayabusa_itokawa_nirs", 0},
-    {"bit_exact_orex_bennu", 0},
-    {"frame_chains_generic", 0},
-    {"frame_chains_cassini", 0},
-    {"frame_chains_near_eros", 0},
-    {"frame_chains_hayabusa_itokawa_nirs", 0},
-    {"frame_chains_orex_bennu", 0},
-    {"frames_dynamic_hayabusa_itokawa_nirs", 0},
-    {"frames_dynamic_orex_bennu", 0},
-    {"builtin_frames", 0},
-    {"time_forms", 0},
-    {"time_output", 2},
-    {"sclk_edges", 0},
-    {"text_numbers", 0},
-    {"kernel_errors", 0},
+const RoundFile kFiles[] = {
+    {"bit_exact_generic"},
+    {"bit_exact_cassini"},
+    {"bit_exact_near_eros"},
+    {"bit_exact_hayabusa_itokawa_nirs"},
+    {"bit_exact_orex_bennu"},
+    {"frame_chains_generic"},
+    {"frame_chains_cassini"},
+    {"frame_chains_near_eros"},
+    {"frame_chains_hayabusa_itokawa_nirs"},
+    {"frame_chains_orex_bennu"},
+    {"frames_dynamic_hayabusa_itokawa_nirs"},
+    {"frames_dynamic_orex_bennu"},
+    {"builtin_frames"},
+    {"time_forms"},
+    {"time_output"},
+    {"sclk_edges"},
+    {"text_numbers"},
+    {"kernel_errors"},
 };
 
-class Round2 : public ::testing::TestWithParam<Allowance> {};
+class Round2 : public ::testing::TestWithParam<RoundFile> {};
 
 TEST_P(Round2, AgreesWithTheToolkit) {
-  const Allowance& a = GetParam();
+  const RoundFile& a = GetParam();
   const std::string json = mt_test::readWholeFile(mt_test::dataPath(std::string("reference/") + a.file + ".json"));
   cJSON* root = cJSON_Parse(json.c_str());
   ASSERT_TRUE(root) << a.file << ".json is missing or not JSON";
@@ -427,17 +426,13 @@ TEST_P(Round2, AgreesWithTheToolkit) {
   EXPECT_GT(t.cases, 0);
   std::string list;
   for (size_t i = 0; i < t.failures.size() && i < 30; ++i) list += "  " + t.failures[i] + "\n";
-  EXPECT_LE(int(t.failures.size()), a.failing)
-      << t.failures.size() << " of " << t.cases << " cases differ from the toolkit (allowed "
-      << a.failing << "):\n"
-      << list;
-  if (int(t.failures.size()) < a.failing)
-    std::printf("[ round2 %s ] %d failing, below the allowance of %d: lower it\n", a.file,
-                int(t.failures.size()), a.failing);
+  EXPECT_TRUE(t.failures.empty()) << t.failures.size() << " of " << t.cases
+                                  << " cases differ from the toolkit:\n"
+                                  << list;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Round2, ::testing::ValuesIn(kAllowances),
-                         [](const ::testing::TestParamInfo<Allowance>& i) { return std::string(i.param.file); });
+INSTANTIATE_TEST_SUITE_P(Files, Round2, ::testing::ValuesIn(kFiles),
+                         [](const ::testing::TestParamInfo<RoundFile>& i) { return std::string(i.param.file); });
 
 // The long messages of the time strings str2et refuses (time_forms) on
 // their own, apart from the file's other cases. Messages that still differ

@@ -235,6 +235,21 @@ TEST(TimePictures, FractionsAroundLeapSeconds) {
   expectPictures(cases, sizeof cases / sizeof cases[0]);
 }
 
+// Seconds past 2000 are summed from the start of the calendar year and the
+// seconds elapsed in it, so a Julian year (begun in mid-January) leaves the
+// bits of a count of some 3e7 seconds in a time of a minute. Fields are
+// truncated from their exact value: ...305.9988 at six places is ...305 (a
+// product scaled to the places rounds it up to ...306), and at 14
+// significant digits that half goes down.
+TEST(TimePictures, SecondsPastAnEpochAsTheToolkitWritesThem) {
+  const PictureCase cases[] = {
+      {1e-7, "era::JCAL/::JCALSP2000.###############", "a.d./        -64.183927163482000"},
+      {252315535.42118239, "SP2000.######::UTC+5", "  252315470.237300"},
+      {252315535.42118239, "SP2000.######.###::UTC+5:60", "  252315470.237300.###:60"},
+  };
+  expectPictures(cases, sizeof cases / sizeof cases[0]);
+}
+
 // et2utc_c rounds the seconds from their exact decimal value (a product
 // scaled to the places must not round a ...4999 up).
 TEST(TimePictures, CalendarSecondsRoundFromTheirExactValue) {
