@@ -266,8 +266,8 @@ bool evalType5(const double* d, long n, double et, double pos[3], double* vel, s
 // One record of 16 numbers: the epoch of periapsis; the orbit's pole; the
 // direction of periapsis; the semi-latus rectum p; the eccentricity e; the
 // J2 flag; the central body's pole; its GM, J2 and equatorial radius R. The
-// conic is propagated from periapsis. For an ellipse the line of apsides
-// then turns about the orbit's pole by (3/2) J2 (R/p)^2 n dt (5/2 cos^2 i -
+// conic is propagated from periapsis. For an ellipse that passes above the
+// body's radius (periapsis beyond it) the line of apsides then turns about the orbit's pole by (3/2) J2 (R/p)^2 n dt (5/2 cos^2 i -
 // 1/2), and the line of nodes about the body's pole by -(3/2) J2 (R/p)^2 n dt
 // cos i (n the mean motion, i the angle between the poles): flag 1 leaves
 // out the apsides' turn, 2 the nodes', 3 both. The velocity is turned with
@@ -302,7 +302,7 @@ bool evalType15(const double* d, long n, double et, double pos[3], double* vel, 
   const double dt = et - tp;
   double v[3];
   if (!propagate2b(gm, s0, dt, pos, v)) return bad(err, "two-body propagation failed");
-  if (ecc < 1.0 && flag != 3.0 && j2 != 0.0) {
+  if (ecc < 1.0 && nearest > radius && flag != 3.0 && j2 != 0.0) {
     const double a = p / ((1.0 - ecc) * (1.0 + ecc));
     const double motion = std::sqrt(gm / a) / a;
     const double cosinc = pole[0] * body[0] + pole[1] * body[1] + pole[2] * body[2];

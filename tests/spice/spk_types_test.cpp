@@ -352,17 +352,22 @@ TEST(SpkTypes, PrecessingConic) {
     EXPECT_NEAR(std::sqrt(vel[0] * vel[0] + vel[1] * vel[1] + vel[2] * vel[2]), std::sqrt(gm / p), 1e-12);
     EXPECT_NEAR(pos[0] * vel[0] + pos[1] * vel[1] + pos[2] * vel[2], 0.0, 1e-6);
   }
-  // A hyperbola is not turned by J2: the two-body motion of its periapsis
+  // A hyperbola, and an ellipse whose periapsis lies below the body's
+  // radius, are not turned by J2: the two-body motion of the periapsis
   // state, as a type 5 segment of that one state gives it.
-  const double e = 1.5, q = p / (1 + e), speed = std::sqrt(gm / p) * (1 + e);
-  const double hyper[16] = {0, 0, 0, 1, 1, 0, 0, p, e, 0, 0, 0.3, 1, gm, j2, radius};
-  const double type5[9] = {q, 0, 0, 0, speed, 0, 0, gm, 1};
-  for (double t : {-5000.0, 0.0, 3000.0}) {
-    double a[3], b[3];
-    std::string err;
-    ASSERT_TRUE(spkEvaluate(15, hyper, 16, t, a, err)) << err;
-    ASSERT_TRUE(spkEvaluate(5, type5, 9, t, b, err)) << err;
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(a[k], b[k]) << t;
+  for (const double e : {1.5, 0.2}) {
+    SCOPED_TRACE(e);
+    const double semiLatus = e < 1 ? 7000.0 : p;
+    const double q = semiLatus / (1 + e), speed = std::sqrt(gm / semiLatus) * (1 + e);
+    const double conic[16] = {0, 0, 0, 1, 1, 0, 0, semiLatus, e, 0, 0, 0.3, 1, gm, j2, radius};
+    const double type5[9] = {q, 0, 0, 0, speed, 0, 0, gm, 1};
+    for (double t : {-5000.0, 0.0, 3000.0}) {
+      double a[3], b[3];
+      std::string err;
+      ASSERT_TRUE(spkEvaluate(15, conic, 16, t, a, err)) << err;
+      ASSERT_TRUE(spkEvaluate(5, type5, 9, t, b, err)) << err;
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(a[k], b[k]) << t;
+    }
   }
   // Refused: a non-positive semi-latus rectum or mass, a negative
   // eccentricity, a zero pole, a short segment.
