@@ -376,7 +376,14 @@ bool tkLink(const FrameInfo& f, LinkResult& out) {
       spec = upperTrim(spec);
       double m[3][3];  // TK frame -> RELATIVE
       bool ok = false;
-      if (spec == "MATRIX") {
+      // A variable the specification needs and the pool lacks (or holds as
+      // strings where numbers are wanted) is named as a missing variable.
+      if (spec == "MATRIX" && !pool::doubles(p + "MATRIX")) missing(p + "MATRIX");
+      else if (spec == "ANGLES" && !pool::doubles(p + "ANGLES")) missing(p + "ANGLES");
+      else if (spec == "ANGLES" && !pool::doubles(p + "AXES")) missing(p + "AXES");
+      else if (spec == "ANGLES" && !pool::strings(p + "UNITS")) missing(p + "UNITS");
+      else if (spec == "QUATERNION" && !pool::doubles(p + "Q")) missing(p + "Q");
+      else if (spec == "MATRIX") {
         const std::vector<double>* v = pool::doubles(p + "MATRIX");
         if (!v || v->size() != 9) fail("TKFRAME_..._MATRIX must hold 9 numbers.");
         else {

@@ -126,4 +126,43 @@ TEST(Frames, StationFramesWrittenTheOlderWay) {
   spice_test::freshToolkit();
 }
 
+// A fixed-offset frame whose specification lacks a variable it needs: the
+// frame system names the missing variable, as it names a missing SPEC or
+// RELATIVE.
+TEST(Frames, FixedOffsetFrameMissingAVariableNamesIt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"SPEC = 'MATRIX'", "TKFRAME_-1001_MATRIX"},
+      {"SPEC = 'MATRIX'\nTKFRAME_-1001_MATRIX = ( 'one' )", "TKFRAME_-1001_MATRIX"},
+      {"SPEC = 'QUATERNION'", "TKFRAME_-1001_Q"},
+      {"SPEC = 'ANGLES'\nTKFRAME_-1001_AXES = ( 1 2 3 )\nTKFRAME_-1001_UNITS = 'DEGREES'",
+       "TKFRAME_-1001_ANGLES"},
+      {"SPEC = 'ANGLES'\nTKFRAME_-1001_ANGLES = ( 1 2 3 )\nTKFRAME_-1001_UNITS = 'DEGREES'",
+       "TKFRAME_-1001_AXES"},
+      {"SPEC = 'ANGLES'\nTKFRAME_-1001_ANGLES = ( 1 2 3 )\nTKFRAME_-1001_AXES = ( 1 2 3 )",
+       "TKFRAME_-1001_UNITS"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    spice_test::freshToolkit();
+    mt_test::tempDir tmp("frames");
+    ASSERT_TRUE(tmp.write("tk.tf", std::string("KPL/FK\n\\begindata\n"
+                                               "FRAME_TK_PART = -1001\nFRAME_-1001_NAME = 'TK_PART'\n"
+                                               "FRAME_-1001_CLASS = 4\nFRAME_-1001_CLASS_ID = -1001\n"
+                                               "FRAME_-1001_CENTER = 399\nTKFRAME_-1001_RELATIVE = 'J2000'\n"
+                                               "TKFRAME_-1001_") +
+                                       c.first + "\n\\begintext\n"));
+    furnsh_c((tmp / "tk.tf").c_str());
+    ASSERT_FALSE(failed_c()) << spice_test::longMessage();
+    double r[3][3];
+    pxform_c("J2000", "TK_PART", 0.0, r);
+    EXPECT_EQ(spice_test::shortMessage(), "SPICE(VARIABLENOTFOUND)");
+    EXPECT_EQ(spice_test::longMessage(),
+              std::string("TKFRAM: The kernel pool variable '") + c.second +
+                  "' is not currently present in the kernel pool. Possible reasons are that the appropriate "
+                  "text kernel file has not been loaded or that the kernel pool has been cleared after loading "
+                  "the appropriate text kernel file.");
+  }
+  spice_test::freshToolkit();
+}
+
 }  // namespace
