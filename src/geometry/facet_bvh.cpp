@@ -190,19 +190,28 @@ void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, c
   extent_ = 0;
   stackSize_ = 0;
   nbFacets_ = nbFacets > 0 ? nbFacets : 0;
-  // Each facet is classified (left out, boxed, or always tested), then the
-  // boxed ones are written in facet order at offsets counted per piece: the
-  // same references as one pass over the facets, on every thread.
+  // Each facet is classified (left out, boxed, or always tested) and a boxed
+  // one gets its reference at its own number, in one pass; the references
+  // are then closed up in facet order when some facets are not boxed.
   enum : unsigned char { kLeftOut, kBoxed, kAlways };
   const size_t n = (size_t)nbFacets_;
   std::vector<unsigned char> kind(n);
-  std::vector<size_t> boxedIn(pieceCount(n, kItemPiece) + 1, 0);
   auto triOf = [&](int f) {
     const int i0 = indices[3 * f], i1 = indices[3 * f + 1], i2 = indices[3 * f + 2];
     return Tri{vertices[i0], vertices[i1], vertices[i2], normals[f], f};
   };
+  // Filled below, never read before (so not cleared).
+  std::unique_ptr<Ref[]> refs(new Ref[n]);
+  const size_t pieces = pieceCount(n, kItemPiece);
+  std::vector<size_t> boxedIn(pieces, 0);
+  std::vector<float> extents(pieces, 0.0f);
+  std::vector<Bounds> boxes(pieces), centreBoxes(pieces);
   parallelPieces(n, kItemPiece, [&](size_t piece, size_t begin, size_t end) {
     size_t boxed = 0;
+    float extent = 0;
+    Bounds box, centres;
+    box.clear();
+    centres.clear();
     for (size_t f = begin; f < end; ++f) {
       kind[f] = kLeftOut;
       const int i0 = indices[3 * f], i1 = indices[3 * f + 1], i2 = indices[3 * f + 2];
@@ -219,26 +228,7 @@ void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, c
       if (t.normal.x == 0 && t.normal.y == 0 && t.normal.z == 0) continue;
       kind[f] = kBoxed;
       ++boxed;
-    }
-    boxedIn[piece + 1] = boxed;
-  });
-  for (size_t p = 1; p < boxedIn.size(); ++p) boxedIn[p] += boxedIn[p - 1];
-  // Filled below, never read before (so not cleared).
-  const size_t nbRefs = boxedIn.back();
-  std::unique_ptr<Ref[]> refs(new Ref[nbRefs]);
-  std::vector<float> extents(boxedIn.size(), 0.0f);
-  std::vector<Bounds> boxes(boxedIn.size()), centreBoxes(boxedIn.size());
-  for (size_t p = 0; p < boxes.size(); ++p) {
-    boxes[p].clear();
-    centreBoxes[p].clear();
-  }
-  parallelPieces(n, kItemPiece, [&](size_t piece, size_t begin, size_t end) {
-    size_t at = boxedIn[piece];
-    float extent = 0;
-    for (size_t f = begin; f < end; ++f) {
-      if (kind[f] != kBoxed) continue;
-      Ref& r = refs[at++];
-      const Tri t = triOf((int)f);
+      Ref& r = refs[f];
       const float c[3][3] = {{t.p1.x, t.p1.y, t.p1.z}, {t.p2.x, t.p2.y, t.p2.z}, {t.p3.x, t.p3.y, t.p3.z}};
       for (int a = 0; a < 3; ++a) {
         r.lo[a] = std::min(std::min(c[0][a], c[1][a]), c[2][a]);
@@ -247,10 +237,23 @@ void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, c
       }
       r.zero = 0;
       r.facet = (int)f;
+      const __m128 lo = r.loLanes(), hi = r.hiLanes();
+      box.add(lo, hi);
+      const __m128 centre = _mm_mul_ps(_mm_add_ps(lo, hi), _mm_set1_ps(0.5f));
+      centres.add(centre, centre);
     }
+    boxedIn[piece] = boxed;
     extents[piece] = extent;
-    boundsOf(refs.get(), (int)boxedIn[piece], (int)at, &boxes[piece], &centreBoxes[piece]);
+    boxes[piece] = box;
+    centreBoxes[piece] = centres;
   });
+  size_t nbRefs = 0;
+  for (size_t b : boxedIn) nbRefs += b;
+  if (nbRefs < n) {
+    size_t at = 0;
+    for (size_t f = 0; f < n; ++f)
+      if (kind[f] == kBoxed) refs[at++] = refs[f];
+  }
   for (float e : extents) extent_ = std::max(extent_, e);
   for (size_t f = 0; f < n; ++f)
     if (kind[f] == kAlways) always_.push_back(triOf((int)f));

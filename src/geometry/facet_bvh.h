@@ -4,9 +4,12 @@
 // distance keeping the lower facet index.
 //
 // How exactness is kept:
-// - Each candidate facet is tested with testIntersection itself, on copies of
-//   the same vertex and normal values, and its distance is the same float
-//   norm(point - origin); the winner is the smallest (distance, index) pair,
+// - Each candidate facet is tested with testIntersection's own operations in
+//   the same order (on four facets at once in SSE lanes, which round each
+//   operation as the scalar code does; facets tested for every ray go
+//   through the function itself), on copies of the same vertex and normal
+//   values, and its distance is the same float norm(point - origin); the
+//   winner is the smallest (distance, index) pair,
 //   which is the scan's "strictly nearer replaces" rule.
 // - testIntersection accepts a point of the facet's plane inside the facet
 //   (its own edges decide), at any ray parameter: a point behind the ray's
@@ -24,16 +27,15 @@
 // Layout: a binned surface-area binary tree (leaves of at most 4 facets),
 // built over compact references (a facet's box and number) with threads over
 // its subtrees, then collapsed into nodes of four children whose boxes are
-// tested at once with SSE; nearer children are visited first. The facets of
-// each leaf sit side by side in a block of four lanes, where testIntersection's
-// own operations run on the four at once (the same operations in the same
-// order, so the same bits as the function itself).
+// tested at once with SSE; the nearest child is visited first, the others
+// left on a stack nearest last. Each leaf's facets are records side by side
+// (one cache line each, in leaf order), turned into the four lanes of the
+// test.
 //
 // Degenerate input: an empty shape gives an empty hierarchy (no hit);
 // facets with vertex indices out of range are left out.
 #pragma once
 
-#include <memory>
 #include <memory>
 #include <vector>
 
