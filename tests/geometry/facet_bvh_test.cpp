@@ -133,6 +133,18 @@ TEST(FacetBvh, SameNearestFacetAsTheScanOnAMillionFacets) {
   compareOnRandomRays(m, 60, 777u);
 }
 
+// Facets that never hit (a zero or NaN normal) are left out of the boxes;
+// the others keep their numbers and the answers stay the scan's.
+TEST(FacetBvh, SameNearestFacetAsTheScanWithFacetsLeftOut) {
+  Mesh m = readShape(mt_test::dataPath("shapes/itokawa_8.obj"));
+  ASSERT_GT(m.facets(), 0);
+  for (int f = 0; f < m.facets(); ++f) {
+    if (f % 7 == 3) m.normals[(size_t)f] = vectDefine(0, 0, 0);
+    if (f % 11 == 5) m.normals[(size_t)f].x = NAN;
+  }
+  compareOnRandomRays(m, 1500, 4242u);
+}
+
 TEST(FacetBvh, EqualDistancesKeepTheLowerFacet) {
   // The same triangle twice, and a ray through its middle: both hit at the
   // same distance, the first one counts, as in the scan.
