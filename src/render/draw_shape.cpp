@@ -77,7 +77,7 @@ struct shapeArrays {
   viewEye facingEye;           // made for this eye (when facingCulled)
   glView facingView;           // and this view (when facingByPixel)
   bool facingCulled = false, facingByPixel = false;
-  bool facingValid = false;    // facing made from these corners
+  bool facingValid = false;  // facing made from these corners
   // The drawn facets' corners and shading, packed (from pos and the mode's
   // array, in facing's order): the GL draws packed arrays with one
   // glDrawArrays at the cost of their corners alone, where indices into the
@@ -85,7 +85,7 @@ struct shapeArrays {
   std::vector<float> drawnPos;
   std::vector<GLubyte> drawnCol8;
   std::vector<float> drawnCol, drawnTex;
-  bool drawnValid = false;     // packed from the current facing and arrays
+  bool drawnValid = false;  // packed from the current facing and arrays
 };
 shapeArrays arrays;
 
@@ -414,9 +414,11 @@ void drawFromArrays(const shapeModel& shape, drawMode mode, shapeArrays* a, bool
       if (facing || byPixel) {
         const viewEye e = facing ? cull.eye() : viewEye();
         if (!a->facingValid || a->facingCulled != facing || a->facingByPixel != byPixel ||
-            (facing && (a->facingEye.perspective != e.perspective || !vectEqual(a->facingEye.at, e.at))) ||
+            (facing &&
+             (a->facingEye.perspective != e.perspective || !vectEqual(a->facingEye.at, e.at))) ||
             (byPixel && !sameGlView(a->facingView, view))) {
-          drawnCorners(shape, facing ? &e : nullptr, byPixel ? &view : nullptr, nullptr, &a->facing);
+          drawnCorners(shape, facing ? &e : nullptr, byPixel ? &view : nullptr, nullptr,
+                       &a->facing);
           a->facingEye = e;
           a->facingView = view;
           a->facingCulled = facing;

@@ -241,6 +241,6 @@ void updateShadows() {
   // Test pass: each object's facets in parallel.
   for (int k = 0; k < _nbMissionObjects; ++k)
     shadowStatesFromDepth(_missionObjects[k].shape, _missionObjects[k].sunDir,
-                          image.views[(size_t)k], image.depth.data(), image.w, image.h,
-                          image.texel, image.depthSpan, _raytracing);
+                          image.views[(size_t)k], image.depth.data(), image.w, image.h, image.texel,
+                          image.depthSpan, _raytracing);
 }

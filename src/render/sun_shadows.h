@@ -39,7 +39,7 @@ void updateShadows();
 
 // One depth pass of the Sun's view, for the test passes of every object.
 struct sunDepthImage {
-  std::vector<float> depth;   // w x h samples, rows from the bottom
+  std::vector<float> depth;  // w x h samples, rows from the bottom
   int w = 0, h = 0;
   double texel = 0;           // km, a sample's side
   double depthSpan = 0;       // km between the view's near and far planes

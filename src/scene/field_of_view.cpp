@@ -188,7 +188,8 @@ void outlineFOV() {
         for (int k = 0; k < 3; ++k)
           valid = valid && fa->vertexIndices[k] >= 0 && fa->vertexIndices[k] < s.nbVertices;
         if (!valid) continue;
-        const vect p1 = s.vertexArray[fa->vertexIndices[0]], p2 = s.vertexArray[fa->vertexIndices[1]],
+        const vect p1 = s.vertexArray[fa->vertexIndices[0]],
+                   p2 = s.vertexArray[fa->vertexIndices[1]],
                    p3 = s.vertexArray[fa->vertexIndices[2]], N = s.normArray[f];
         for (int k = 0; k < 4; ++k) {
           vect seg[2];

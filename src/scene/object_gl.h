@@ -24,7 +24,8 @@ void placeObject(const missionObject& o);
 // backFacesHidden allows it. A facet with a vertex index outside the shape
 // collapses onto vertex 0 (no area, no pixels); a shape that is not loaded
 // draws nothing. Facets that cannot cover a pixel centre of the viewport
-// are left out (drawnCorners): the depths are the same. The indices are
+// are left out (drawnCorners): the depths are the same. The corners drawn
+// are packed into one array for one glDrawArrays. The indices are
 // kept from one pass to the next while the shape's facets are the same (the
 // same arrays and counts, _shapeGeneration unchanged); up to eight shapes
 // are kept.
@@ -97,8 +98,8 @@ inline bool mayCoverPixel(const float* a, const float* b, const float* c, const 
 // centre of the view's viewport (mayCoverPixel over its corners' window
 // positions); the picture drawn from the rest is the same (a facet with a
 // vertex index outside the shape, which draws nothing, may be kept or left
-// out). Needs the shape's normArray and facetVertexArray when eye is given. Runs in parallel pieces; the
-// result does not depend on the threads.
+// out). Needs the shape's normArray and facetVertexArray when eye is given.
+// Runs in parallel pieces; the result does not depend on the threads.
 void drawnCorners(const shapeModel& s, const viewEye* eye, const glView* view,
                   const GLuint* corners, std::vector<GLuint>* out);
 

@@ -364,13 +364,16 @@ TEST_F(DrawShapeGl, CullingKeepsTheEyeOfItsMatrices) {
 void drawEveryFacet(const shapeModel& s) {
   std::vector<float> pos;
   std::vector<unsigned char> col;
-  auto byte = [](float c) { return (unsigned char)(c <= 0 ? 0 : c >= 1 ? 255 : c * 255.0f + 0.5f); };
+  auto byte = [](float c) {
+    return (unsigned char)(c <= 0 ? 0 : c >= 1 ? 255 : c * 255.0f + 0.5f);
+  };
   for (int i = 0; i < s.nbFacets; ++i) {
     const facet* f = s.facetArray[i];
     for (int k = 0; k < 3; ++k) {
       const vect p = s.vertexArray[f->vertexIndices[k]];
       pos.insert(pos.end(), {p.x, p.y, p.z});
-      col.insert(col.end(), {byte(f->displayColor.x), byte(f->displayColor.y), byte(f->displayColor.z), 255});
+      col.insert(col.end(),
+                 {byte(f->displayColor.x), byte(f->displayColor.y), byte(f->displayColor.z), 255});
     }
   }
   glEnableClientState(GL_VERTEX_ARRAY);
@@ -404,7 +407,8 @@ TEST_F(DrawShapeGl, FacetsCoveringNoPixelCentreAreLeftOutWithTheSamePicture) {
       {"viewport off the corner", false, 1.5, 0, {37, 21, 250, 300}, 1.0},
   };
   unsigned long colours = 1000;
-  for (const char* file : {"shapes/67P_lowres.obj", "shapes/eros_64.obj", "shapes/itokawa_32.obj"}) {
+  for (const char* file :
+       {"shapes/67P_lowres.obj", "shapes/eros_64.obj", "shapes/itokawa_32.obj"}) {
     shapeModel s = closedShapeInColours(file, 11);
     ASSERT_TRUE(isShapeLoaded(s)) << file;
     ASSERT_EQ(s.isClosed, 1) << file;
@@ -422,10 +426,12 @@ TEST_F(DrawShapeGl, FacetsCoveringNoPixelCentreAreLeftOutWithTheSamePicture) {
         if (v.perspective)
           gluPerspective(v.extent, aspect, (v.distance - 1.5) * R, (v.distance + 1.5) * R);
         else
-          glOrtho(-v.extent * R * aspect, v.extent * R * aspect, -v.extent * R, v.extent * R, -10 * R, 10 * R);
+          glOrtho(-v.extent * R * aspect, v.extent * R * aspect, -v.extent * R, v.extent * R,
+                  -10 * R, 10 * R);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        const vect eye = vectMult(normalize(vect{0.7f, -0.5f, 0.4f}), (v.perspective ? v.distance : 3) * R);
+        const vect eye =
+            vectMult(normalize(vect{0.7f, -0.5f, 0.4f}), (v.perspective ? v.distance : 3) * R);
         gluLookAt(eye.x, eye.y, eye.z, 0, 0, 0, 0, 0, 1);
       };
       auto glCulled = [](const std::function<void()>& draw) {

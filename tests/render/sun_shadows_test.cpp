@@ -18,11 +18,11 @@
 #include "geometry/facet_bvh.h"
 #include "render/coverage.h"
 #include "render/facet_colors.h"
-#include "scene/gl_projection.h"
 #include "render/offscreen_target.h"
 #include "render/overlays.h"
 #include "render/render_globals.h"
 #include "render/update_colors.h"
+#include "scene/gl_projection.h"
 #include "scene/scene_globals.h"
 #include "support/gl_window.h"
 #include "support/paths.h"
@@ -491,7 +491,8 @@ TEST_F(SunShadows, ColouringGivesTheStatesAndColoursOfTheShadowPassThenTheColour
       for (int f = 0; f < s.nbFacets; ++f) {
         const facet* fa = s.facetArray[f];
         p.states.push_back(fa->shadowState);
-        p.colours.insert(p.colours.end(), {fa->displayColor.x, fa->displayColor.y, fa->displayColor.z});
+        p.colours.insert(p.colours.end(),
+                         {fa->displayColor.x, fa->displayColor.y, fa->displayColor.z});
       }
     }
     return p;

@@ -400,8 +400,9 @@ TEST_F(SyntheticCamera, BoresightPointOfALargeRealBodyIsThePlainScans) {
     const vect origin = vectMult(normalize(vect{u(rng), u(rng), u(rng)}), 40.0f);
     const int* v = s.facetArray[pick(rng)]->vertexIndices;
     const vect a = s.vertexArray[v[0]], b = s.vertexArray[v[1]];
-    const vect aim = k % 3 == 0 ? a : k % 3 == 1 ? vectMult(vectAdd(a, b), 0.5f)
-                                                 : vectMult(vect{u(rng), u(rng), u(rng)}, 2.0f);
+    const vect aim = k % 3 == 0   ? a
+                     : k % 3 == 1 ? vectMult(vectAdd(a, b), 0.5f)
+                                  : vectMult(vect{u(rng), u(rng), u(rng)}, 2.0f);
     _missionObjects[0].scPos = origin;
     _spiceK.scDist = norm(origin);
     _spiceK.boresight = vectMult(normalize(vectSubtract(aim, origin)), _spiceK.scDist);
