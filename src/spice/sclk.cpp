@@ -272,20 +272,24 @@ bool readRoundedInteger(const std::string& text, double* value) {
   return true;
 }
 
-// A field between two delimiters with nothing between them: no count.
-const char* const kZeroCount = "\x01";
+// A field of a clock string: its text, or no count at all (two delimiters
+// with nothing between them).
+struct ClockField {
+  std::string text;
+  bool zero = false;
+};
 
 // Cuts the fields of a clock string at the delimiters . : - , and blanks
 // (blanks next to another delimiter, and runs of blanks, make one
 // delimiter). Two delimiters with nothing between them delimit a zero; a
 // delimiter at either end delimits an empty field, which is no number.
-std::vector<std::string> clockFields(const std::string& text) {
+std::vector<ClockField> clockFields(const std::string& text) {
   const std::string s = trim(text);
-  std::vector<std::string> fields(1);
+  std::vector<ClockField> fields(1);
   size_t i = 0;
   while (i < s.size()) {
     if (!isDelimiter(s[i])) {
-      fields.back() += s[i++];
+      fields.back().text += s[i++];
       continue;
     }
     while (i < s.size() && s[i] == ' ') ++i;
@@ -293,7 +297,7 @@ std::vector<std::string> clockFields(const std::string& text) {
       ++i;
       while (i < s.size() && s[i] == ' ') ++i;
     }
-    if (fields.back().empty() && fields.size() > 1) fields.back() = kZeroCount;
+    if (fields.back().text.empty() && fields.size() > 1) fields.back().zero = true;
     fields.emplace_back();
   }
   return fields;
@@ -306,15 +310,15 @@ bool clockStringTicks(const Sclk1& c, const std::string& text, double* ticks) {
     setError("SPICE(INVALIDSCLKSTRING)", why);
     return false;
   };
-  const std::vector<std::string> fields = clockFields(text);
+  const std::vector<ClockField> fields = clockFields(text);
   if (fields.size() > c.moduli.size())
     return bad("CLKSTR has " + std::to_string(fields.size()) + " fields, which is too many.");
   std::vector<double> values(fields.size());
   for (size_t k = 0; k < fields.size(); ++k)
-    if (fields[k] == kZeroCount)
+    if (fields[k].zero)
       values[k] = c.offsets[k];
-    else if (!pool::parseKernelNumber(trim(fields[k]), values[k]))
-      return bad("Could not parse SCLK component " + messageText(fields[k]) + " from " + messageText(text) +
+    else if (!pool::parseKernelNumber(trim(fields[k].text), values[k]))
+      return bad("Could not parse SCLK component " + messageText(fields[k].text) + " from " + messageText(text) +
                  " as a number.");
   double count = 0;
   for (size_t k = 0; k < fields.size(); ++k) {

@@ -273,6 +273,9 @@ TEST(Sclk, DocumentedEncodings) {
       {-1001, "3/1:0:0", 0, "SPICE(BADPARTNUMBER)"},
       {-1001, "13:0:0", 0, "SPICE(NOPARTITION)"},
       {-1001, "1:0:0:0", 0, "SPICE(INVALIDSCLKSTRING)"},
+      // A control character is no count, not even a field left empty.
+      {-1001, "1:\x01:0", 0, "SPICE(INVALIDSCLKSTRING)"},
+      {-1001, "1:\x01", 0, "SPICE(INVALIDSCLKSTRING)"},
       // Three fields of 65536, 60 and 800 counts, the last counting from 1:
       // 65535.59.800 is the largest reading, 48000 ticks a count of the first.
       {-32, "1/65535.59.800", 65535 * v + 59 * 800 + 799, ""},
