@@ -15,8 +15,8 @@ namespace {
 const int kLeafSize = 4;
 // The top levels of large builds split their two sides over threads (up to
 // 32 subtrees built at once), and ranges of more than kSharedPassItems
-// references share their bounding, binning and partitioning passes among
-// threads, in pieces of kItemPiece references.
+// references share their binning and partitioning passes among threads, in
+// pieces of kItemPiece references (as do the passes over all facets).
 const int kParallelDepth = 5;
 const int kParallelItems = 65536;
 const int kSharedPassItems = 1 << 19;
