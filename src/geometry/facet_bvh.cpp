@@ -277,7 +277,10 @@ void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, c
   std::vector<Bins> pool(2 * kFusedDepth);
   buildNode(Building{nodes.get(), refs.get(), scratch.get(), tris_.get(), vertices, indices, normals}, 0, 0,
             (int)nbRefs, 0, box, centres, nullptr, pool.data());
+  // The leaves hold their facets now: the references go before the tree's
+  // collapse (which reads only the binary nodes), lowering the build's peak.
   scratch.reset();
+  refs.reset();
   // The binary tree becomes one of four children a node: the top of the
   // tree here, its subtrees on threads, then joined.
   Collapsed top;
@@ -306,6 +309,7 @@ void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, c
     parts[p].nodes.reserve(below / 4 + 4);
     collapse(nodes.get(), pending[p].binary, pending[p].depth, parts[p], nullptr);
   });
+  nodes.reset();  // only the collapsed form is used: gone before it is joined
   std::vector<size_t> nodeAt(parts.size() + 1, top.nodes.size());
   stackSize_ = top.stack;
   for (size_t p = 0; p < parts.size(); ++p) {
@@ -325,7 +329,6 @@ void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, c
     }
   });
   std::vector<Collapsed>().swap(parts);
-  nodes.reset();  // only the collapsed form is used
 }
 
 // Turns the binary inner node into a Node4 holding its grandchildren (or

@@ -92,11 +92,16 @@ keptHierarchy* start(const shapeModel& s) {
   });
   std::shared_ptr<FacetBvh> bvh = k.bvh;
   const int nbVertices = s.nbVertices, nbFacets = s.nbFacets;
-  k.building = std::async(std::launch::async, [bvh, vertices, normals, indices, nbVertices, nbFacets] {
+  k.building = std::async(std::launch::async, [bvh, vertices, normals, indices, nbVertices, nbFacets]() mutable {
     // At the lowest priority (its helper threads inherit it): the frames and
     // the user's commands come first.
     setpriority(PRIO_PROCESS, (id_t)syscall(SYS_gettid), 19);
     bvh->build(vertices->data(), nbVertices, indices->data(), normals->data(), nbFacets);
+    // The hierarchy keeps its own copy of the facets: the arrays go now, not
+    // when the entry is next reused.
+    vertices.reset();
+    normals.reset();
+    indices.reset();
   });
   return &k;
 }
