@@ -62,7 +62,7 @@ run() {
   atRest missions/Demo_Comet/Demo_3M.json
   cd "$work"
   "$build/bench/bench_set_time" missions/Demo_Comet/Demo_Comet.json \
-    2031-06-14T04:00:00 2031-06-14T05:00:00 0.15
+    2031-06-14T04:00:00 2031-06-14T05:00:00 0.1
   "$build/bench/bench_set_time" missions/Demo_Comet/Demo_3M.json \
     2031-06-14T04:00:00 2031-06-14T05:00:00 1.0
 }

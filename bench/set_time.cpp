@@ -3,17 +3,18 @@
 // - start-up: from the shown window to the end of its first frame, which
 //   colours the shapes (with the Sun shadows) and draws them;
 // - Set time: from the answer of the time dialog to the end of the new
-//   frame (the scene computed, coloured, drawn), five times at times that
+//   frame (the scene computed, coloured, drawn), seven times at times that
 //   alternate;
 // - a key at rest (an arrow key, handled by the view) to the end of the
 //   frame that shows it, beside a frame the program asks for alone.
 // - the renderer's floor: a sphere of as many facets drawn in an 800 x 800
 //   window with one glDrawArrays of every corner (float positions, byte
-//   colours, depth test on, nothing culled), and the frame alone and Set time
-//   as multiples of it.
+//   colours, depth test on, nothing culled), its frames taken between the
+//   program's, and the frame alone and Set time as multiples of it. Every
+//   frame, the program's and the floor's, ends when the GL has finished it.
 // Each figure is the median wall time and the process's processor time, with
 // the number of recolourings; the goals are printed beside them (demo:
-// under 0.15 s; 3 M facets: under 1.0 s, both on an idle machine), with the
+// under 0.1 s; 3 M facets: under 1.0 s, both on an idle machine), with the
 // load average before and after (the machine may be shared).
 //
 // Run in a working directory that holds the mission package:
@@ -22,8 +23,8 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Gl_Window.H>
-#include <FL/gl.h>
 #include <FL/Fl_Menu_Bar.H>
+#include <FL/gl.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -36,10 +37,10 @@
 #include <string>
 #include <vector>
 
-#include "app/global_defaults.h"
-#include "bench_support.h"
 #include "app/app_globals.h"
+#include "app/global_defaults.h"
 #include "app/layer_wiring.h"
+#include "bench_support.h"
 #include "render/opengl_box.h"
 #include "render/render_globals.h"
 #include "render/update_colors.h"
@@ -56,9 +57,14 @@ double wallSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Counts the view's frames.
+// Counts the view's frames. The GL is made to finish the frame first, as the
+// floor's frame does: a software renderer rasterises what it was given when
+// it is flushed, so a frame's end without it would leave that work out.
 int frames = 0;
-void countFrame(OpenGL_Box*) { ++frames; }
+void countFrame(OpenGL_Box*) {
+  glFinish();
+  ++frames;
+}
 
 // Runs the event loop until the view has drawn a frame more than `before`.
 void waitForFrame(int before) {
@@ -79,6 +85,7 @@ double median(std::vector<double> v) {
 }
 
 int floorFacets = 0;  // the floor sphere's facets
+const int kRuns = 7;  // Set time runs, and frames alone and keys
 
 // ---- The renderer's floor -----------------------------------------------------
 // A UV sphere of about `facets` facets drawn as the cheapest frame of that
@@ -86,7 +93,9 @@ int floorFacets = 0;  // the floor sphere's facets
 // colours, depth test on, nothing culled, in an 800 x 800 window.
 class floorWindow : public Fl_Gl_Window {
  public:
-  floorWindow() : Fl_Gl_Window(0, 0, 800, 800, "floor") { mode(FL_RGB | FL_DOUBLE | FL_ALPHA | FL_DEPTH); }
+  floorWindow() : Fl_Gl_Window(0, 0, 800, 800, "floor") {
+    mode(FL_RGB | FL_DOUBLE | FL_ALPHA | FL_DEPTH);
+  }
   std::vector<float> pos;
   std::vector<unsigned char> col;
   int frames = 0;
@@ -114,9 +123,10 @@ class floorWindow : public Fl_Gl_Window {
   }
 };
 
-// The median time of five frames of the floor, each asked for alone as the
-// view's are (a redraw, then the event loop until it is drawn).
-double floorFrameSeconds(int facets) {
+// The floor's window: a UV sphere of about `facets` facets, shown beside the
+// view so that its frames can be taken between the program's, under the same
+// load.
+floorWindow* makeFloor(int facets) {
   const int nLat = std::max(2, (int)std::lround(std::sqrt(facets / 4.0)));
   const int nLon = 2 * nLat;
   floorWindow* w = new floorWindow();
@@ -140,22 +150,21 @@ double floorFrameSeconds(int facets) {
       if (i > 0) corner(i, j), corner(i + 1, j), corner(i, j + 1);
       if (i < nLat - 1) corner(i, j + 1), corner(i + 1, j), corner(i + 1, j + 1);
     }
+  floorFacets = (int)(w->pos.size() / 9);
   w->show();
   while (!w->shown() || !w->visible()) Fl::wait(0.02);
-  std::vector<double> walls;
-  for (int k = 0; k < 6; ++k) {
-    Fl::wait(0.05);
-    const int before = w->frames;
-    const double w0 = wallSeconds();
-    w->redraw();
-    while (w->frames <= before) Fl::wait(0.001);
-    if (k > 0) walls.push_back(wallSeconds() - w0);  // the first frame warms up
-  }
-  floorFacets = (int)(w->pos.size() / 9);
-  w->hide();
-  delete w;
+  return w;
+}
+
+// One frame of the floor asked for alone, as the view's are (a redraw, then
+// the event loop until it is drawn).
+double floorFrameSeconds(floorWindow* w) {
   Fl::wait(0.05);
-  return median(walls);
+  const int before = w->frames;
+  const double w0 = wallSeconds();
+  w->redraw();
+  while (w->frames <= before) Fl::wait(0.001);
+  return wallSeconds() - w0;
 }
 
 }  // namespace
@@ -201,10 +210,20 @@ int main(int argc, char** argv) {
   // as for a user who sets the time a few seconds after the first frame.
   for (int i = 0; i < _nbMissionObjects && loaded; ++i) shapeHierarchy(_missionObjects[i].shape);
 
+  // The floor, in the same run and between the program's frames, so that
+  // both meet the same load: a frame alone within 0.75 of it and Set time
+  // within 1.5 of it are the goals for a large shape.
+  int facets = 0;
+  for (int i = 0; i < _nbMissionObjects; ++i) facets += _missionObjects[i].shape.nbFacets;
+  floorWindow* floorView = loaded ? makeFloor(facets) : nullptr;
+  std::vector<double> floorWalls;
+  if (floorView) floorFrameSeconds(floorView);  // the first frame warms up
+
   std::vector<double> walls, cpus;
   unsigned long colourings = 0;
   _sceneDialogs.input = answerTime;
-  for (int k = 0; k < 5 && loaded; ++k) {
+  for (int k = 0; k < kRuns && loaded; ++k) {
+    floorWalls.push_back(floorFrameSeconds(floorView));
     answer = argv[2 + k % 2];
     Fl::wait(0.05);
     const int before = frames;
@@ -221,7 +240,8 @@ int main(int argc, char** argv) {
   // A key at rest (an arrow pans the camera view) to the end of its frame,
   // beside a frame asked for by the program alone.
   std::vector<double> keyWalls, frameWalls;
-  for (int k = 0; k < 5 && loaded; ++k) {
+  for (int k = 0; k < kRuns && loaded; ++k) {
+    floorWalls.push_back(floorFrameSeconds(floorView));
     Fl::wait(0.05);
     int before = frames;
     w0 = wallSeconds();
@@ -244,24 +264,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the mission did not load\n");
     return 1;
   }
-  int facets = 0;
-  for (int i = 0; i < _nbMissionObjects; ++i) facets += _missionObjects[i].shape.nbFacets;
   std::printf("mission %s: %d facets in %d objects\n", argv[1], facets, _nbMissionObjects);
   std::printf("start-up, first frame: %.3f s wall, %.3f s cpu, %lu recolouring(s) (goal: one)\n",
               startup.wall, startup.cpu, startup.colourings);
-  std::printf("Set time to the new frame: median %.3f s wall, %.3f s cpu over %zu runs, at most "
-              "%lu recolouring(s) (goal: one",
-              median(walls), median(cpus), walls.size(), colourings);
+  std::printf(
+      "Set time to the new frame: median %.3f s wall, %.3f s cpu over %zu runs, at most "
+      "%lu recolouring(s) (goal: one",
+      median(walls), median(cpus), walls.size(), colourings);
   if (goal > 0) std::printf("; under %.2f s on an idle machine", goal);
-  std::printf(")\nkey at rest to the end of its frame: median %.3f s; a frame alone: median %.3f s "
-              "(goal: within one frame's drawing time)\n",
-              median(keyWalls), median(frameWalls));
-  // The floor, in the same run: a frame alone within 0.75 of it and Set time
-  // within 1.5 of it are the goals for a large shape.
-  const double floor = floorFrameSeconds(facets);
-  std::printf("renderer's floor (%d facets, one glDrawArrays, nothing culled): %.3f s; a frame "
-              "alone %.2fx of it (goal: 0.75x), Set time %.2fx (goal: 1.5x)\n",
-              floorFacets, floor, median(frameWalls) / floor, median(walls) / floor);
+  std::printf(
+      ")\nkey at rest to the end of its frame: median %.3f s; a frame alone: median %.3f s "
+      "(goal: within one frame's drawing time)\n",
+      median(keyWalls), median(frameWalls));
+  const double floor = median(floorWalls);
+  std::printf(
+      "renderer's floor (%d facets, one glDrawArrays, nothing culled): median %.3f s over "
+      "%zu frames taken between the program's; a frame alone %.2fx of it (goal: 0.75x), Set "
+      "time %.2fx (goal: 1.5x)\n",
+      floorFacets, floor, floorWalls.size(), median(frameWalls) / floor, median(walls) / floor);
   std::printf("load average after: %s\n", bench::loadAverage().c_str());
   return 0;
 }
