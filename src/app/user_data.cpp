@@ -456,6 +456,8 @@ void clearFacetMarks(bool outlines) {
       if (outlines) s.facetArray[i]->hasOutline = false;
     }
   }
+  // The frames ask again whether any outline is left (they stop looking).
+  if (outlines) ++_outlineGeneration;
 }
 
 void cb_exportSelectedSurface(Fl_Widget*, void*) {
