@@ -376,7 +376,7 @@ bool tkLink(const FrameInfo& f, LinkResult& out) {
       spec = upperTrim(spec);
       double m[3][3];  // TK frame -> RELATIVE
       bool ok = false;
-      // A variable the specification needs and the pool lacks (or holds as
+      // A variable the frame's SPEC form needs and the pool lacks (or holds as
       // strings where numbers are wanted) is named as a missing variable.
       if (spec == "MATRIX" && !pool::doubles(p + "MATRIX")) missing(p + "MATRIX");
       else if (spec == "ANGLES" && !pool::doubles(p + "ANGLES")) missing(p + "ANGLES");
