@@ -20,28 +20,6 @@ const char* kMonthNames[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY
 const char* kDayNames[] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY",
                            "SATURDAY"};
 
-struct Civil {
-  long long year;
-  int month, day, doy;
-};
-
-// Proleptic Gregorian date of a day number (days from 2000-01-01).
-Civil civilFromDay(long long dayFromJ2000) {
-  long long z = dayFromJ2000 + 10957 + 719468;
-  const long long era = (z >= 0 ? z : z - 146096) / 146097;
-  const long long doe = z - era * 146097;
-  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  long long y = yoe + era * 400;
-  const long long doyMar = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const long long mp = (5 * doyMar + 2) / 153;
-  const int d = int(doyMar - (153 * mp + 2) / 5 + 1);
-  const int m = int(mp < 10 ? mp + 3 : mp - 9);
-  y += m <= 2;
-  Civil c{y, m, d, 0};
-  c.doy = int(dayFromJ2000 - dayNumberFromJ2000(y, 1, 1)) + 1;
-  return c;
-}
-
 // Julian calendar date of a day number (days from 2000-01-01 Gregorian).
 Civil julianCalendarFromDay(long long dayFromJ2000) {
   const long long jdn = dayFromJ2000 + 2451545;  // Julian day number of that day

@@ -32,6 +32,23 @@ long long dayNumberFromJ2000(long long y, long long m, long long d) {
   return days1970 - 10957 + (d - 1);
 }
 
+Civil civilFromDay(long long dayFromJ2000) {
+  long long z = dayFromJ2000 + 10957 + 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long long doe = z - era * 146097;
+  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  long long y = yoe + era * 400;
+  const long long doyMar = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long long mp = (5 * doyMar + 2) / 153;
+  const int d = int(doyMar - (153 * mp + 2) / 5 + 1);
+  const int m = int(mp < 10 ? mp + 3 : mp - 9);
+  y += m <= 2;
+  Civil c{y, m, d, 0};
+  c.doy = int(dayFromJ2000 - dayNumberFromJ2000(y, 1, 1)) + 1;
+  return c;
+}
+
+
 static bool isLeapYear(long long y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 int daysInYear(long long y) { return isLeapYear(y) ? 366 : 365; }
 int daysInMonth(long long y, int m) {
@@ -688,15 +705,8 @@ std::string zoneName(const Found& in) {
 
 bool isLastMinuteOfHalfYear(long long day) {
   // day: days from 2000-01-01; true on June 30 and December 31.
-  const long long z = day + 10957 + 719468;
-  const long long era = (z >= 0 ? z : z - 146096) / 146097;
-  const long long doe = z - era * 146097;
-  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long long doyMar = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const long long mp = (5 * doyMar + 2) / 153;
-  const long long d = doyMar - (153 * mp + 2) / 5 + 1;
-  const long long m = mp < 10 ? mp + 3 : mp - 9;
-  return (m == 6 && d == 30) || (m == 12 && d == 31);
+  const Civil c = civilFromDay(day);
+  return (c.month == 6 && c.day == 30) || (c.month == 12 && c.day == 31);
 }
 
 // The range checks of a parsed calendar time, in the toolkit's order, and

@@ -9,6 +9,14 @@ namespace spice {
 // (month and day may lie outside their usual ranges; they carry over).
 long long dayNumberFromJ2000(long long year, long long month, long long day);
 
+// A date of the proleptic Gregorian calendar, with its day of the year.
+struct Civil {
+  long long year;
+  int month, day, doy;
+};
+// The date of a day number (days from 2000-01-01).
+Civil civilFromDay(long long dayFromJ2000);
+
 // Reads an "@" date of a text kernel (the text after "@"): a calendar date
 // with optional time of day, or a Julian date ("JD2451545.5"), no time system
 // implied and no range checked (a day or an hour beyond its range carries

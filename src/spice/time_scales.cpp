@@ -77,33 +77,41 @@ double tdbMinusTdt(const Leapseconds& ls, double t) {
   return ls.k * std::sin(e);
 }
 
-double deltaAtOnDay(const Leapseconds& ls, long long day) {
+namespace {
+
+// The leap-second entry in force on a day (its index, 0 before the first) and
+// TAI-UTC then: before the first entry the toolkit takes one second less than
+// it.
+size_t entryOnDay(const Leapseconds& ls, long long day, double* dAt) {
   const double start = double(day) * 86400.0 - 43200.0;
-  // Before the first entry the toolkit takes one second less than it.
-  double d = ls.deltaAt.empty() ? 0.0 : ls.deltaAt[0] - 1.0;
-  for (size_t i = 0; i < ls.epochs.size(); ++i) {
-    if (start >= ls.epochs[i]) d = ls.deltaAt[i];
-    else break;
+  size_t i = 0;
+  *dAt = ls.deltaAt.empty() ? 0.0 : ls.deltaAt[0] - 1.0;
+  for (size_t j = 0; j < ls.epochs.size(); ++j) {
+    if (start >= ls.epochs[j]) {
+      i = j;
+      *dAt = ls.deltaAt[j];
+    } else {
+      break;
+    }
   }
+  return i;
+}
+
+}  // namespace
+
+double deltaAtOnDay(const Leapseconds& ls, long long day) {
+  double d;
+  entryOnDay(ls, day, &d);
   return d;
 }
 
 double utcToEt(const Leapseconds& ls, long long day, double sod) {
   // TAI is counted from the start (in TAI) of the leap-second entry in force
   // on that day, in whole days and seconds, as the toolkit counts it (which
-  // fixes the bits of the result). Before the first entry, one second less
-  // than it.
+  // fixes the bits of the result).
   const double start = double(day) * 86400.0 - 43200.0;
-  size_t i = 0;
-  double dAt = ls.deltaAt.empty() ? 0.0 : ls.deltaAt[0] - 1.0;
-  for (size_t j = 0; j < ls.epochs.size(); ++j) {
-    if (start >= ls.epochs[j]) {
-      i = j;
-      dAt = ls.deltaAt[j];
-    } else {
-      break;
-    }
-  }
+  double dAt;
+  const size_t i = entryOnDay(ls, day, &dAt);
   double tai;
   if (ls.epochs.empty()) {
     tai = start + sod;
