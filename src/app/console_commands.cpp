@@ -62,7 +62,7 @@ int syntaxError() {
 // The file name given to a command that writes, and the files it makes of
 // it (the name with each of `extensions` added): files stay inside the
 // working directory's tree. False after the reply that says why.
-bool writablePath(const char* path, std::initializer_list<const char*> extensions = {""}) {
+bool writablePath(const char* path, std::initializer_list<const char*> extensions = {}) {
   std::string why;
   bool allowed = isOutputPathAllowed(path, &why);
   for (const char* extension : extensions)
