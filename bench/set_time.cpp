@@ -90,80 +90,62 @@ const int kRuns = 7;  // Set time runs, and frames alone and keys
 // ---- The renderer's floor -----------------------------------------------------
 // A UV sphere of about `facets` facets drawn as the cheapest frame of that
 // many facets can be: one glDrawArrays of every corner, float positions, byte
-// colours, depth test on, nothing culled, in an 800 x 800 window.
-class floorWindow : public Fl_Gl_Window {
- public:
-  floorWindow() : Fl_Gl_Window(0, 0, 800, 800, "floor") {
-    mode(FL_RGB | FL_DOUBLE | FL_ALPHA | FL_DEPTH);
-  }
-  std::vector<float> pos;
-  std::vector<unsigned char> col;
-  int frames = 0;
-  void draw() override {
-    glViewport(0, 0, 800, 800);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-1.1, 1.1, -1.1, 1.1, -10, 10);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glRotatef(-70, 1, 0, 0);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, pos.data());
-    glColorPointer(4, GL_UNSIGNED_BYTE, 0, col.data());
-    glDrawArrays(GL_TRIANGLES, 0, (GLsizei)(pos.size() / 3));
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glFinish();
-    ++frames;
-  }
-};
+// colours, depth test on, nothing culled, in the benchmarks' 800 x 800 window
+// (which finishes each frame), shown beside the view so that its frames can be
+// taken between the program's, under the same load.
+std::vector<float> floorPos;
+std::vector<unsigned char> floorCol;
+int floorFrames = 0;
 
-// The floor's window: a UV sphere of about `facets` facets, shown beside the
-// view so that its frames can be taken between the program's, under the same
-// load.
-floorWindow* makeFloor(int facets) {
-  const int nLat = std::max(2, (int)std::lround(std::sqrt(facets / 4.0)));
-  const int nLon = 2 * nLat;
-  floorWindow* w = new floorWindow();
-  auto point = [&](int i, int j, float* out) {
-    const double th = M_PI * i / nLat, ph = 2 * M_PI * (j % nLon) / nLon;
-    out[0] = (float)(std::sin(th) * std::cos(ph));
-    out[1] = (float)(std::sin(th) * std::sin(ph));
-    out[2] = (float)std::cos(th);
-  };
-  auto corner = [&](int i, int j) {
-    float p[3];
-    point(i, j, p);
-    w->pos.insert(w->pos.end(), p, p + 3);
-    const unsigned char shade = (unsigned char)(64 + 191 * (0.5 + 0.5 * p[0]));
-    w->col.insert(w->col.end(), {shade, shade, (unsigned char)(255 - shade), 255});
-  };
-  w->pos.reserve((size_t)nLat * nLon * 2 * 9);
-  w->col.reserve((size_t)nLat * nLon * 2 * 12);
-  for (int i = 0; i < nLat; ++i)
-    for (int j = 0; j < nLon; ++j) {
-      if (i > 0) corner(i, j), corner(i + 1, j), corner(i, j + 1);
-      if (i < nLat - 1) corner(i, j + 1), corner(i + 1, j), corner(i + 1, j + 1);
+void drawFloor() {
+  glViewport(0, 0, 800, 800);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-1.1, 1.1, -1.1, 1.1, -10, 10);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glRotatef(-70, 1, 0, 0);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, floorPos.data());
+  glColorPointer(4, GL_UNSIGNED_BYTE, 0, floorCol.data());
+  glDrawArrays(GL_TRIANGLES, 0, (GLsizei)(floorPos.size() / 3));
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  ++floorFrames;
+}
+
+// The floor's corners and colours, and its window shown.
+bench::BenchWindow* makeFloor(int facets) {
+  bench::benchShape sphere;
+  bench::buildUvSphere(&sphere, std::max(2, (int)std::lround(std::sqrt(facets / 4.0))));
+  floorPos.reserve(sphere.facets.size() * 9);
+  floorCol.reserve(sphere.facets.size() * 12);
+  for (const facet& f : sphere.facets)
+    for (int k = 0; k < 3; ++k) {
+      const vect p = sphere.v[(size_t)f.vertexIndices[k]];
+      floorPos.insert(floorPos.end(), {p.x, p.y, p.z});
+      const unsigned char shade = (unsigned char)(64 + 191 * (0.5 + 0.5 * p.x));
+      floorCol.insert(floorCol.end(), {shade, shade, (unsigned char)(255 - shade), 255});
     }
-  floorFacets = (int)(w->pos.size() / 9);
-  w->show();
-  while (!w->shown() || !w->visible()) Fl::wait(0.02);
+  floorFacets = (int)sphere.facets.size();
+  bench::BenchWindow* w = bench::window();
+  w->fn = drawFloor;
   return w;
 }
 
 // One frame of the floor asked for alone, as the view's are (a redraw, then
 // the event loop until it is drawn).
-double floorFrameSeconds(floorWindow* w) {
+double floorFrameSeconds(bench::BenchWindow* w) {
   Fl::wait(0.05);
-  const int before = w->frames;
+  const int before = floorFrames;
   const double w0 = wallSeconds();
   w->redraw();
-  while (w->frames <= before) Fl::wait(0.001);
+  while (floorFrames <= before) Fl::wait(0.001);
   return wallSeconds() - w0;
 }
 
@@ -215,7 +197,7 @@ int main(int argc, char** argv) {
   // within 1.5 of it are the goals for a large shape.
   int facets = 0;
   for (int i = 0; i < _nbMissionObjects; ++i) facets += _missionObjects[i].shape.nbFacets;
-  floorWindow* floorView = loaded ? makeFloor(facets) : nullptr;
+  bench::BenchWindow* floorView = loaded ? makeFloor(facets) : nullptr;
   std::vector<double> floorWalls;
   if (floorView) floorFrameSeconds(floorView);  // the first frame warms up
 
