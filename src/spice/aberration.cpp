@@ -5,6 +5,7 @@
 
 #include "spice/errors.h"
 #include "spice/frames.h"
+#include "spice/rotation_math.h"
 #include "spice/spk.h"
 
 namespace spice {
@@ -28,7 +29,7 @@ void cross(const double a[3], const double b[3], double c[3]) {
 
 // v / |v| (zero stays zero), as the toolkit's VHAT.
 void unit(const double v[3], double u[3]) {
-  const double n = toolkitNorm(v);
+  const double n = vectorNorm(v);
   for (int i = 0; i < 3; ++i) u[i] = n > 0 ? v[i] / n : 0.0;
 }
 
@@ -48,7 +49,7 @@ void project(const double a[3], const double b[3], double p[3]) {
 
 // v rotated by theta about axis, as the toolkit's VROTV.
 void rotateAbout(const double v[3], const double axis[3], double theta, double r[3]) {
-  if (toolkitNorm(axis) == 0) {
+  if (vectorNorm(axis) == 0) {
     r[0] = v[0], r[1] = v[1], r[2] = v[2];
     return;
   }
@@ -89,13 +90,6 @@ bool parseAberrationCorrection(const std::string& text, AberrationCorrection& ou
   return true;
 }
 
-double toolkitNorm(const double v[3]) {
-  const double m = std::fmax(std::fabs(v[0]), std::fmax(std::fabs(v[1]), std::fabs(v[2])));
-  if (m == 0) return 0;
-  const double x = v[0] / m, y = v[1] / m, z = v[2] / m;
-  return m * std::sqrt(x * x + y * y + z * z);
-}
-
 void stellarAberration(const double pobj[3], const double vobs[3], bool transmission,
                        double app[3]) {
   // The toolkit's STELAB (STLABX for transmission: the velocity negated).
@@ -104,7 +98,7 @@ void stellarAberration(const double pobj[3], const double vobs[3], bool transmis
   const double sign = transmission ? -1.0 : 1.0;
   for (int i = 0; i < 3; ++i) vbyc[i] = sign * vobs[i] * (1.0 / kLightSpeed);
   cross(u, vbyc, h);
-  const double sinphi = toolkitNorm(h);
+  const double sinphi = vectorNorm(h);
   if (sinphi == 0) {
     app[0] = pobj[0], app[1] = pobj[1], app[2] = pobj[2];
     return;
@@ -125,14 +119,14 @@ bool solveLightTime(int target, double et, const double obs[6], const Aberration
   };
   if (!at(et)) return false;
   for (int i = 0; i < 3; ++i) p[i] = tgt[i] - obs[i];
-  lt = toolkitNorm(p) / kLightSpeed;
+  lt = vectorNorm(p) / kLightSpeed;
   const double sign = corr.transmission ? 1.0 : -1.0;
   const int iterations = corr.none ? 0 : corr.converged ? kMaxIterations : 1;
   for (int k = 0; k < iterations; ++k) {
     const double previous = lt;
     if (!at(et + sign * lt)) return false;
     for (int i = 0; i < 3; ++i) p[i] = tgt[i] - obs[i];
-    lt = toolkitNorm(p) / kLightSpeed;
+    lt = vectorNorm(p) / kLightSpeed;
     if (lt == previous) break;
   }
   return true;
@@ -193,7 +187,7 @@ bool correctedStateJ2000(int target, double et, int observer, const AberrationCo
     w[i] = s * vo[i] / kLightSpeed;
     dw[i] = s * (after[3 + i] - before[3 + i]) / 2.0 / kLightSpeed;
   }
-  const double r = toolkitNorm(p);
+  const double r = vectorNorm(p);
   const double dr = dot(u, v);
   double du[3];
   for (int i = 0; i < 3; ++i) du[i] = r > 0 ? (v[i] - dr * u[i]) / r : 0.0;

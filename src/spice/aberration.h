@@ -21,10 +21,6 @@ struct AberrationCorrection {
 // for anything else (the caller signals SPICE(SPKINVALIDOPTION)).
 bool parseAberrationCorrection(const std::string& text, AberrationCorrection& out);
 
-// The norm of v as the toolkit computes it (scaled by its largest
-// component, so that no square overflows).
-double toolkitNorm(const double v[3]);
-
 // Stellar aberration as the toolkit applies it: the direction p turned
 // toward the observer's velocity vobs (km/s, relative to the solar system
 // barycentre) by the aberration angle, away from it for transmission.
