@@ -79,8 +79,14 @@ struct alignas(16) FacetBvh::Ref {
     return _mm_and_ps(_mm_load_ps(hi), _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1)));
   }
   float centre(int a) const { return 0.5f * (lo[a] + hi[a]); }
-  // The centre in lanes 0 to 2, as centre() gives it.
-  __m128 centreLanes() const { return _mm_mul_ps(_mm_add_ps(loLanes(), hiLanes()), _mm_set1_ps(0.5f)); }
+  // Grows box by the reference's box and centres by its centre (in lanes 0
+  // to 2, as centre() gives it).
+  void addTo(Bounds& box, Bounds& centres) const {
+    const __m128 l = loLanes(), h = hiLanes();
+    box.add(l, h);
+    const __m128 c = _mm_mul_ps(_mm_add_ps(l, h), _mm_set1_ps(0.5f));
+    centres.add(c, c);
+  }
 };
 
 // References binned along one axis: each bin's box, the box of its
@@ -96,10 +102,7 @@ struct FacetBvh::Bins {
     }
   }
   void add(int k, const Ref& r) {
-    const __m128 l = r.loLanes(), h = r.hiLanes();
-    box[k].add(l, h);
-    const __m128 c = _mm_mul_ps(_mm_add_ps(l, h), _mm_set1_ps(0.5f));
-    centres[k].add(c, c);
+    r.addTo(box[k], centres[k]);
     ++counts[k];
   }
   void add(const Bins& o) {
@@ -172,12 +175,7 @@ template <class Ref, class Bounds>
 void boundsOf(const Ref* refs, int begin, int end, Bounds* box, Bounds* centres) {
   box->clear();
   centres->clear();
-  for (int i = begin; i < end; ++i) {
-    const __m128 lo = refs[i].loLanes(), hi = refs[i].hiLanes();
-    box->add(lo, hi);
-    const __m128 c = _mm_mul_ps(_mm_add_ps(lo, hi), _mm_set1_ps(0.5f));
-    centres->add(c, c);
-  }
+  for (int i = begin; i < end; ++i) refs[i].addTo(*box, *centres);
 }
 
 }  // namespace
@@ -237,10 +235,7 @@ void FacetBvh::build(const vect* vertices, int nbVertices, const int* indices, c
       }
       r.zero = 0;
       r.facet = (int)f;
-      const __m128 lo = r.loLanes(), hi = r.hiLanes();
-      box.add(lo, hi);
-      const __m128 centre = _mm_mul_ps(_mm_add_ps(lo, hi), _mm_set1_ps(0.5f));
-      centres.add(centre, centre);
+      r.addTo(box, centres);
     }
     boxedIn[piece] = boxed;
     extents[piece] = extent;
@@ -389,8 +384,7 @@ void FacetBvh::build(const shapeModel& shape) {
     return;
   }
   std::vector<int> indices(3 * (size_t)shape.nbFacets);
-  for (int f = 0; f < shape.nbFacets; ++f)
-    for (int k = 0; k < 3; ++k) indices[3 * (size_t)f + (size_t)k] = shape.facetArray[f]->vertexIndices[k];
+  facetVertexIndices(shape, indices.data());
   build(shape.vertexArray, shape.nbVertices, indices.data(), shape.normArray, shape.nbFacets);
 }
 

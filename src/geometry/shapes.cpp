@@ -363,6 +363,14 @@ shapeModel loadShape(const char* path, std::string* error) {
   return s;
 }
 
+void facetVertexIndices(const shapeModel& shape, int* out) {
+  facet** facets = shape.facetArray;
+  parallelPieces((size_t)shape.nbFacets, 1 << 16, [&](size_t, size_t begin, size_t end) {
+    for (size_t f = begin; f < end; ++f)
+      for (int c = 0; c < 3; ++c) out[3 * f + (size_t)c] = facets[f]->vertexIndices[c];
+  });
+}
+
 bool isShapeLoaded(const shapeModel& shape) {
   return shape.vertexArray != nullptr && shape.facetArray != nullptr;
 }

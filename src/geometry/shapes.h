@@ -127,6 +127,10 @@ extern unsigned long _outlineGeneration;
 // True when the record holds a loaded mesh (loadShape succeeded).
 bool isShapeLoaded(const shapeModel& shape);
 
+// The facets' vertex indices, three a facet in facet order, as they stand
+// (not checked), into out (3 nbFacets ints). Built in parallel pieces.
+void facetVertexIndices(const shapeModel& shape, int* out);
+
 // Releases every array of the record (including the facet block, the label
 // list, latLonArray and the gravity/slope arrays) and zeroes it. Copies of
 // the record then dangle: refresh them.

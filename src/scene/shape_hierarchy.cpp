@@ -9,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-#include "geometry/parallel.h"
 
 namespace {
 
@@ -84,12 +83,7 @@ keptHierarchy* start(const shapeModel& s) {
   auto vertices = std::make_shared<std::vector<vect>>(s.vertexArray, s.vertexArray + s.nbVertices);
   auto normals = std::make_shared<std::vector<vect>>(s.normArray, s.normArray + s.nbFacets);
   auto indices = std::make_shared<std::vector<int>>(3 * (size_t)s.nbFacets);
-  int* out = indices->data();
-  facet** facets = s.facetArray;
-  parallelPieces((size_t)s.nbFacets, 1 << 16, [&](size_t, size_t begin, size_t end) {
-    for (size_t f = begin; f < end; ++f)
-      for (int c = 0; c < 3; ++c) out[3 * f + (size_t)c] = facets[f]->vertexIndices[c];
-  });
+  facetVertexIndices(s, indices->data());
   std::shared_ptr<FacetBvh> bvh = k.bvh;
   const int nbVertices = s.nbVertices, nbFacets = s.nbFacets;
   k.building = std::async(std::launch::async, [bvh, vertices, normals, indices, nbVertices, nbFacets]() mutable {
