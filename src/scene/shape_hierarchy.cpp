@@ -9,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-
 namespace {
 
 // What a hierarchy was built from.
