@@ -552,8 +552,8 @@ bool readMark(const std::string& pic, size_t* i, std::vector<PicItem>* items) {
 
 // Parses a whole picture: modifiers, marks, and the text between them kept
 // as literals (adjacent characters in one item). UTC when no system is
-// named. False with the toolkit's error set on a bad time zone.
-bool parsePicture(const std::string& pic, Picture* p) {
+// named. Every picture parses: what is not a mark or modifier is text.
+void parsePicture(const std::string& pic, Picture* p) {
   size_t i = 0;
   while (i < pic.size() && pic[i] == ' ') ++i;  // the toolkit drops the picture's leading blanks
   while (i < pic.size()) {
@@ -566,7 +566,6 @@ bool parsePicture(const std::string& pic, Picture* p) {
     ++i;
   }
   if (p->sys == Sys::Unset) p->sys = Sys::UTC;
-  return true;
 }
 
 // The clock and calendar fields a picture is written from.
@@ -802,7 +801,7 @@ std::string writePicture(const Picture& p, const PictureFields& f) {
 bool etToPicture(double et, const std::string& pic, std::string& out) {
   if (!epochWritable(et)) return false;
   Picture picture;
-  if (!parsePicture(pic, &picture)) return false;
+  parsePicture(pic, &picture);
   PictureFields fields;
   if (!timeInSystem(et, picture, &fields)) return false;
   out = writePicture(picture, fields);
